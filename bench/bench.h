@@ -1,0 +1,52 @@
+// The simulated bench: PC parallel ports with what hangs on them (nothing, a
+// loopback plug, or the interface board with the thunderstorm receiver on
+// select line 14), modelled at the connector's pins. It sits behind the
+// platform's port I/O like any other backend, so a program cannot tell it
+// from real hardware. Time comes from platform::HostMicros(), so the test
+// fake's virtual time drives it in tests. No allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace bench {
+
+// Takes the settings of LPT_BENCH ("ports=378,278,plug=board,..."; see the
+// README). On a bad setting returns false and puts a one-line message that
+// names it into `message`; the bench then keeps its defaults.
+bool Configure(const char* settings, char* message, size_t messageSize);
+
+// Back to the defaults (ports=378, plug=board, host clock, no storm, no FIFO).
+void Reset();
+
+// The simulated BIOS table: number of ports (0..3) and entry 1..3 (0 for an
+// empty entry, as `ports=378,0` gives).
+uint8_t PortCount();
+uint16_t PortBase(uint8_t number);
+
+// Opens the control FIFO when `control=PATH` was given; false with a message
+// when it cannot be opened. Called once before the program runs.
+bool StartControl(char* message, size_t messageSize);
+
+// A register access at an I/O address. Addresses that are no register of a
+// simulated port read FFh (an empty bus) and ignore writes.
+uint8_t Read(uint16_t address);
+void Write(uint16_t address, uint8_t value);
+
+// The simulated PC clock (clock= or the host's local time at start), with
+// hundredths in steps of the BIOS tick.
+platform::CalendarDate ClockDate();
+platform::TimeOfDay ClockTime();
+
+// Carries out one control command ("strike 42 5", "error high", "device 3 5A",
+// "status 7F"); false with a message for a bad one, which changes nothing.
+bool Command(const char* line, char* message, size_t messageSize);
+
+// How many events the receiver has raised so far, and how many of those
+// were collected (Error seen high, then the count read and reset): a test of
+// the logger compares them with its log.
+uint32_t EventsRaised();
+
+}  // namespace bench

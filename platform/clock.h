@@ -1,0 +1,25 @@
+// The PC's calendar and time of day. The hundredths advance with the clock
+// tick of about 55 ms and may stand still between two readings.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct TimeOfDay {
+  uint8_t hour = 0;        // 0..23
+  uint8_t minute = 0;      // 0..59
+  uint8_t second = 0;      // 0..59
+  uint8_t hundredths = 0;  // 0..99
+};
+
+struct CalendarDate {
+  uint16_t year = 1980;
+  uint8_t month = 1;  // 1..12
+  uint8_t day = 1;    // 1..31
+};
+
+TimeOfDay ReadTime();
+CalendarDate ReadDate();
+
+}  // namespace platform

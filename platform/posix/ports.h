@@ -1,0 +1,32 @@
+// Where the Linux platform's ports come from: the simulated bench when
+// LPT_BENCH is set, else the parallel ports the kernel knows
+// (/proc/sys/dev/parport, /dev/parportN), reached through ppdev or, with
+// LPT_ACCESS=direct, through ioperm and in/out instructions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace posixports {
+
+// Reads LPT_BENCH and LPT_ACCESS and makes the ports ready (bench configured
+// and its FIFO opened; or ports discovered, ppdev devices opened and claimed,
+// or ioperm granted and root given up). Runs before the terminal is touched.
+// On failure returns false, with a one-line message naming the setting or
+// device and the likely fix, and the exit code to end with (2 for a bad
+// setting, others for an access failure).
+bool SetUp(char* message, size_t messageSize, int& exitCode);
+
+// True when the bench stands in for the hardware.
+bool BenchActive();
+
+// The BIOS table the platform shows the programs: count 0..3 and entries
+// 1..3 (0 where the table has an empty entry).
+uint8_t Count();
+uint16_t Base(uint8_t number);
+
+// Releases claimed ports (the port keeps its last bytes). Safe to call more
+// than once and from the exit path.
+void Release();
+
+}  // namespace posixports
