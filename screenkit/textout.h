@@ -22,6 +22,9 @@ void WriteAt(int16_t column, int16_t row, lpt::TextView keyword, lpt::TextView t
 void WriteNumAt(int16_t column, int16_t row, lpt::TextView keyword, double value, int16_t width,
                 int16_t decimals);
 
+// True for "LOW ", "HIGH" and "INV "; only the first four characters count.
+bool IsAttrKeyword(lpt::TextView keyword);
+
 lpt::Text BinText(uint8_t value);        // 8 characters, bit 7 first
 lpt::Text HexText(uint8_t value);        // 2 upper-case digits
 lpt::Text HexWordText(uint16_t value);   // 4 upper-case digits
