@@ -13,6 +13,8 @@
 
 namespace bench {
 
+constexpr uint8_t kMaxPorts = 3;
+
 // Takes the settings of LPT_BENCH ("ports=378,278,plug=board,..."; see the
 // README). On a bad setting returns false and puts a one-line message that
 // names it into `message`; the bench then keeps its defaults.
@@ -46,7 +48,33 @@ bool Command(const char* line, char* message, size_t messageSize);
 
 // How many events the receiver has raised so far, and how many of those
 // were collected (Error seen high, then the count read and reset): a test of
-// the logger compares them with its log.
+// the logger compares them with its log. An event is one high phase of the
+// Error line; strikes that overlap join the event in progress.
 uint32_t EventsRaised();
+uint32_t EventsCollected();
+
+struct EventRecord {
+  uint64_t startMicros = 0;  // HostMicros() when Error rose
+  uint64_t endMicros = 0;    // when it fell; 0 while it is high
+  uint8_t strength = 0;      // its strikes' strengths added up, at most 127
+  bool seen = false;         // a status read found Error high during it
+  bool collected = false;    // after its end the count was read on line 14, then cleared
+};
+
+// Event `index` (0 = the first since Configure); false when there is no such
+// event or the log (the last 1024) no longer holds it.
+bool EventAt(uint32_t index, EventRecord& record);
+
+// The board on port `number` (1..3) as a meter would find it; false when the
+// port has no board.
+struct BoardView {
+  uint8_t addressLatch = 0;
+  uint8_t selectLine = 0;  // 0..14 active, 15 none
+  uint8_t addressLines = 0;
+  uint8_t dataOutput = 0;
+  uint8_t receiverCount = 0;
+  bool errorLine = false;
+};
+bool ObserveBoard(uint8_t number, BoardView& view);
 
 }  // namespace bench

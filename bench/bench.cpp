@@ -1,0 +1,212 @@
+// The bench's ports: the latches, the plug on each port and the register
+// accesses that reach them.
+#include "bench/bench.h"
+
+#include <cstdio>
+
+#include "bench/board.h"
+#include "bench/clock.h"
+#include "bench/control.h"
+#include "bench/pins.h"
+#include "bench/receiver.h"
+#include "bench/settings.h"
+#include "bench/state.h"
+#include "bench/storm.h"
+#include "platform/hosttime.h"
+
+namespace bench {
+namespace {
+
+constexpr uint8_t kEmptyBus = 0xFF;
+constexpr uint64_t kDefaultSeed = 1;  // a storm repeats unless seed= says otherwise
+constexpr uint8_t kPowerOnData = 0x00;
+constexpr uint8_t kPowerOnControl = 0x0C;  // as the BIOS leaves it: Init high, Select-In active
+
+// Loopback wiring: data bit -> the input pin it drives.
+constexpr uint8_t kLoopD0 = 0x01;  // pin 2 -> 15 Error
+constexpr uint8_t kLoopD1 = 0x02;  // pin 3 -> 13 Select
+constexpr uint8_t kLoopD2 = 0x04;  // pin 4 -> 12 Paper end
+constexpr uint8_t kLoopD3 = 0x08;  // pin 5 -> 10 Acknowledge
+constexpr uint8_t kLoopD4 = 0x10;  // pin 6 -> 11 Busy
+
+struct Port {
+  uint8_t dataLatch = kPowerOnData;
+  uint8_t controlLatch = kPowerOnControl;
+  board::Board board;
+};
+
+settings::Settings active;
+Port ports[kMaxPorts];
+pins::Inputs openInputs = pins::kFloating;
+
+// The simulated port (0..2) whose registers hold `address`.
+bool FindPort(uint16_t address, uint8_t& index, uint16_t& offset) {
+  for (uint8_t i = 0; i < active.portCount; ++i) {
+    const uint16_t base = active.bases[i];
+    if (base != 0 && address >= base && address - base < pins::kRegisterCount) {
+      index = i;
+      offset = static_cast<uint16_t>(address - base);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Update(uint64_t nowMicros) {
+  receiver::AdvanceTo(nowMicros);
+  control::Poll(nowMicros);
+}
+
+pins::Inputs LoopbackInputs(const pins::Outputs& out) {
+  pins::Inputs in;
+  in.error = (out.data & kLoopD0) != 0;
+  in.select = (out.data & kLoopD1) != 0;
+  in.paperEnd = (out.data & kLoopD2) != 0;
+  in.ack = (out.data & kLoopD3) != 0;
+  in.busy = (out.data & kLoopD4) != 0;
+  return in;
+}
+
+pins::Inputs BoardInputs(uint8_t index, const pins::Outputs& out) {
+  const Port& port = ports[index];
+  const uint8_t line = board::SelectedLine(port.board);
+  uint8_t byte = 0;
+  bool present = false;
+  if (line == board::kReceiverLine) {
+    byte = receiver::Count(index);
+    present = true;
+  } else if (line != board::kNoSelectLine) {
+    present = board::DeviceByte(line, byte);
+  }
+  pins::Inputs in = board::DeviceInputs(present, byte, out);
+  in.error = receiver::ErrorLine();
+  receiver::NoteStatusRead(index, line == board::kReceiverLine);
+  return in;
+}
+
+uint8_t ReadStatus(uint8_t index) {
+  const Port& port = ports[index];
+  const pins::Outputs out = pins::OutputsOf(port.dataLatch, port.controlLatch);
+  switch (active.plug) {
+    case settings::Plug::kLoopback:
+      return pins::StatusOf(LoopbackInputs(out));
+    case settings::Plug::kBoard:
+      return pins::StatusOf(BoardInputs(index, out));
+    case settings::Plug::kNone:
+      break;
+  }
+  return pins::StatusOf(openInputs);
+}
+
+void OutputsChanged(uint8_t index) {
+  if (active.plug != settings::Plug::kBoard) return;
+  Port& port = ports[index];
+  const pins::Outputs out = pins::OutputsOf(port.dataLatch, port.controlLatch);
+  board::Drive(port.board, out);
+  receiver::DriveClear(index, board::SelectedLine(port.board) == board::kReceiverLine && !out.strobe);
+}
+
+void StartPorts() {
+  for (uint8_t i = 0; i < kMaxPorts; ++i) {
+    ports[i] = Port{};
+    ports[i].board.initPin = pins::OutputsOf(kPowerOnData, kPowerOnControl).init;
+    OutputsChanged(i);
+  }
+}
+
+}  // namespace
+
+namespace state {
+
+settings::Plug CurrentPlug() { return active.plug; }
+
+void SetOpenStatus(uint8_t status) { openInputs = pins::InputsForStatus(status); }
+
+}  // namespace state
+
+void Reset() {
+  control::Close();
+  receiver::Reset();
+  board::ClearDevices();
+  clock::Stop();
+  active = settings::Settings{};
+  openInputs = pins::kFloating;
+  StartPorts();
+}
+
+bool Configure(const char* text, char* message, size_t messageSize) {
+  Reset();
+  settings::Settings parsed;
+  if (!settings::Parse(text, parsed, message, messageSize)) return false;
+  active = parsed;
+  const uint64_t now = platform::HostMicros();
+  clock::Start(active.clockGiven ? &active.clock : nullptr, now);
+  storm::Start(active.stormPerMinute, active.seedGiven ? active.seed : kDefaultSeed, now);
+  StartPorts();
+  return true;
+}
+
+uint8_t PortCount() { return active.portCount; }
+
+uint16_t PortBase(uint8_t number) {
+  if (number < 1 || number > active.portCount) return 0;
+  return active.bases[number - 1];
+}
+
+bool StartControl(char* message, size_t messageSize) {
+  if (active.controlPath[0] == '\0') return true;
+  return control::Open(active.controlPath, message, messageSize);
+}
+
+uint8_t Read(uint16_t address) {
+  Update(platform::HostMicros());
+  uint8_t index = 0;
+  uint16_t offset = 0;
+  if (!FindPort(address, index, offset)) return kEmptyBus;
+  const Port& port = ports[index];
+  switch (offset) {
+    case pins::kDataOffset:
+      return port.dataLatch;  // SPP: the latch is on the pins and reads back
+    case pins::kStatusOffset:
+      return ReadStatus(index);
+    default:
+      return pins::ControlReadBack(port.controlLatch);
+  }
+}
+
+void Write(uint16_t address, uint8_t value) {
+  Update(platform::HostMicros());
+  uint8_t index = 0;
+  uint16_t offset = 0;
+  if (!FindPort(address, index, offset)) return;
+  Port& port = ports[index];
+  if (offset == pins::kDataOffset) port.dataLatch = value;
+  else if (offset == pins::kControlOffset) port.controlLatch = value;
+  else return;  // the status register takes no writes
+  OutputsChanged(index);
+}
+
+uint32_t EventsRaised() {
+  receiver::AdvanceTo(platform::HostMicros());
+  return receiver::EventsRaised();
+}
+
+uint32_t EventsCollected() { return receiver::EventsCollected(); }
+
+bool EventAt(uint32_t index, EventRecord& record) { return receiver::EventAt(index, record); }
+
+bool ObserveBoard(uint8_t number, BoardView& view) {
+  if (active.plug != settings::Plug::kBoard || number < 1 || number > active.portCount) return false;
+  const uint8_t index = static_cast<uint8_t>(number - 1);
+  receiver::AdvanceTo(platform::HostMicros());
+  const board::Board& b = ports[index].board;
+  view.addressLatch = b.addressLatch;
+  view.selectLine = board::SelectedLine(b);
+  view.addressLines = board::AddressLines(b);
+  view.dataOutput = b.dataOutput;
+  view.receiverCount = receiver::Count(index);
+  view.errorLine = receiver::ErrorLine();
+  return true;
+}
+
+}  // namespace bench
