@@ -1,0 +1,80 @@
+// The images of the two output registers and the rule that turns a register
+// bit into the level measured at its pin.
+#include "lptport/registers.h"
+
+#include "lptport/lines.h"
+#include "lptport/portselect.h"
+#include "platform/portio.h"
+#include "screenkit/textout.h"
+
+namespace lptport {
+
+uint8_t DataImage = 0;
+uint8_t ControlImage = 255;
+
+namespace {
+
+constexpr int16_t kLevelTextWidth = 2;
+
+// Index = Level.
+constexpr lpt::TextView kLevelTexts[] = {"lo", "HI", "ER"};
+
+uint8_t BitNumberOf(uint8_t mask) {
+  uint8_t bit = 0;
+  while (mask > 1) {
+    mask = static_cast<uint8_t>(mask >> 1);
+    ++bit;
+  }
+  return bit;
+}
+
+Level ControlLineLevel(uint8_t mask, uint8_t straight) {
+  return LineLevel(ControlImage, straight, BitNumberOf(mask));
+}
+
+// A line the port inverts is high when its bit is clear.
+void SetInvertedLine(uint8_t mask, uint8_t level) {
+  if (level != 0) {
+    ControlImage = static_cast<uint8_t>(ControlImage & ~mask);
+  } else {
+    ControlImage = static_cast<uint8_t>(ControlImage | mask);
+  }
+  WriteControlImage();
+}
+
+}  // namespace
+
+Level LineLevel(uint8_t value, uint8_t straight, int16_t bit) {
+  if (bit < 0 || bit > 7) return kLevelNoBit;
+  const Level b = static_cast<Level>((value >> bit) & 1);
+  return straight != 0 ? b : static_cast<Level>(1 - b);
+}
+
+Level StrobeState() { return ControlLineLevel(kStrobeBit, 0); }
+Level AutofeedState() { return ControlLineLevel(kAutofeedBit, 0); }
+Level InitState() { return ControlLineLevel(kInitBit, 1); }
+Level SelectInState() { return ControlLineLevel(kSelectInBit, 0); }
+Level IrqEnableState() { return ControlLineLevel(kIrqEnableBit, 1); }
+
+void WriteLevelAt(int16_t column, int16_t row, lpt::TextView keyword, Level level) {
+  const Level shown = level <= kLevelNoBit ? level : kLevelNoBit;
+  screenkit::WriteAt(column, row, keyword, kLevelTexts[shown], kLevelTextWidth);
+}
+
+void SetStrobe(uint8_t level) { SetInvertedLine(kStrobeBit, level); }
+void SetAutofeed(uint8_t level) { SetInvertedLine(kAutofeedBit, level); }
+void SetSelectIn(uint8_t level) { SetInvertedLine(kSelectInBit, level); }
+
+void SetInit(uint8_t level) {
+  if (level != 0) {
+    ControlImage = static_cast<uint8_t>(ControlImage | kInitBit);
+  } else {
+    ControlImage = static_cast<uint8_t>(ControlImage & ~kInitBit);
+  }
+  WriteControlImage();
+}
+
+void WriteControlImage() { platform::PortWrite(ControlPort, ControlImage); }
+void WriteDataImage() { platform::PortWrite(DataPort, DataImage); }
+
+}  // namespace lptport
