@@ -19,22 +19,29 @@ namespace {
 
 constexpr uint8_t kTerminate = 0x4C;
 
-void AppendChar(lpt::Text& text, char c) { text.Append(static_cast<uint8_t>(c)); }
+// The report line, built in place: a Text would cost its whole 256 bytes
+// of start image in the file.
+struct ReportLine {
+  char chars[40];
+  uint16_t length = 0;
 
-void AppendDecimal(lpt::Text& text, uint16_t value) {
-  char digits[5];
-  uint8_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) AppendChar(text, digits[--count]);
-}
-
-void AppendHexWord(lpt::Text& text, uint16_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) AppendChar(text, kDigits[(value >> shift) & 0xF]);
-}
+  void Add(const char* text) {
+    while (*text != '\0') chars[length++] = *text++;
+  }
+  void AddDecimal(uint16_t value) {
+    char digits[5];
+    uint8_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) chars[length++] = digits[--count];
+  }
+  void AddHexWord(uint16_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) chars[length++] = kDigits[(value >> shift) & 0xF];
+  }
+};
 
 }  // namespace
 
@@ -52,17 +59,18 @@ void EndProgram(uint8_t exitCode) {
 void RuntimeStop(uint16_t errorNumber, lpt::TextView) {
   const uint16_t offset = static_cast<uint16_t>(
       reinterpret_cast<uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0))));
-  lpt::Text report("Runtime error ");
-  AppendDecimal(report, errorNumber);
-  report.Append(" at ");
-  AppendHexWord(report, dos::CodeSegment());
-  AppendChar(report, ':');
-  AppendHexWord(report, offset);
-  AppendChar(report, '.');
+  ReportLine report;
+  report.Add("Runtime error ");
+  report.AddDecimal(errorNumber);
+  report.Add(" at ");
+  report.AddHexWord(dos::CodeSegment());
+  report.Add(":");
+  report.AddHexWord(offset);
+  report.Add(".");
 
   dos::MoveBelowOutput();
   SetTextAttr(kAttrNormal);
-  WriteChars(report);
+  WriteChars(lpt::TextView(report.chars, report.length));
   LineEnd();
   dos::ShowCursorPlace();
   dos::Registers r;

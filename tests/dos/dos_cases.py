@@ -14,9 +14,11 @@ class Case:
     screens: dict = field(default_factory=dict)     # name -> [(row, text or re)]
     attributes: dict = field(default_factory=dict)  # name -> [(column, row, attribute)]
     cursor: tuple = None       # (column, row) of the BIOS cursor at the end
+    shapes: dict = field(default_factory=dict)      # screen name -> cursor shape (CH, CL)
     folders: tuple = ()        # made on C: before the run
     files: dict = field(default_factory=dict)       # path on C: -> bytes or re
     place_in: tuple = ()       # the runtime stop's offset lies in one of these functions
+    runs_dry: bool = False     # the program still asks for keys when the script ends
 
 
 PROBE_TOP = [
@@ -69,6 +71,7 @@ CASES = {
                      (1, 25, 0x07), (6, 25, 0x07)],
         },
         cursor=(1, 25),
+        shapes={"START": 0x0607, "FINAL": 0x0607},
         files={"PROBE.TXT": b"first line\r\nsecond line\r\n"},
     ),
     "probe_runtime_stop": Case(
@@ -81,6 +84,15 @@ CASES = {
         attributes={"FINAL": [(1, 12, 0x07)]},
         cursor=(1, 13),
         place_in=("KeyLoop", "ProgramMain"),
+    ),
+    # A program that waits for more keys than the script has is ended by the
+    # loader (exit code 255) instead of hanging DOSBox.
+    "probe_script_runs_dry": Case(
+        program="PROBE.COM",
+        script="text J",
+        runs_dry=True,
+        exit_code=255,
+        screens={"FINAL": [(11, "KEYS 74")]},
     ),
     "probe_empty_port_table": Case(
         program="PROBE.COM",

@@ -175,10 +175,15 @@ def check(case, result, files, com_dir):
     problems = []
     if case.place_in:
         problems += check_place(case, result, com_dir)
-    if result.fields.get("hung") != "0":
-        problems.append("the program still waited for a key when the script ended")
+    if result.fields.get("hung") != ("1" if case.runs_dry else "0"):
+        problems.append("the program still waited for a key when the script ended" if
+                        not case.runs_dry else "the program did not wait for more keys")
     if case.exit_code is not None and result.exit_code() != case.exit_code:
         problems.append("exit code %d, expected %d" % (result.exit_code(), case.exit_code))
+    for name, shape in case.shapes.items():
+        key = "shape" if name == "FINAL" else "shape." + name
+        if result.fields.get(key) != "%04X" % shape:
+            problems.append("cursor shape %s %s, expected %04X" % (name, result.fields.get(key), shape))
     if case.cursor is not None and result.fields.get("cursor") != "%d %d" % case.cursor:
         problems.append("cursor at %s, expected %d %d" % (result.fields.get("cursor"), *case.cursor))
     for name, rows in case.screens.items():

@@ -4,7 +4,8 @@
 // program ends the copies are written to NAME.SCR (4000 bytes: character,
 // attribute), the last screen to FINAL.SCR, and RESULT.TXT tells the exit
 // code, whether the script ran dry while the program still waited (hung),
-// the BIOS cursor place and how far the script got.
+// the BIOS cursor place and shape (at the end and at each copy) and how far
+// the script got.
 //
 // Script lines (one a line, # starts a comment):
 //   text CHARS    the characters, one key each
@@ -100,6 +101,7 @@ bool hung = false;
 char snapshotNames[kMaxSnapshots][13];
 uint16_t snapshots[kMaxSnapshots][kScreenBytes / 2];
 bool snapshotTaken[kMaxSnapshots];
+uint16_t snapshotShape[kMaxSnapshots];
 uint8_t snapshotCount = 0;
 uint16_t finalScreen[kScreenBytes / 2];
 
@@ -114,6 +116,14 @@ uint32_t Ticks() { return FarReadDword(platform::dos::kBiosDataSegment, kBiosTic
 bool BiosBufferHoldsKey() {
   return FarReadWord(platform::dos::kBiosDataSegment, kBiosKeyHead) !=
          FarReadWord(platform::dos::kBiosDataSegment, kBiosKeyTail);
+}
+
+// INT 10h AH=03h: CX the cursor shape, DX its place (row, column from 0).
+Registers ReadCursor() {
+  Registers r;
+  r.ax = WithHigh(0x03, 0);
+  Interrupt<platform::dos::kVideoBios>(r);
+  return r;
 }
 
 void CopyScreen(uint16_t* target) {
@@ -362,7 +372,14 @@ const char kEmptyTail[] = {0, '\r'};
 constexpr uint16_t kFirstFcb = 0x5C;
 constexpr uint16_t kSecondFcb = 0x6C;
 
-void WriteResults(uint16_t exitCode, uint16_t cursor) {
+void SayHexWord(uint16_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char digits[5] = {};
+  for (int i = 0; i < 4; ++i) digits[i] = kDigits[(value >> (12 - 4 * i)) & 0xF];
+  Say(digits);
+}
+
+void WriteResults(uint16_t exitCode, uint16_t cursor, uint16_t shape) {
   for (uint8_t i = 0; i < snapshotCount; ++i) {
     if (snapshotTaken[i]) WriteWholeFile(snapshotNames[i], snapshots[i], kScreenBytes);
   }
@@ -375,6 +392,17 @@ void WriteResults(uint16_t exitCode, uint16_t cursor) {
   SayNumber(LowByte(cursor) + 1u);
   Say(" ");
   SayNumber(HighByte(cursor) + 1u);
+  Say("\r\nshape ");
+  SayHexWord(shape);
+  for (uint8_t i = 0; i < snapshotCount; ++i) {
+    if (!snapshotTaken[i]) continue;
+    Say("\r\nshape.");
+    char name[9] = {};
+    for (int k = 0; k < 8 && snapshotNames[i][k] != '.'; ++k) name[k] = snapshotNames[i][k];
+    Say(name);
+    Say(" ");
+    SayHexWord(snapshotShape[i]);
+  }
   Say("\r\nscript ");
   SayNumber(position);
   Say(" ");
@@ -415,6 +443,7 @@ void HandleKeyCall() {
     switch (item.step) {
       case Step::kSnap:
         CopyScreen(snapshots[item.snapshot]);
+        snapshotShape[item.snapshot] = ReadCursor().cx;
         snapshotTaken[item.snapshot] = true;
         ++position;
         continue;
@@ -467,9 +496,7 @@ extern "C" [[noreturn]] void DosStart() {
   const uint16_t exitCode = LowByte(r.ax);
 
   CopyScreen(finalScreen);
-  Registers cursor;
-  cursor.ax = WithHigh(0x03, 0);
-  Interrupt<platform::dos::kVideoBios>(cursor);
-  WriteResults(exitCode, cursor.dx);
+  const Registers cursor = ReadCursor();
+  WriteResults(exitCode, cursor.dx, cursor.cx);
   Terminate(0);
 }
