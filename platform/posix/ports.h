@@ -13,12 +13,18 @@ namespace posixports {
 // and its FIFO opened; or ports discovered, ppdev devices opened and claimed,
 // or ioperm granted and root given up). Runs before the terminal is touched.
 // On failure returns false, with a one-line message naming the setting or
-// device and the likely fix, and the exit code to end with (2 for a bad
-// setting, others for an access failure).
+// device and the likely fix, and the exit code to end with: 2 a bad setting,
+// 10 no permission, 11 the port is held by a driver or another program,
+// 12 no such device (driver not loaded), 13 another access failure. A PC
+// without ports is no failure: Count() is then 0.
 bool SetUp(char* message, size_t messageSize, int& exitCode);
 
 // True when the bench stands in for the hardware.
 bool BenchActive();
+
+// Where PortRead and PortWrite go.
+enum class Backend : uint8_t { kNone, kBench, kPpdev, kDirect };
+Backend ActiveBackend();
 
 // The BIOS table the platform shows the programs: count 0..3 and entries
 // 1..3 (0 where the table has an empty entry).

@@ -1,0 +1,74 @@
+#include "platform/posix/privileges.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/posix/portcalls.h"
+
+namespace posixports::privileges {
+namespace {
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kNobodyFallback = 65534;
+
+// A decimal id that is not root.
+bool ParseId(const char* text, unsigned long& id) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  id = strtoul(text, &end, 10);
+  return errno == 0 && *end == '\0' && id != kRoot && id < 0xFFFFFFFFul;
+}
+
+Start ReadStart() {
+  const calls::Table& sys = calls::Use();
+  Start start;
+  start.realUid = sys.getuid();
+  start.realGid = sys.getgid();
+  start.sudoUid = getenv("SUDO_UID");
+  start.sudoGid = getenv("SUDO_GID");
+  const char* drive = getenv("LPT_DRIVE_C");
+  if (drive == nullptr || *drive == '\0') drive = getenv("HOME");
+  struct stat info{};
+  if (drive != nullptr && stat(drive, &info) == 0) {
+    start.driveOwnerKnown = true;
+    start.driveOwner = {info.st_uid, info.st_gid};
+  }
+  start.nobody = {kNobodyFallback, kNobodyFallback};
+  if (const passwd* nobody = getpwnam("nobody")) start.nobody = {nobody->pw_uid, nobody->pw_gid};
+  return start;
+}
+
+}  // namespace
+
+Identity ChooseIdentity(const Start& start) {
+  unsigned long uid = 0;
+  unsigned long gid = 0;
+  // SUDO_* count only when root started us: a user could set them for a setuid binary.
+  if (start.realUid == kRoot && ParseId(start.sudoUid, uid)) {
+    if (!ParseId(start.sudoGid, gid)) gid = start.nobody.gid;
+    return {static_cast<uid_t>(uid), static_cast<gid_t>(gid)};
+  }
+  if (start.realUid != kRoot) return {start.realUid, start.realGid};
+  if (start.driveOwnerKnown && start.driveOwner.uid != kRoot) return start.driveOwner;
+  return start.nobody;
+}
+
+bool DropRoot(const Failure& failure) {
+  const calls::Table& sys = calls::Use();
+  if (sys.geteuid() != kRoot && sys.getuid() != kRoot) return true;
+  const Identity target = ChooseIdentity(ReadStart());
+  // Groups first: once the user id has changed they can no longer be set.
+  if (sys.setgroupsOf(target.uid, target.gid) != 0 || sys.setresgid(target.gid, target.gid, target.gid) != 0 ||
+      sys.setresuid(target.uid, target.uid, target.uid) != 0 || sys.geteuid() == kRoot || sys.getuid() == kRoot) {
+    return failure.Report(kExitAccessFailed, "cannot give up root privileges after ioperm (user %u): %s",
+                          static_cast<unsigned>(target.uid), strerror(errno));
+  }
+  return true;
+}
+
+}  // namespace posixports::privileges

@@ -1,0 +1,38 @@
+// Giving up root once direct port access is granted: the I/O permission
+// bits survive the change of user, so nothing else needs root.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+#include "platform/posix/portfailure.h"
+
+namespace posixports::privileges {
+
+struct Identity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// What the program was started with and what it could become.
+struct Start {
+  uid_t realUid = 0;
+  gid_t realGid = 0;
+  const char* sudoUid = nullptr;  // SUDO_UID, SUDO_GID as sudo left them
+  const char* sudoGid = nullptr;
+  bool driveOwnerKnown = false;   // the owner of the folder that is drive C:
+  Identity driveOwner;
+  Identity nobody;
+};
+
+// The user to run as: the one sudo was called by; the caller of a setuid
+// binary; when root logged in itself, the owner of drive C:'s folder, so the
+// logs stay writable; nobody as the last resort.
+Identity ChooseIdentity(const Start& start);
+
+// Drops root when the program runs with it; false (with the message) when
+// root could not be given up, in which case the program must not go on.
+bool DropRoot(const Failure& failure);
+
+}  // namespace posixports::privileges

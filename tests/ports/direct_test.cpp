@@ -1,0 +1,116 @@
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/portio.h"
+#include "platform/posix/ports.h"
+#include "platform/posix/privileges.h"
+#include "tests/ports/fakekernel.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using posixports::privileges::Identity;
+
+class DirectTest : public fakekernel::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    AddParport(0, "888\t1912\n");
+    AddParport(1, "632\t-1\n");
+    setenv("LPT_ACCESS", "direct", 1);
+  }
+
+  static void RunAsSudo() {
+    fakekernel::Kernel& kernel = fakekernel::Current();
+    kernel.uid = kernel.euid = 0;
+    kernel.gid = 0;
+    setenv("SUDO_UID", "1000", 1);
+    setenv("SUDO_GID", "1001", 1);
+  }
+};
+
+TEST_F(DirectTest, GrantsTheRegistersThenGivesUpRootBeforeAnyAccess) {
+  RunAsSudo();
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1", "ioperm 278 3 1", "setgroups 1000 1001", "setresgid 1001 1001 1001",
+                          "setresuid 1000 1000 1000"}));
+  ClearLog();
+  fakekernel::Current().statusValue = 0x87;
+  EXPECT_EQ(platform::PortRead(0x379), 0x87);
+  platform::PortWrite(0x37A, 0xE4);  // direct I/O reaches every control bit
+  platform::PortWrite(0x278, 0x01);
+  platform::PortWrite(0x279, 0x01);   // status takes no writes
+  EXPECT_EQ(platform::PortRead(0x37B), 0xFF);  // never granted: no in instruction
+  platform::PortWrite(0x3BC, 0x01);
+  EXPECT_EQ(Log(), (Lines{"inb 379", "outb 37A E4", "outb 278 01"}));
+}
+
+TEST_F(DirectTest, WithoutRootIopermIsRefusedWithAHint) {
+  fakekernel::Current().iopermErrors[0x378] = EPERM;
+  std::string message;
+  int exitCode = 0;
+  EXPECT_FALSE(RunSetUp(message, exitCode));
+  EXPECT_EQ(exitCode, 10);
+  EXPECT_NE(message.find("port 0378H needs root"), std::string::npos) << message;
+  EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1"}));
+  EXPECT_EQ(platform::PortRead(0x379), 0xFF);
+}
+
+TEST_F(DirectTest, RootThatCannotBeGivenUpStopsTheProgram) {
+  RunAsSudo();
+  fakekernel::Current().setresuidError = EPERM;
+  std::string message;
+  int exitCode = 0;
+  EXPECT_FALSE(RunSetUp(message, exitCode));
+  EXPECT_EQ(exitCode, 13);
+  EXPECT_NE(message.find("cannot give up root"), std::string::npos) << message;
+  ClearLog();
+  EXPECT_EQ(platform::PortRead(0x379), 0xFF);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(DirectTest, WithoutRootThereIsNothingToGiveUp) {
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1", "ioperm 278 3 1"}));
+}
+
+TEST(IdentityTest, PicksTheUserBehindRoot) {
+  struct Case {
+    const char* what;
+    uid_t realUid;
+    const char* sudoUid;
+    const char* sudoGid;
+    bool driveOwnerKnown;
+    uid_t driveOwner;
+    Identity expected;
+  };
+  const Case cases[] = {
+      {"sudo", 0, "1000", "1001", true, 0, {1000, 1001}},
+      {"sudo without gid", 0, "1000", nullptr, true, 0, {1000, 65534}},
+      {"setuid binary ignores SUDO_*", 1002, "0", "0", true, 0, {1002, 1002}},
+      {"setuid binary, spoofed sudo user", 1002, "1000", "1000", false, 0, {1002, 1002}},
+      {"SUDO_UID=0 is no user", 0, "0", "0", true, 1000, {1000, 1000}},
+      {"bad SUDO_UID", 0, "12ab", "1", false, 0, {65534, 65534}},
+      {"root login, drive C: of a user", 0, nullptr, nullptr, true, 1000, {1000, 1000}},
+      {"root login, drive C: of root", 0, nullptr, nullptr, true, 0, {65534, 65534}},
+  };
+  for (const Case& c : cases) {
+    posixports::privileges::Start start;
+    start.realUid = c.realUid;
+    start.realGid = c.realUid;
+    start.sudoUid = c.sudoUid;
+    start.sudoGid = c.sudoGid;
+    start.driveOwnerKnown = c.driveOwnerKnown;
+    start.driveOwner = {c.driveOwner, c.driveOwner};
+    start.nobody = {65534, 65534};
+    const Identity chosen = posixports::privileges::ChooseIdentity(start);
+    EXPECT_EQ(chosen.uid, c.expected.uid) << c.what;
+    EXPECT_EQ(chosen.gid, c.expected.gid) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+
+#include <cerrno>
+
+#include "platform/portio.h"
+#include "platform/posix/ports.h"
+#include "tests/ports/fakekernel.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PpdevTest : public fakekernel::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    AddParport(0, "888\t1912\n");
+    AddParport(1, "632\t-1\n");
+  }
+};
+
+TEST_F(PpdevTest, ClaimsEveryPortExclusivelyAndMakesOneIoctlPerAccess) {
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  EXPECT_EQ(Log(), (Lines{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "open /dev/parport1",
+                          "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM"}));
+  EXPECT_EQ(posixports::Count(), 2);
+  EXPECT_EQ(posixports::Base(1), 0x378);
+  EXPECT_EQ(posixports::Base(2), 0x278);
+  ClearLog();
+
+  fakekernel::Current().statusValue = 0x5F;
+  platform::PortWrite(0x37A, 0x0C);
+  platform::PortWrite(0x378, 0x55);
+  EXPECT_EQ(platform::PortRead(0x379), 0x5F);
+  EXPECT_EQ(platform::PortRead(0x378), 0x11);
+  EXPECT_EQ(platform::PortRead(0x37A), 0x22);
+  platform::PortWrite(0x279, 0x00);  // status takes no writes
+  platform::PortWrite(0x278, 0xAA);
+  EXPECT_EQ(platform::PortRead(0x37B), 0xFF);
+  platform::PortWrite(0x3BC, 0x01);
+  EXPECT_EQ(Log(), (Lines{"ioctl 3 PPWCONTROL 0C", "ioctl 3 PPWDATA 55", "ioctl 3 PPRSTATUS", "ioctl 3 PPRDATA",
+                          "ioctl 3 PPRCONTROL", "ioctl 4 PPWDATA AA"}));
+  ClearLog();
+
+  posixports::Release();
+  posixports::Release();
+  EXPECT_EQ(Log(), (Lines{"ioctl 3 PPRELEASE", "close 3", "ioctl 4 PPRELEASE", "close 4"}));
+}
+
+struct FailureCase {
+  const char* what;
+  const char* openPath;  // open of this path fails...
+  int openError;
+  const char* ioctl;  // ...or this ioctl
+  int ioctlError;
+  int exitCode;
+  const char* hint;
+};
+
+TEST_F(PpdevTest, RefusedOpenOrClaimEndsWithTheDeviceAndTheFix) {
+  const FailureCase cases[] = {
+      {"no permission", "/dev/parport0", EACCES, nullptr, 0, 10, "/dev/parport0: permission denied: join group lp"},
+      {"no node", "/dev/parport1", ENOENT, nullptr, 0, 12, "/dev/parport1: no such device: load the ppdev module"},
+      {"no driver", "/dev/parport0", ENODEV, nullptr, 0, 12, "modprobe ppdev"},
+      {"odd error", "/dev/parport0", EIO, nullptr, 0, 13, "/dev/parport0: cannot open"},
+      {"lp holds it", nullptr, 0, "PPCLAIM", ENXIO, 11, "printer driver lp holds it (unload it: sudo modprobe -r lp)"},
+      {"shared user", nullptr, 0, "PPEXCL", EBUSY, 11, "or another program uses it"},
+      {"odd claim", nullptr, 0, "PPCLAIM", EIO, 13, "cannot claim the port"},
+  };
+  for (const FailureCase& c : cases) {
+    fakekernel::Kernel& kernel = fakekernel::Current();
+    kernel.openErrors.clear();
+    kernel.ioctlErrors.clear();
+    if (c.openPath != nullptr) kernel.openErrors[c.openPath] = c.openError;
+    if (c.ioctl != nullptr) kernel.ioctlErrors[c.ioctl] = c.ioctlError;
+    ClearLog();
+    std::string message;
+    int exitCode = 0;
+    EXPECT_FALSE(RunSetUp(message, exitCode)) << c.what;
+    EXPECT_EQ(exitCode, c.exitCode) << c.what;
+    EXPECT_NE(message.find(c.hint), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+    // Nothing stays open or claimed after a refusal.
+    const std::string failing = c.openPath != nullptr ? c.openPath : "";
+    int opened = 0;
+    int closed = 0;
+    for (const std::string& line : Log()) {
+      if (line.rfind("open ", 0) == 0 && line.substr(5) != failing) ++opened;
+      if (line.rfind("close ", 0) == 0) ++closed;
+    }
+    EXPECT_EQ(opened, closed) << c.what;
+    EXPECT_EQ(posixports::Count(), 0) << c.what;
+  }
+}
+
+}  // namespace
