@@ -1,0 +1,28 @@
+#include "stormlog/logfile.h"
+
+#include "platform/program.h"
+#include "platform/textfile.h"
+#include "stormlog/stamp.h"
+
+namespace stormlog {
+namespace {
+
+void StopOnFailure(uint16_t error, lpt::TextView step) {
+  if (error != platform::kDosOk) platform::RuntimeStop(error, step);
+}
+
+}  // namespace
+
+void AppendToLog(lpt::TextView fileName, lpt::TextView line) {
+  platform::FileHandle handle = -1;
+  if (!platform::FileExists(fileName)) {
+    StopOnFailure(platform::FileCreate(fileName, handle), "create");
+    StopOnFailure(platform::FileWriteLine(handle, kLogHeader), "write header");
+    StopOnFailure(platform::FileClose(handle), "close");
+  }
+  StopOnFailure(platform::FileOpenAppend(fileName, handle), "open");
+  StopOnFailure(platform::FileWriteLine(handle, line), "write");
+  StopOnFailure(platform::FileClose(handle), "close");
+}
+
+}  // namespace stormlog

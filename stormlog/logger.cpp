@@ -1,0 +1,125 @@
+#include "stormlog/logger.h"
+
+#include "lptport/board.h"
+#include "lptport/portselect.h"
+#include "lptport/registers.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/portio.h"
+#include "screenkit/cursor.h"
+#include "screenkit/frames.h"
+#include "screenkit/keys.h"
+#include "screenkit/textout.h"
+#include "stormlog/help.h"
+#include "stormlog/receiver.h"
+#include "stormlog/record.h"
+
+using namespace lpt::literals;
+
+namespace stormlog {
+
+int16_t KeyCode = 0;
+bool EndRequested = false;
+
+namespace {
+
+struct Label {
+  int16_t column;
+  int16_t row;
+  lpt::TextView text;
+};
+
+constexpr auto kTitle = "   Demoprogramm für Durarazo-DE-Abfrage   "_cp;
+constexpr auto kStrengthLabel = "Stärke"_cp;
+
+constexpr Label kColumnLabels[] = {
+    {3, 9, "ERROR"}, {10, 9, "Datum"}, {23, 9, "Uhrzeit"}, {50, 9, kStrengthLabel}, {72, 9, "waits"},
+};
+
+// The first entry also blanks row 22 up to column 78.
+constexpr int16_t kLegendRow = 22;
+constexpr int16_t kLegendBlankWidth = 74;
+constexpr Label kKeyLegend[] = {
+    {5, kLegendRow, "<F1> Hilfe"}, {20, kLegendRow, "<F3> Reset"}, {35, kLegendRow, "<F5> Test"},
+    {67, kLegendRow, "<F10> Ende"},
+};
+
+void DrawKeyLegend() {
+  bool first = true;
+  for (const Label& label : kKeyLegend) {
+    screenkit::WriteAt(label.column, label.row, "LOW ", label.text, first ? kLegendBlankWidth : 0);
+    first = false;
+  }
+}
+
+void StartLogger() {
+  platform::SetTextAttr(platform::kAttrNormal);
+  platform::ClearScreen();
+  EndRequested = false;
+  KeyCode = 0;
+  lptport::DataImage = 0;
+  lptport::ControlImage = 0;
+  StartReceiver();
+  StartRecording();
+  lptport::SelectBoardLine(kReceiverLine, 0);
+  DrawLoggerScreen();
+}
+
+void RunCommand() {
+  switch (KeyCode) {
+    case screenkit::kKeyCodeF1:
+      ShowLoggerHelp();
+      break;
+    case screenkit::kKeyCodeF3:
+      ResetReceiverCounter();
+      break;
+    case screenkit::kKeyCodeF5:
+      lptport::RunTestSignal();
+      DrawKeyLegend();
+      break;
+    case screenkit::kKeyCodeF10:
+      EndRequested = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DrawLoggerScreen() {
+  screenkit::DrawFrame(1, 1, 80, 24, "INV ", screenkit::kSingleLines);
+  screenkit::WriteAt(12, 1, "INV ", kTitle, 0);
+  screenkit::DrawFrame(2, 8, 79, 12, "HIGH", screenkit::kSingleLines);
+  screenkit::WriteAt(8, 8, "HIGH", " Blitzereignisse ", 0);
+  for (const Label& label : kColumnLabels) screenkit::WriteAt(label.column, label.row, "LOW ", label.text, 0);
+  // Not used; it leaves the receiver's line selected and Strobe high.
+  lptport::ReadBoardByte(kReceiverLine, 0);
+  DrawKeyLegend();
+  screenkit::WriteAt(72, 23, "LOW ", " LPT  ", 0);
+  screenkit::WriteNumAt(76, 23, "LOW ", lptport::PortNumber, 2, 0);
+  screenkit::WriteAt(72, 24, "LOW ", " V 0600 ", 0);
+}
+
+bool PollOnce() {
+  const uint8_t status = platform::PortRead(lptport::StatusPort);
+  const bool high = lptport::LineLevel(status, 1, 3) == lptport::kLevelHigh;
+  if (EventBegins(status)) RecordEvent();
+  screenkit::WriteAt(3, 10, "HIGH", high ? lpt::TextView("HI") : lpt::TextView("lo"), 0);
+  return platform::KeyPressed();
+}
+
+void RunLogger() {
+  StartLogger();
+  while (!EndRequested) {
+    cursor::HideCursor();
+    while (!PollOnce()) {
+    }
+    KeyCode = screenkit::ReadKeyCode();
+    RunCommand();
+  }
+  cursor::RestoreCursor();
+  platform::ClearScreen();
+}
+
+}  // namespace stormlog

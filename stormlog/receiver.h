@@ -1,0 +1,41 @@
+// The exchange with the thunderstorm receiver on the board's select line 14:
+// an event raises the Error line, its 7-bit count is read through the board
+// once Error is low again, and low pulses on Strobe clear the count.
+#pragma once
+
+#include <cstdint>
+
+namespace stormlog {
+
+constexpr int16_t kReceiverLine = 14;
+
+// The count read at the last event, 0..127.
+extern uint8_t Strength;
+// Status reads of the last event's wait, 1..32767 (saturated).
+extern int16_t WaitCount;
+
+// A wait for the end of an event gives up after this long: far above any
+// real event, and short enough that F10 still ends the program soon when
+// the line never falls (no receiver, nothing plugged in).
+constexpr uint32_t kWaitLimitMs = 1000;
+
+// The module's start-up: no line given up on.
+void StartReceiver();
+
+// True when the poll's status byte starts an event: Error high, and not the
+// same high phase that an earlier wait gave up on. The first low reading
+// after such a phase clears the count it may have left behind.
+bool EventBegins(uint8_t status);
+
+// The count on the status lines, 0..127.
+uint8_t ReadStrength();
+
+// Waits for Error low, counting WaitCount, then reads Strength and clears
+// the count. False when Error stayed high for kWaitLimitMs: no count is
+// read, and the line is not taken as a new event until it has been low.
+bool CollectEvent();
+
+// F3: two reset pulses 15 ms apart, then the count shown at (51, 11).
+void ResetReceiverCounter();
+
+}  // namespace stormlog
