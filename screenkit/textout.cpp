@@ -1,7 +1,7 @@
 // Positioned text and the number field. The number field's digits come from
-// the exact binary value of the double (integer arithmetic only), so rounding
-// is the same on every platform and no C library or FPU routine is needed:
-// every finite double is shown exactly as the rounding rule says.
+// the bits of the double by integer arithmetic alone (16-bit limbs, 32-bit
+// steps, no 64-bit division), so the rounding is the same on every platform
+// and needs neither a C library nor the FPU.
 #include "screenkit/textout.h"
 
 #include "platform/console.h"
@@ -57,10 +57,7 @@ void ApplyKeyword(TextView keyword) {
   }
 }
 
-void WriteBlanks(uint16_t count) {
-  if (count > lpt::kMaxTextLength) count = lpt::kMaxTextLength;
-  platform::WriteChars(TextView(kBlanks.chars, count));
-}
+void WriteBlanks(uint16_t count) { platform::WriteChars(TextView(kBlanks.chars, count)); }
 
 // ---- exact decimal digits of a double ----
 
@@ -223,31 +220,61 @@ bool AllNines(const Digits& d) {
   return true;
 }
 
-// The magnitude of `parts` rounded to `decimals` digits, as the digits of
-// magnitude * 10^decimals; false when it exceeds `nines` nines (the field's
-// largest value, scaled alike), compared exactly before rounding.
-bool RoundedDigits(DoubleParts& parts, int16_t decimals, int16_t nines, Digits& out) {
-  if (!parts.finite) return false;
-  BigNumber& n = parts.mantissa;
-  // Scale by 10^(d+1) = 5^(d+1) * 2^(d+1): one digit more than shown decides.
-  MultiplyByPowerOfFive(n, static_cast<int16_t>(decimals + 1));
-  const int16_t shift = static_cast<int16_t>(parts.exponent + decimals + 1);
-  bool rest = false;
-  if (shift >= 0) {
-    if (n.used == 0) {
-      // zero stays zero
-    } else if (BitLength(n) - 1 + shift >= kOverflowBits) {
-      return false;
-    } else {
-      ShiftLeft(n, shift);
-    }
-  } else {
+// floor(|value| * 10^power) as decimal digits, and whether anything was
+// left below; false when it is too large for any field.
+bool ScaledDigits(const DoubleParts& parts, int16_t power, Digits& out, bool& rest) {
+  BigNumber n = parts.mantissa;
+  // 10^power = 5^power * 2^power.
+  MultiplyByPowerOfFive(n, power);
+  const int16_t shift = static_cast<int16_t>(parts.exponent + power);
+  rest = false;
+  if (shift < 0) {
     rest = ShiftRight(n, static_cast<int16_t>(-shift));
+  } else if (n.used != 0) {
+    if (BitLength(n) - 1 + shift >= kOverflowBits) return false;
+    ShiftLeft(n, shift);
   }
   ToDecimal(n, out);
+  return true;
+}
+
+// Drops the last `count` digits; true when one of them was not 0.
+bool DropDigits(Digits& d, int16_t count) {
+  bool lost = false;
+  for (; count > 0 && d.length > 0; --count) lost = d.chars[--d.length] != '0' || lost;
+  return lost;
+}
+
+// A double is good for 15 significant decimal digits. Where the digit that
+// decides the rounding lies within them, the value is taken as the decimal
+// of 15 digits nearest to it, the number as it was written: 0.15 (binary
+// 0.14999...) rounds to 0.2, and 9.99 (binary 9.99000...02) fits a field
+// whose largest value is 9.99. A field that shows more digits than that
+// shows the exact binary value.
+constexpr int16_t kSignificantDigits = 15;
+
+// The magnitude rounded to `decimals` digits (halves away from zero), as the
+// digits of magnitude * 10^decimals; false when it exceeds the field's
+// largest value, `nines` nines at that scale (compared before rounding).
+bool RoundedDigits(const DoubleParts& parts, int16_t decimals, int16_t nines, Digits& out) {
+  if (!parts.finite) return false;
+  // One digit more than shown decides.
+  const int16_t power = static_cast<int16_t>(decimals + 1);
+  bool rest = false;
+  if (!ScaledDigits(parts, power, out, rest)) return false;
   if (out.length > nines + 1) return false;
+  if (out.length > 0 && out.length <= kSignificantDigits) {
+    // Sixteen digits, rounded at the last, give the 15-digit decimal.
+    const int16_t extra = static_cast<int16_t>(kSignificantDigits + 1 - out.length);
+    if (!ScaledDigits(parts, static_cast<int16_t>(power + extra), out, rest)) return false;
+    const bool halfUp = out.chars[out.length - 1] >= '5';
+    --out.length;
+    if (halfUp) IncrementDigits(out);
+    rest = DropDigits(out, static_cast<int16_t>(extra - 1));
+  }
   const int decider = out.length > 0 ? out.chars[out.length - 1] - '0' : 0;
   if (out.length > 0) --out.length;
+  if (out.length > nines) return false;
   if (out.length == nines && AllNines(out) && (decider != 0 || rest)) return false;
   if (decider >= 5) IncrementDigits(out);
   return true;
@@ -271,9 +298,7 @@ void AppendFixed(Text& text, const Digits& scaled, int16_t decimals) {
 // Width and decimals put right as the field demands, with a bell for each
 // correction of the width.
 void CorrectFieldSize(int16_t& width, int16_t& decimals) {
-  // Nothing shows a negative number of decimals, and no field grows past
-  // the longest text.
-  if (decimals < 0) decimals = 0;
+  // No field grows past the longest text.
   if (decimals > lpt::kMaxTextLength - 2) decimals = lpt::kMaxTextLength - 2;
   if (width > static_cast<int16_t>(lpt::kMaxTextLength)) width = lpt::kMaxTextLength;
   if (width < decimals + 2) {
@@ -284,6 +309,8 @@ void CorrectFieldSize(int16_t& width, int16_t& decimals) {
     platform::Bell();
     width = 2;
   }
+  // Nothing shows a negative number of decimals.
+  if (decimals < 0) decimals = 0;
 }
 
 Text OverflowText(bool negative, int16_t width, int16_t decimals) {
@@ -310,7 +337,9 @@ void WriteAt(int16_t column, int16_t row, TextView keyword, TextView text, int16
   ApplyKeyword(keyword);
   platform::GotoXY(column, row);
   platform::WriteChars(text);
-  if (width > 0 && text.length < width) WriteBlanks(static_cast<uint16_t>(width - text.length));
+  // A text cannot grow past 255 characters, whatever the width asks.
+  if (width > static_cast<int16_t>(lpt::kMaxTextLength)) width = lpt::kMaxTextLength;
+  if (text.length < width) WriteBlanks(static_cast<uint16_t>(width - text.length));
   platform::GotoXY(column, row);
   platform::SetTextAttr(saved);
 }
@@ -318,7 +347,7 @@ void WriteAt(int16_t column, int16_t row, TextView keyword, TextView text, int16
 void WriteNumAt(int16_t column, int16_t row, TextView keyword, double value, int16_t width,
                 int16_t decimals) {
   CorrectFieldSize(width, decimals);
-  DoubleParts parts = SplitDouble(value);
+  const DoubleParts parts = SplitDouble(value);
   const bool negative = parts.negative;
   const uint8_t saved = platform::TextAttr();
   ApplyKeyword(keyword);
