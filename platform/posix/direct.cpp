@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/posix/portcalls.h"
-#include "platform/posix/privileges.h"
 
 namespace posixports::direct {
 namespace {
@@ -43,7 +42,6 @@ bool Open(const discovery::Ports& ports, const Failure& failure) {
     return failure.Report(kExitAccessFailed, "LPT_ACCESS=direct: ioperm for port %04XH failed: %s", ports.base[i],
                           strerror(error));
   }
-  if (!privileges::DropRoot(failure)) return false;
   granted = ports;
   return true;
 }

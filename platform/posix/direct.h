@@ -9,7 +9,8 @@
 
 namespace posixports::direct {
 
-// Grants access to the three registers of every port found, then gives up root.
+// Grants access to the three registers of every port found (root gives
+// itself up right after, in the set-up).
 bool Open(const discovery::Ports& ports, const Failure& failure);
 
 // Only the granted registers are touched: any other address reads FFh.

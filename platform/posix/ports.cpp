@@ -8,6 +8,7 @@
 #include "platform/posix/discovery.h"
 #include "platform/posix/portfailure.h"
 #include "platform/posix/ppdev.h"
+#include "platform/posix/privileges.h"
 
 namespace posixports {
 namespace {
@@ -37,6 +38,16 @@ bool SetUpBench(const char* settings, const Failure& failure) {
   return true;
 }
 
+bool SetUpPorts(Backend access, const Failure& failure) {
+  const discovery::Ports ports = discovery::Discover();
+  if (ports.count == 0) return true;  // the programs say there is no port
+  const bool opened = access == Backend::kDirect ? direct::Open(ports, failure) : ppdev::Open(ports, failure);
+  if (!opened) return false;
+  found = ports;
+  backend = access;
+  return true;
+}
+
 }  // namespace
 
 bool SetUp(char* message, size_t messageSize, int& exitCode) {
@@ -44,13 +55,14 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   const Failure failure{message, messageSize, exitCode};
   Backend access = Backend::kNone;
   if (!ReadAccess(access, failure)) return false;
-  if (const char* settings = getenv("LPT_BENCH")) return SetUpBench(settings, failure);
-  const discovery::Ports ports = discovery::Discover();
-  if (ports.count == 0) return true;  // the programs say there is no port
-  const bool opened = access == Backend::kDirect ? direct::Open(ports, failure) : ppdev::Open(ports, failure);
-  if (!opened) return false;
-  found = ports;
-  backend = access;
+  const char* settings = getenv("LPT_BENCH");
+  if (!(settings != nullptr ? SetUpBench(settings, failure) : SetUpPorts(access, failure))) return false;
+  // Open devices and granted I/O ports stay usable; nothing after this needs
+  // root, and the log files must belong to the user.
+  if (!privileges::DropRoot(failure)) {
+    Release();
+    return false;
+  }
   return true;
 }
 

@@ -1,5 +1,6 @@
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/portio.h"
 #include "platform/posix/ports.h"
@@ -46,6 +47,19 @@ TEST_F(PpdevTest, ClaimsEveryPortExclusivelyAndMakesOneIoctlPerAccess) {
   posixports::Release();
   posixports::Release();
   EXPECT_EQ(Log(), (Lines{"ioctl 3 PPRELEASE", "close 3", "ioctl 4 PPRELEASE", "close 4"}));
+}
+
+TEST_F(PpdevTest, RootUnderSudoIsGivenUpOnceThePortsAreClaimed) {
+  fakekernel::Kernel& kernel = fakekernel::Current();
+  kernel.uid = kernel.euid = 0;
+  setenv("SUDO_UID", "1000", 1);
+  setenv("SUDO_GID", "1000", 1);
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  EXPECT_EQ(Log(), (Lines{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "open /dev/parport1",
+                          "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM", "setgroups 1000 1000", "setresgid 1000 1000 1000",
+                          "setresuid 1000 1000 1000"}));
 }
 
 struct FailureCase {
