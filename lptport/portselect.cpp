@@ -196,7 +196,8 @@ void SelectPort() { RunDialog(kSharedStyle); }
 void SelectPortVariant() { RunDialog(kPortTesterStyle); }
 
 void DerivePortSet() {
-  // Only a table entry is ever taken as an address.
+  // The dialog leaves only a number whose entry holds an address; a stray
+  // number must not reach past the table.
   const uint16_t base = HoldsAddress(PortNumber) ? PortBases[PortNumber] : 0;
   DataPort = base;
   StatusPort = static_cast<uint16_t>(base + kStatusOffset);
