@@ -1,0 +1,247 @@
+#include "platform/posix/keydecoder.h"
+
+#include "platform/keyboard.h"
+#include "platform/text.h"
+
+namespace posixkeys {
+namespace {
+
+using namespace platform;
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kDel = 0x7F;
+// Second codes the PC gives that keyboard.h does not name.
+constexpr uint8_t kKeyShiftTab = 15;
+constexpr uint8_t kKeyCtrlAt = 3;  // Ctrl-2 / Ctrl-@: 0 then 3
+constexpr uint8_t kKeyPad5 = 76;
+constexpr uint8_t kKeyF11 = 133;
+constexpr uint8_t kKeyF12 = 134;
+
+struct FinalKey {
+  uint8_t final;
+  uint8_t second;
+};
+
+// CSI and SS3 sequences that end in a letter.
+constexpr FinalKey kLetterKeys[] = {
+    {'A', kKeyUp},   {'B', kKeyDown}, {'C', kKeyRight}, {'D', kKeyLeft}, {'H', kKeyHome},
+    {'F', kKeyEnd},  {'E', kKeyPad5}, {'P', kKeyF1},    {'Q', kKeyF2},   {'R', kKeyF3},
+    {'S', kKeyF4},   {'Z', kKeyShiftTab},
+};
+
+// CSI n ~ (VT220, xterm; 7 and 8 are rxvt's Home and End, 11..15 its F1..F5).
+constexpr FinalKey kTildeKeys[] = {
+    {1, kKeyHome},  {2, kKeyInsert}, {3, kKeyDelete}, {4, kKeyEnd},  {5, kKeyPageUp},
+    {6, kKeyPageDown}, {7, kKeyHome}, {8, kKeyEnd},   {11, kKeyF1},  {12, kKeyF2},
+    {13, kKeyF3},   {14, kKeyF4},    {15, kKeyF5},    {17, kKeyF6},  {18, kKeyF7},
+    {19, kKeyF8},   {20, kKeyF9},    {21, kKeyF10},   {23, kKeyF11}, {24, kKeyF12},
+};
+
+// SS3 from the numeric keypad in application mode: the characters it stands for.
+constexpr FinalKey kKeypadCharacters[] = {
+    {'M', kKeyEnter}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
+    {'o', '/'},       {'X', '='}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'},       {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+template <typename Table>
+uint8_t Lookup(const Table& table, uint16_t key) {
+  for (const FinalKey& entry : table) {
+    if (entry.final == key) return entry.second;
+  }
+  return 0;
+}
+
+bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+void KeyDecoder::Feed(uint8_t byte) {
+  switch (state_) {
+    case State::kGround: Ground(byte); break;
+    case State::kEscape: Escape(byte); break;
+    case State::kCsi:
+    case State::kSs3:
+    case State::kLinuxFunction: Sequence(byte); break;
+    case State::kUtf8: Utf8(byte); break;
+  }
+}
+
+void KeyDecoder::Expire() {
+  if (state_ == State::kEscape) {
+    Push(kEsc);
+  } else if ((state_ == State::kCsi || state_ == State::kSs3) && parameterLength_ == 0 &&
+             !privateParameters_) {
+    // Esc and then '[' or 'O' typed by hand.
+    Push(kEsc);
+    Push(state_ == State::kCsi ? '[' : 'O');
+  }
+  state_ = State::kGround;
+}
+
+uint8_t KeyDecoder::Pop() {
+  if (count_ == 0) return 0;
+  const uint8_t byte = queue_[head_];
+  head_ = static_cast<uint16_t>((head_ + 1) % kQueueSize);
+  --count_;
+  return byte;
+}
+
+bool KeyDecoder::TakeInterrupt() {
+  const bool taken = interrupt_;
+  interrupt_ = false;
+  return taken;
+}
+
+void KeyDecoder::Ground(uint8_t byte) {
+  const bool wasAfterCr = afterCr_;
+  afterCr_ = false;
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte == '\r') {
+    afterCr_ = true;
+    Push(kKeyEnter);
+  } else if (byte == '\n') {
+    if (!wasAfterCr) Push(kKeyEnter);  // CR LF from one Enter counts once
+  } else if (byte == kDel || byte == '\b') {
+    Push(kKeyBackspace);
+  } else if (byte == kCtrlC) {
+    interrupt_ = true;
+  } else if (byte == 0) {
+    PushExtended(kKeyCtrlAt);  // a bare 0 would swallow the next key as a second code
+  } else if (byte < 0x80) {
+    Push(byte);
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    codePoint_ = byte & 0x1Fu;
+    codePointMinimum_ = 0x80;
+    utf8Left_ = 1;
+    state_ = State::kUtf8;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    codePoint_ = byte & 0x0Fu;
+    codePointMinimum_ = 0x800;
+    utf8Left_ = 2;
+    state_ = State::kUtf8;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    codePoint_ = byte & 0x07u;
+    codePointMinimum_ = 0x10000;
+    utf8Left_ = 3;
+    state_ = State::kUtf8;
+  }
+  // Stray continuation bytes and bytes that never start UTF-8 are dropped.
+}
+
+void KeyDecoder::Escape(uint8_t byte) {
+  parameterLength_ = 0;
+  firstParameter_ = 0;
+  inFirstParameter_ = true;
+  privateParameters_ = false;
+  if (byte == '[') {
+    state_ = State::kCsi;
+  } else if (byte == 'O') {
+    state_ = State::kSs3;
+  } else if (byte == kEsc) {
+    Push(kEsc);  // Esc pressed twice; the second may still start a sequence
+  } else {
+    // Alt with a key, or Esc and a key typed quickly: both keys.
+    Push(kEsc);
+    state_ = State::kGround;
+    Ground(byte);
+  }
+}
+
+void KeyDecoder::Sequence(uint8_t byte) {
+  if (state_ == State::kLinuxFunction) {
+    // ESC [ [ A .. E: F1..F5 of the Linux console.
+    state_ = State::kGround;
+    if (byte >= 'A' && byte <= 'E') {
+      PushExtended(static_cast<uint8_t>(kKeyF1 + (byte - 'A')));
+    }
+    return;
+  }
+  if (byte < 0x20 || byte == kDel) {
+    // A control byte cuts the sequence short; the byte is a key of its own.
+    state_ = State::kGround;
+    Ground(byte);
+    return;
+  }
+  if (state_ == State::kCsi && byte == '[' && parameterLength_ == 0) {
+    state_ = State::kLinuxFunction;
+    return;
+  }
+  if (IsFinalByte(byte)) {
+    const State sequence = state_;
+    state_ = State::kGround;
+    if (privateParameters_ || parameterLength_ > kMaxParameters) return;
+    if (sequence == State::kCsi) {
+      FinishCsi(byte);
+    } else {
+      FinishSs3(byte);
+    }
+    return;
+  }
+  // Parameter and intermediate bytes.
+  if (parameterLength_ <= kMaxParameters) ++parameterLength_;
+  if (byte >= '0' && byte <= '9') {
+    if (inFirstParameter_ && firstParameter_ < 1000) {
+      firstParameter_ = static_cast<uint16_t>(firstParameter_ * 10 + (byte - '0'));
+    }
+  } else if (byte == ';') {
+    inFirstParameter_ = false;
+  } else {
+    // '<', '=', '>', '?' and intermediates: mouse and private reports, no keys.
+    privateParameters_ = true;
+  }
+}
+
+void KeyDecoder::FinishCsi(uint8_t final) {
+  uint8_t second = 0;
+  if (final == '~') {
+    second = Lookup(kTildeKeys, firstParameter_);
+  } else {
+    second = Lookup(kLetterKeys, final);
+  }
+  if (second != 0) PushExtended(second);
+}
+
+void KeyDecoder::FinishSs3(uint8_t final) {
+  const uint8_t second = Lookup(kLetterKeys, final);
+  if (second != 0) {
+    PushExtended(second);
+    return;
+  }
+  const uint8_t character = Lookup(kKeypadCharacters, final);
+  if (character != 0) Push(character);
+}
+
+void KeyDecoder::Utf8(uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    // Cut short: drop it and take the byte afresh.
+    state_ = State::kGround;
+    Ground(byte);
+    return;
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
+  if (--utf8Left_ > 0) return;
+  state_ = State::kGround;
+  const bool valid = codePoint_ >= codePointMinimum_ && codePoint_ <= 0x10FFFF &&
+                     !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
+  if (!valid) return;
+  // What the code page lacks cannot be typed on the PC either.
+  const uint8_t code = lpt::Cp437FromUnicode(codePoint_);
+  if (code != 0) Push(code);
+}
+
+void KeyDecoder::Push(uint8_t byte) {
+  if (count_ == kQueueSize) return;  // full, as the BIOS buffer drops keys
+  queue_[(head_ + count_) % kQueueSize] = byte;
+  ++count_;
+}
+
+void KeyDecoder::PushExtended(uint8_t second) {
+  if (count_ + 2 > kQueueSize) return;  // never half an extended key
+  Push(0);
+  Push(second);
+}
+
+}  // namespace posixkeys

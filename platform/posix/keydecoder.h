@@ -1,0 +1,63 @@
+// Turns the bytes a terminal sends for key presses into the byte stream of
+// the PC keyboard BIOS: characters in code page 437, and extended keys as 0
+// followed by their second code. Pure: fed byte by byte, no terminal needed.
+//
+// Understood: xterm/VT220 CSI and SS3 sequences (with or without modifier
+// parameters, which are ignored), the rxvt and Linux console function keys,
+// UTF-8. A lone Esc cannot be told from the start of a sequence until the
+// caller says that no more bytes came in time (Expire).
+#pragma once
+
+#include <cstdint>
+
+namespace posixkeys {
+
+class KeyDecoder {
+ public:
+  void Feed(uint8_t byte);
+
+  // The wait for the rest of a sequence is over: a lone Esc becomes 27, a
+  // sequence cut short is dropped.
+  void Expire();
+
+  // True inside a sequence, when the next bytes decide what it is.
+  bool Pending() const { return state_ != State::kGround; }
+
+  bool HasKey() const { return count_ > 0; }
+  uint8_t Pop();
+  // Room for the keys of this many more input bytes (each gives at most two).
+  uint16_t InputRoom() const { return static_cast<uint16_t>((kQueueSize - count_) / 2); }
+
+  // True once after Ctrl-C came in as a byte (the terminal's signal keys off).
+  bool TakeInterrupt();
+
+ private:
+  enum class State : uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
+  static constexpr uint16_t kQueueSize = 64;
+  static constexpr uint8_t kMaxParameters = 16;
+
+  void Ground(uint8_t byte);
+  void Escape(uint8_t byte);
+  void Sequence(uint8_t byte);
+  void Utf8(uint8_t byte);
+  void FinishCsi(uint8_t final);
+  void FinishSs3(uint8_t final);
+  void Push(uint8_t byte);
+  void PushExtended(uint8_t second);
+
+  State state_ = State::kGround;
+  bool afterCr_ = false;
+  bool interrupt_ = false;
+  bool privateParameters_ = false;
+  uint8_t parameterLength_ = 0;
+  uint16_t firstParameter_ = 0;
+  bool inFirstParameter_ = true;
+  uint32_t codePoint_ = 0;
+  uint32_t codePointMinimum_ = 0;
+  uint8_t utf8Left_ = 0;
+  uint8_t queue_[kQueueSize] = {};
+  uint16_t head_ = 0;
+  uint16_t count_ = 0;
+};
+
+}  // namespace posixkeys

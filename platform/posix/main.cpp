@@ -1,0 +1,31 @@
+// The entry point of the programs on Linux: the settings are checked and the
+// ports made ready before the terminal is touched, so that every refusal is
+// a plain line on a terminal left as it was.
+#include <cstdio>
+
+#include "platform/posix/ports.h"
+#include "platform/posix/programend.h"
+#include "platform/posix/settings.h"
+#include "platform/posix/terminal.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv) {
+  const int argumentsExit = posixsettings::CheckArguments(argc, argv, stdout, stderr);
+  if (argumentsExit >= 0) return argumentsExit;
+
+  char message[512] = "";
+  int exitCode = 1;
+  if (!posixports::SetUp(message, sizeof message, exitCode)) {
+    std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);
+    posixports::Release();
+    return exitCode != 0 ? exitCode : 1;
+  }
+  posixprogram::InstallSignalHandlers();
+  if (!posixterm::Start(message, sizeof message)) {
+    std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);
+    posixports::Release();
+    return 1;
+  }
+  ProgramMain();
+  platform::EndProgram(0);
+}

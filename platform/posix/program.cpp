@@ -1,0 +1,107 @@
+#include "platform/program.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/posix/ports.h"
+#include "platform/posix/programend.h"
+#include "platform/posix/settings.h"
+#include "platform/posix/speakerdevice.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/textfiles.h"
+#include "platform/posix/utf8.h"
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ};
+
+// A stack of its own for the handler, so that even a stack overflow gives
+// the terminal back.
+alignas(16) char signalStack[64 * 1024];
+
+void OnEndingSignal(int signalNumber) {
+  const int savedErrno = errno;
+  posixspeaker::EmergencyOff();
+  posixterm::EmergencyRestore();
+  posixports::Release();
+  // SA_RESETHAND gave the signal its default action back: raised again, it
+  // ends the program on return as the parent expects from it (130 for
+  // Ctrl-C in a shell).
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+void OnExit() { posixterm::Finish(nullptr); }
+
+}  // namespace
+
+namespace posixprogram {
+
+void InstallSignalHandlers() {
+  stack_t stack{};
+  stack.ss_sp = signalStack;
+  stack.ss_size = sizeof signalStack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
+  for (int signalNumber : kEndSignals) {
+    // A signal ignored by the parent (nohup) stays ignored.
+    struct sigaction before {};
+    sigaction(signalNumber, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) sigaction(signalNumber, &action, nullptr);
+  }
+  for (int signalNumber : kFatalSignals) sigaction(signalNumber, &action, nullptr);
+  // Should anything call exit() on its own, the terminal still comes back.
+  std::atexit(OnExit);
+}
+
+void End(int exitCode, const char* reportLine) {
+  posixspeaker::EmergencyOff();
+  posixterm::Finish(reportLine);
+  posixports::Release();
+  std::fflush(nullptr);
+  std::exit(exitCode);
+}
+
+void EndOnInputEnded() {
+  char line[128];
+  std::snprintf(line, sizeof line, "%s: the keyboard input has ended", posixsettings::ProgramName());
+  End(1, line);
+}
+
+}  // namespace posixprogram
+
+namespace platform {
+
+void EndProgram(uint8_t exitCode) { posixprogram::End(exitCode, nullptr); }
+
+void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
+  // "Runtime error 3 at create /home/u/Zorodavi/19990714.GEW."
+  char line[posixfiles::kMaxPathLength + 320];
+  size_t length = static_cast<size_t>(std::snprintf(line, sizeof line, "Runtime error %u at ",
+                                                     static_cast<unsigned>(errorNumber)));
+  posixutf8::AppendCp437(step, true, line, sizeof line, length);
+  const char* path = posixfiles::LastPath();
+  if (path[0] != '\0') {
+    if (step.length > 0) posixutf8::AppendCodePoint(' ', line, sizeof line, length);
+    for (const char* p = path; *p != '\0'; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      // The path is UTF-8 already; only control bytes are kept off the terminal.
+      if (length + 2 >= sizeof line) break;
+      line[length++] = (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    }
+    line[length] = '\0';
+  }
+  posixutf8::AppendCodePoint('.', line, sizeof line, length);
+  posixprogram::End(errorNumber, line);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/posix/settings.h"
+
+#include <cstring>
+
+namespace posixsettings {
+namespace {
+
+const char* programName = "lpt";
+
+constexpr const char* kHelp =
+    "Usage: %s\n"
+    "Takes no arguments: the program is driven by keys (F1 help, F10 end).\n"
+    "\n"
+    "Settings, from the environment:\n"
+    "  LPT_BENCH=SETTINGS  use the simulated bench instead of the hardware.\n"
+    "                      SETTINGS is a comma-separated list (empty: defaults):\n"
+    "      ports=378,278,3BC         base addresses (hex) of LPT1..LPT3 in the BIOS\n"
+    "                                table; 0 for an empty entry, none for no port\n"
+    "                                (default 378)\n"
+    "      plug=board|loopback|none  what hangs on the ports (default board: the\n"
+    "                                interface board, receiver on select line 14)\n"
+    "      clock=YYYY-MM-DDTHH:MM:SS the PC clock at start (default: local time)\n"
+    "      storm=N                   random lightning, N events a minute on average\n"
+    "      seed=N                    seed of the random lightning\n"
+    "      control=PATH              FIFO of bench commands, one a line:\n"
+    "                                strike STRENGTH [MS], error high|low,\n"
+    "                                device SEL BYTE, status BYTE\n"
+    "  LPT_ACCESS=ppdev|direct  how real ports are reached (default ppdev through\n"
+    "                      /dev/parportN, group lp; direct: ioperm as root on x86,\n"
+    "                      root is given up right after)\n"
+    "  LPT_DRIVE_C=DIR     the directory that stands for drive C: (default $HOME);\n"
+    "                      c:\\Zorodavi\\19990714.GEW is DIR/Zorodavi/19990714.GEW\n";
+
+// An argument echoed in a message must not be able to steer the terminal.
+void PrintPlain(const char* text, FILE* to) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    std::fputc(c < 0x20 || c == 0x7F ? '?' : c, to);
+  }
+}
+
+}  // namespace
+
+int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
+  if (argc > 0 && argv[0] != nullptr && *argv[0] != '\0') {
+    const char* slash = std::strrchr(argv[0], '/');
+    programName = slash != nullptr ? slash + 1 : argv[0];
+  }
+  bool help = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      help = true;
+      continue;
+    }
+    std::fprintf(err, "%s: unknown argument '", programName);
+    PrintPlain(argv[i], err);
+    std::fprintf(err, "'; the program takes none (see %s --help)\n", programName);
+    return 2;
+  }
+  if (!help) return -1;
+  std::fprintf(out, kHelp, programName);
+  return 0;
+}
+
+const char* ProgramName() { return programName; }
+
+}  // namespace posixsettings

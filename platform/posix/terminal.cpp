@@ -1,0 +1,386 @@
+#include "platform/posix/terminal.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/posix/keyinput.h"
+#include "platform/posix/utf8.h"
+#include "platform/textscreen.h"
+
+// ncurses defines function-like macros (move, clear, erase, timeout) that
+// would clash with ordinary names; the w* functions are all we use.
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+namespace posixterm {
+namespace {
+
+namespace ts = platform::textscreen;
+
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 24;  // the programs draw rows 1..24; row 25 only scrolls
+constexpr uint64_t kFrameNs = 1000000000ull / 60;
+
+SCREEN* screen = nullptr;
+FILE* output = nullptr;
+int outputFd = -1;
+termios savedModes;
+bool haveSavedModes = false;
+bool hasAlternateScreen = false;
+
+volatile sig_atomic_t resizePending = 0;
+volatile sig_atomic_t restoreArmed = 0;
+// What a signal handler writes to give the display back: cancel a sequence
+// cut short, attributes off, cursor on, leave the alternate screen.
+char resetSequence[256];
+size_t resetLength = 0;
+
+// What the terminal shows, as far as we drew it.
+ts::Cell drawn[ts::kRows][ts::kColumns];
+bool drawnValid = false;
+uint32_t drawnChanges = 0;
+int drawnColumn = -1;
+int drawnRow = -1;
+int drawnVisible = -1;  // unknown
+bool wantVisible = true;
+uint64_t lastFlushNs = 0;
+bool tooSmall = false;
+bool noticeDrawn = false;
+
+bool useColours = false;
+short colourPairs[16][8];  // 0: not made yet, -1: no pair left
+short nextPair = 1;
+
+// PC colour numbers (blue = 1, red = 4) to curses colours (red = 1, blue = 4).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+int AppendReset(int c) {
+  if (resetLength < sizeof resetSequence) resetSequence[resetLength++] = static_cast<char>(c);
+  return c;
+}
+
+void AppendCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  tputs(value, 1, AppendReset);
+}
+
+void PrepareResetSequence() {
+  resetLength = 0;
+  AppendReset('\x18');  // CAN: ends an escape sequence a signal may have cut
+  AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  if (!hasAlternateScreen) {
+    AppendReset('\r');
+    AppendReset('\n');
+  }
+}
+
+void OnResize(int) { resizePending = 1; }
+
+bool CodesetIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+short PairOf(uint8_t foreground, uint8_t background) {
+  short& slot = colourPairs[foreground][background];
+  if (slot != 0) return slot;
+  if (nextPair >= COLOR_PAIRS) {
+    slot = -1;
+    return slot;
+  }
+  short colour = kCursesColour[foreground & 7];
+  if ((foreground & 8) != 0 && COLORS >= 16) colour = static_cast<short>(colour + 8);
+  init_pair(nextPair, colour, kCursesColour[background]);
+  slot = nextPair++;
+  return slot;
+}
+
+// The look of a PC attribute. 07h, 0Fh and 70h, which nearly everything is
+// drawn in, use the terminal's own colours, so they look right on any
+// terminal, dark or light, colour or not.
+void StyleOf(uint8_t attribute, attr_t& attrs, short& pair) {
+  const uint8_t foreground = attribute & 0x0F;
+  const uint8_t background = (attribute >> 4) & 0x07;
+  attrs = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  pair = 0;
+  switch (attribute & 0x7F) {
+    case 0x07: return;
+    case 0x0F: attrs |= A_BOLD; return;
+    case 0x70: attrs |= A_REVERSE; return;
+    default: break;
+  }
+  if (useColours) {
+    const short made = PairOf(foreground, background);
+    if (made > 0) {
+      pair = made;
+      if ((foreground & 8) != 0 && COLORS < 16) attrs |= A_BOLD;
+      return;
+    }
+  }
+  // Without colours: light on dark is normal, dark on light inverse, as a
+  // monochrome adapter shows them; blue on black underlined as there.
+  if (background > (foreground & 7)) {
+    attrs |= A_REVERSE;
+  } else if ((foreground & 7) == 1 && background == 0) {
+    attrs |= A_UNDERLINE;
+  }
+  if ((foreground & 8) != 0) attrs |= A_BOLD;
+}
+
+void PutCell(int row, int column, ts::Cell cell) {
+  wchar_t wide[2] = {static_cast<wchar_t>(lpt::UnicodeFromCp437(cell.character)), L'\0'};
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  StyleOf(cell.attribute, attrs, pair);
+  cchar_t shown;
+  setcchar(&shown, wide, attrs, pair, nullptr);
+  // On the bottom right cell the cursor cannot advance, so this reports an
+  // error; the cell is set all the same.
+  mvwadd_wch(stdscr, row, column, &shown);
+}
+
+void DrawChangedCells(int rows) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= ts::kColumns; ++column) {
+      const ts::Cell cell = ts::At(static_cast<int16_t>(column), static_cast<int16_t>(row));
+      ts::Cell& shown = drawn[row - 1][column - 1];
+      if (drawnValid && cell == shown) continue;
+      shown = cell;
+      PutCell(row - 1, column - 1, cell);
+    }
+  }
+}
+
+void ShowTooSmall() {
+  werase(stdscr);
+  char size[64];
+  std::snprintf(size, sizeof size, "now %d x %d.", COLS, LINES);
+  const char* const notice[] = {"The terminal is too small:", "these programs need 80 x 24,", size,
+                               "Please make it larger."};
+  int row = 0;
+  for (const char* text : notice) {
+    if (row >= LINES) break;
+    mvwaddnstr(stdscr, row++, 0, text, COLS);
+  }
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  drawnVisible = 0;
+  drawnColumn = -1;
+  drawnValid = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+  noticeDrawn = true;
+}
+
+void TakeNewSize() {
+  resizePending = 0;
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  tooSmall = LINES < kNeededRows || COLS < kNeededColumns;
+  noticeDrawn = false;
+  // The terminal may have reflowed what it showed: draw everything anew.
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  drawnValid = false;
+  drawnColumn = -1;
+}
+
+// The last row of the cell model that holds a visible character, 0 if none.
+int LastUsedRow() {
+  for (int row = ts::kRows; row >= 1; --row) {
+    for (int column = 1; column <= ts::kColumns; ++column) {
+      const uint8_t c = ts::At(static_cast<int16_t>(column), static_cast<int16_t>(row)).character;
+      if (c != ' ' && c != 0 && c != 0xFF) return row;
+    }
+  }
+  return 0;
+}
+
+// After leaving the alternate screen: what the program showed, as plain text.
+void ReprintCells(FILE* to) {
+  const int rows = LastUsedRow();
+  for (int row = 1; row <= rows; ++row) {
+    char line[ts::kColumns * 3 + 2];
+    size_t length = 0;
+    size_t usedLength = 0;
+    for (int column = 1; column <= ts::kColumns; ++column) {
+      const uint8_t c = ts::At(static_cast<int16_t>(column), static_cast<int16_t>(row)).character;
+      posixutf8::AppendCodePoint(lpt::UnicodeFromCp437(c), line, sizeof line, length);
+      if (c != ' ' && c != 0 && c != 0xFF) usedLength = length;
+    }
+    line[usedLength] = '\0';
+    std::fputs(line, to);
+    std::fputc('\n', to);
+  }
+}
+
+}  // namespace
+
+bool Start(char* message, size_t messageSize) {
+  std::setlocale(LC_ALL, "");
+  if (!CodesetIsUtf8()) {
+    // The plain C locale says nothing about the terminal; today's terminals
+    // take UTF-8, and box lines and umlauts need it. A chosen non-UTF-8
+    // locale stays as it is.
+    const char* chosen = std::setlocale(LC_CTYPE, nullptr);
+    if (chosen != nullptr && (std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0)) {
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    std::snprintf(message, messageSize, "TERM is not set: cannot draw on this terminal");
+    return false;
+  }
+  haveSavedModes = tcgetattr(fileno(stdout), &savedModes) == 0;
+
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, nullptr);  // ours, so that ncurses keeps out of it
+
+  return StartOn(stdout, stdin, nullptr, message, messageSize);
+}
+
+bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_t messageSize) {
+  screen = newterm(terminalType, out, in);
+  if (screen == nullptr) {
+    const char* type = terminalType != nullptr ? terminalType : std::getenv("TERM");
+    std::snprintf(message, messageSize, "terminal type '%s' (TERM) is not known here",
+                  type != nullptr ? type : "");
+    return false;
+  }
+  set_term(screen);
+  output = out;
+  outputFd = fileno(out);
+  cbreak();  // keys at once; Ctrl-C and Ctrl-\ stay signals
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  // ncurses would break off a refresh when input is waiting and finish it
+  // later; the shadow of what was drawn must stay true.
+  typeahead(-1);
+  useColours = has_colors();
+  if (useColours) {
+    start_color();
+    use_default_colors();  // pair 0 is the terminal's own foreground and background
+  }
+  std::memset(colourPairs, 0, sizeof colourPairs);
+  nextPair = 1;
+
+  const char* rmcup = tigetstr("rmcup");
+  hasAlternateScreen = rmcup != nullptr && rmcup != reinterpret_cast<char*>(-1) && *rmcup != '\0';
+  PrepareResetSequence();
+
+  drawnValid = false;
+  drawnColumn = -1;
+  drawnVisible = -1;
+  lastFlushNs = 0;
+  tooSmall = LINES < kNeededRows || COLS < kNeededColumns;
+  noticeDrawn = false;
+  posixkeys::SetInputFd(fileno(in));
+  restoreArmed = 1;
+  return true;
+}
+
+bool Active() { return screen != nullptr; }
+
+void Flush() {
+  if (screen == nullptr) return;
+  lastFlushNs = posixkeys::CoarseNowNs();
+  if (resizePending) TakeNewSize();
+  if (tooSmall) {
+    if (!noticeDrawn) ShowTooSmall();
+    return;
+  }
+  const int rows = LINES < ts::kRows ? LINES : ts::kRows;
+  const uint32_t changes = ts::ChangeCount();
+  const int column = ts::Column();
+  const int row = ts::Row() > rows ? rows : ts::Row();
+  const bool cellsChanged = !drawnValid || changes != drawnChanges;
+  const bool cursorMoved = wantVisible && (column != drawnColumn || row != drawnRow);
+  const bool visibilityChanged = drawnVisible != (wantVisible ? 1 : 0);
+  if (!cellsChanged && !cursorMoved && !visibilityChanged) return;
+
+  if (visibilityChanged && !wantVisible) curs_set(0);
+  if (cellsChanged) {
+    DrawChangedCells(rows);
+    drawnChanges = changes;
+    drawnValid = true;
+  }
+  leaveok(stdscr, wantVisible ? FALSE : TRUE);
+  if (wantVisible) {
+    wmove(stdscr, row - 1, column - 1);
+    drawnColumn = column;
+    drawnRow = row;
+  } else {
+    drawnColumn = -1;  // the terminal's cursor goes wherever drawing leaves it
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (visibilityChanged && wantVisible) curs_set(1);
+  drawnVisible = wantVisible ? 1 : 0;
+}
+
+void FlushIfDue(uint64_t nowNs) {
+  if (nowNs - lastFlushNs >= kFrameNs) Flush();
+}
+
+void SetCursorVisible(bool visible) { wantVisible = visible; }
+
+void Bell() {
+  if (screen == nullptr) return;
+  Flush();
+  beep();
+}
+
+void Finish(const char* reportLine) {
+  FILE* to = stdout;
+  if (screen != nullptr) {
+    to = output;
+    endwin();
+    if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
+    restoreArmed = 0;
+    if (hasAlternateScreen) {
+      ReprintCells(to);
+    } else if (reportLine != nullptr) {
+      std::fputc('\n', to);  // ncurses left the cursor on the last row, which may hold text
+    }
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (reportLine != nullptr) {
+    std::fputs(reportLine, to);
+    std::fputc('\n', to);
+  }
+  std::fflush(to);
+}
+
+void EmergencyRestore() {
+  if (!restoreArmed) return;
+  restoreArmed = 0;
+  if (resetLength > 0) {
+    const ssize_t written = write(outputFd, resetSequence, resetLength);
+    (void)written;  // nothing more can be done from a signal handler
+  }
+  if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
+}
+
+}  // namespace posixterm

@@ -1,0 +1,47 @@
+// The Linux terminal behind the console: the cell model drawn through
+// ncursesw, only what changed and at most 60 times a second, and the
+// terminal given back sane however the program ends (normal end, runtime
+// stop, signals). Only this module talks to ncurses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace posixterm {
+
+// Takes over the terminal on stdin/stdout: locale, signal handlers, ncurses.
+// False with a one-line message when the terminal cannot be used.
+bool Start(char* message, size_t messageSize);
+
+// The drawing part of Start on given streams and terminal type (nullptr: from
+// TERM), without signal handlers: for tests, which count the bytes sent.
+bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_t messageSize);
+
+bool Active();
+
+// Draws the cells that changed since the last flush, and the cursor; sends
+// nothing when nothing changed.
+void Flush();
+
+// Flushes when the last flush was 1/60 s or more before `nowNs` (the coarse
+// monotonic clock in nanoseconds).
+void FlushIfDue(uint64_t nowNs);
+
+// Takes effect with the next flush.
+void SetCursorVisible(bool visible);
+
+// The terminal's bell, at once.
+void Bell();
+
+// Gives the terminal back. What the cell model shows stays visible, followed
+// by `reportLine` (UTF-8, without line end) on a line of its own unless it
+// is nullptr. Safe to call more than once and when the terminal was never
+// taken.
+void Finish(const char* reportLine);
+
+// Puts the terminal modes and display back with async-signal-safe calls
+// only, for the signal handlers.
+void EmergencyRestore();
+
+}  // namespace posixterm

@@ -1,0 +1,319 @@
+// DOS text files on Linux. "c:\" is the directory of LPT_DRIVE_C (default:
+// the home directory); folders are never created. A file is on the disk
+// when FileClose returns 0: it is fsync'ed, and so is the folder of a file
+// that was created.
+//
+// errno to DOS error number, by step:
+//
+//   errno                    open (create, append)       write   close (fsync, close)
+//   ENOENT                   3; 2 on append when the     -       -
+//                            folder is there
+//   ENOTDIR, ENAMETOOLONG,   3                           -       -
+//   ELOOP
+//   EACCES, EPERM, EROFS,    5                           5       5
+//   EISDIR, ETXTBSY, EEXIST
+//   EMFILE, ENFILE           4                           4       4
+//   EBADF                    6                           6       6
+//   ENOSPC, EDQUOT, EFBIG    101                         101     101
+//   EIO                      5                           101     101
+//   anything else            5                           101     101
+//   EINTR                    tried again                 again   fsync again, close done
+//   EINVAL, EROFS on fsync   -                           -       0 (nothing to sync)
+//
+// A short write is carried on until all is written or an error comes; a
+// write that takes nothing is 101. A mapped path that is refused (another
+// drive, "..", no directory for drive C:) is 3; more than 16 open files 4; a
+// handle this module did not give out 6.
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/posix/textfiles.h"
+#include "platform/posix/utf8.h"
+
+namespace posixfiles {
+namespace {
+
+using platform::FileHandle;
+using platform::kDosAccessDenied;
+using platform::kDosDiskFull;
+using platform::kDosFileNotFound;
+using platform::kDosInvalidHandle;
+using platform::kDosOk;
+using platform::kDosPathNotFound;
+using platform::kDosTooManyFiles;
+
+constexpr int kMaxOpenFiles = 16;
+constexpr FileHandle kFirstHandle = 5;  // after DOS's five standard handles
+
+struct OpenFile {
+  int fd = -1;
+  bool created = false;
+  char path[kMaxPathLength] = {};
+};
+
+OpenFile openFiles[kMaxOpenFiles];
+char lastPath[kMaxPathLength] = {};
+WriteFunction writeFunction = nullptr;
+
+void Remember(const char* path) {
+  std::strncpy(lastPath, path, sizeof lastPath - 1);
+  lastPath[sizeof lastPath - 1] = '\0';
+}
+
+// Maps the path and remembers it: the Linux path, or the DOS path as given
+// when it cannot be mapped.
+uint16_t MapAndRemember(lpt::TextView dosPath, char* mapped) {
+  const uint16_t error = MapDosPath(dosPath, DriveCDirectory(), mapped, kMaxPathLength);
+  if (error == kDosOk) {
+    Remember(mapped);
+  } else {
+    size_t length = 0;
+    lastPath[0] = '\0';
+    posixutf8::AppendCp437(dosPath, true, lastPath, sizeof lastPath, length);
+  }
+  return error;
+}
+
+bool IsNameCharacter(uint8_t c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  return std::strchr(":*?\"<>|", c) == nullptr;
+}
+
+OpenFile* FileOf(FileHandle handle) {
+  const int index = handle - kFirstHandle;
+  if (index < 0 || index >= kMaxOpenFiles || openFiles[index].fd < 0) return nullptr;
+  return &openFiles[index];
+}
+
+int FreeSlot() {
+  for (int i = 0; i < kMaxOpenFiles; ++i) {
+    if (openFiles[i].fd < 0) return i;
+  }
+  return -1;
+}
+
+bool FolderExists(const char* path) {
+  char folder[kMaxPathLength];
+  std::strncpy(folder, path, sizeof folder - 1);
+  folder[sizeof folder - 1] = '\0';
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) return true;  // the working directory
+  if (slash == folder) slash[1] = '\0'; else *slash = '\0';
+  struct stat info {};
+  return stat(folder, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+uint16_t Open(lpt::TextView dosPath, int flags, bool append, FileHandle& handle) {
+  handle = -1;
+  char mapped[kMaxPathLength];
+  const uint16_t error = MapAndRemember(dosPath, mapped);
+  if (error != kDosOk) return error;
+  const int slot = FreeSlot();
+  if (slot < 0) return kDosTooManyFiles;
+  int fd;
+  do {
+    fd = open(mapped, flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT && append && FolderExists(mapped)) return kDosFileNotFound;
+    return DosErrorOf(errno, Step::kOpen);
+  }
+  OpenFile& file = openFiles[slot];
+  file.fd = fd;
+  file.created = !append;
+  std::memcpy(file.path, mapped, sizeof file.path);
+  handle = static_cast<FileHandle>(kFirstHandle + slot);
+  return kDosOk;
+}
+
+uint16_t WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = writeFunction != nullptr ? writeFunction(fd, bytes, count) : write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorOf(errno, Step::kWrite);
+    }
+    if (written == 0) return kDosDiskFull;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return kDosOk;
+}
+
+uint16_t Sync(int fd) {
+  while (fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) return kDosOk;  // a file that keeps nothing to sync
+    return DosErrorOf(errno, Step::kClose);
+  }
+  return kDosOk;
+}
+
+// A new file's name is on the disk only once its folder is synced too.
+uint16_t SyncFolder(const char* path) {
+  char folder[kMaxPathLength];
+  std::strncpy(folder, path, sizeof folder - 1);
+  folder[sizeof folder - 1] = '\0';
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else if (slash == folder) {
+    slash[1] = '\0';
+  } else {
+    *slash = '\0';
+  }
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return kDosOk;  // not ours to open: the file itself is synced
+  const uint16_t result = Sync(fd);
+  close(fd);
+  return result;
+}
+
+}  // namespace
+
+const char* DriveCDirectory() {
+  const char* drive = std::getenv("LPT_DRIVE_C");
+  if (drive != nullptr && *drive != '\0') return drive;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  return nullptr;
+}
+
+uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t outSize) {
+  if (outSize == 0) return kDosPathNotFound;
+  out[0] = '\0';
+  if (driveC == nullptr || *driveC == '\0') return kDosPathNotFound;
+  if (dosPath.length < 3 || (dosPath[0] != 'c' && dosPath[0] != 'C') || dosPath[1] != ':' ||
+      (dosPath[2] != '\\' && dosPath[2] != '/')) {
+    return kDosPathNotFound;
+  }
+  size_t length = std::strlen(driveC);
+  while (length > 1 && driveC[length - 1] == '/') --length;
+  if (length + 1 > outSize) return kDosPathNotFound;
+  std::memcpy(out, driveC, length);
+  out[length] = '\0';
+
+  int names = 0;
+  uint16_t start = 3;
+  while (start <= dosPath.length) {
+    uint16_t end = start;
+    while (end < dosPath.length && dosPath[end] != '\\' && dosPath[end] != '/') ++end;
+    const uint16_t nameLength = static_cast<uint16_t>(end - start);
+    const lpt::TextView name(dosPath.chars + start, nameLength);
+    if (nameLength == 0 || name == "..") {
+      out[0] = '\0';
+      return kDosPathNotFound;
+    }
+    if (!(name == ".")) {
+      if (length == 0 || out[length - 1] != '/') {
+        if (!posixutf8::AppendCodePoint('/', out, outSize, length)) break;
+      }
+      for (uint16_t i = 0; i < nameLength; ++i) {
+        if (!IsNameCharacter(name[i])) {
+          out[0] = '\0';
+          return kDosPathNotFound;
+        }
+        if (!posixutf8::AppendCodePoint(lpt::UnicodeFromCp437(name[i]), out, outSize, length)) {
+          out[0] = '\0';
+          return kDosPathNotFound;
+        }
+      }
+      ++names;
+    }
+    start = static_cast<uint16_t>(end + 1);
+  }
+  if (names == 0) {
+    out[0] = '\0';
+    return kDosPathNotFound;
+  }
+  return kDosOk;
+}
+
+uint16_t DosErrorOf(int errorNumber, Step step) {
+  switch (errorNumber) {
+    case 0: return kDosOk;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return step == Step::kOpen ? kDosPathNotFound : kDosAccessDenied;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST: return kDosAccessDenied;
+    case EMFILE:
+    case ENFILE: return kDosTooManyFiles;
+    case EBADF: return kDosInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDosDiskFull;
+    default: return step == Step::kOpen ? kDosAccessDenied : kDosDiskFull;
+  }
+}
+
+const char* LastPath() { return lastPath; }
+
+void SetWriteFunction(WriteFunction write) { writeFunction = write; }
+
+}  // namespace posixfiles
+
+namespace platform {
+
+using posixfiles::FileOf;
+
+bool FileExists(lpt::TextView path) {
+  char mapped[posixfiles::kMaxPathLength];
+  if (posixfiles::MapDosPath(path, posixfiles::DriveCDirectory(), mapped, sizeof mapped) != kDosOk) {
+    return false;
+  }
+  struct stat info {};
+  return stat(mapped, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+uint16_t FileCreate(lpt::TextView path, FileHandle& handle) {
+  return posixfiles::Open(path, O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOCTTY, false, handle);
+}
+
+uint16_t FileOpenAppend(lpt::TextView path, FileHandle& handle) {
+  return posixfiles::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY, true, handle);
+}
+
+uint16_t FileWriteLine(FileHandle handle, lpt::TextView text) {
+  posixfiles::OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  posixfiles::Remember(file->path);
+  // The line and its end in one write where it fits.
+  char line[512];
+  if (text.length + 2u <= sizeof line) {
+    std::memcpy(line, text.chars, text.length);
+    line[text.length] = '\r';
+    line[text.length + 1] = '\n';
+    return posixfiles::WriteAll(file->fd, line, text.length + 2u);
+  }
+  const uint16_t error = posixfiles::WriteAll(file->fd, text.chars, text.length);
+  return error != kDosOk ? error : posixfiles::WriteAll(file->fd, "\r\n", 2);
+}
+
+uint16_t FileClose(FileHandle handle) {
+  posixfiles::OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  posixfiles::Remember(file->path);
+  const int fd = file->fd;
+  file->fd = -1;  // the handle is gone whatever the result
+  uint16_t result = posixfiles::Sync(fd);
+  if (result == kDosOk && file->created) result = posixfiles::SyncFolder(file->path);
+  if (close(fd) != 0 && errno != EINTR && result == kDosOk) {
+    result = posixfiles::DosErrorOf(errno, posixfiles::Step::kClose);
+  }
+  return result;
+}
+
+}  // namespace platform

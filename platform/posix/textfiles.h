@@ -1,0 +1,40 @@
+// The Linux side of the DOS text files: how a DOS path becomes a path under
+// the directory that stands for drive C:, how errno becomes a DOS error
+// number, and which file the last step worked on (for the runtime stop).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace posixfiles {
+
+constexpr size_t kMaxPathLength = 1024;
+
+// The directory for drive C:: $LPT_DRIVE_C, else $HOME; nullptr when
+// neither is set.
+const char* DriveCDirectory();
+
+// Maps "c:\DIR\NAME" (either case of the letter, '\' or '/') to
+// "driveC/DIR/NAME" in `out`, characters beyond ASCII as UTF-8. Refuses with
+// 3 (path not found) what would leave drive C: or is no plain file path:
+// another drive, no drive, "..", an empty or control character in a name, no
+// directory for drive C:, a result too long. 0 when mapped.
+uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t outSize);
+
+// DOS error numbers for errno values, by the step that met them.
+enum class Step : uint8_t { kOpen, kWrite, kClose };
+uint16_t DosErrorOf(int errorNumber, Step step);
+
+// The file of the last create, open, write or close ("" before the first).
+const char* LastPath();
+
+// The system call that writes; tests put a stand-in here to see short
+// writes, interrupted writes and errors. nullptr: write(2).
+using WriteFunction = ssize_t (*)(int fd, const void* bytes, size_t count);
+void SetWriteFunction(WriteFunction write);
+
+}  // namespace posixfiles

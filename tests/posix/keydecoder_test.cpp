@@ -1,0 +1,112 @@
+#include "platform/posix/keydecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The PC bytes for the terminal's bytes, with the wait for more run out at
+// the end (as when the user stops typing).
+std::string Decode(const std::string& input) {
+  posixkeys::KeyDecoder decoder;
+  for (char c : input) decoder.Feed(static_cast<uint8_t>(c));
+  decoder.Expire();
+  std::string keys;
+  while (decoder.HasKey()) keys += static_cast<char>(decoder.Pop());
+  return keys;
+}
+
+std::string Extended(int second) { return std::string(1, '\0') + static_cast<char>(second); }
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string keys;
+};
+
+class KeyDecoding : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoding, GivesPcKeyBytes) { EXPECT_EQ(Decode(GetParam().input), GetParam().keys); }
+
+const Case kCases[] = {
+    {"Letters", "aZ5 ~", "aZ5 ~"},
+    {"CtrlLetterAsItsCode", "\x01\x1a", "\x01\x1a"},
+    {"EnterCr", "\r", "\r"},
+    {"EnterLf", "\n", "\r"},
+    {"EnterCrLfOnce", "\r\n", "\r"},
+    {"TwoEntersLf", "\n\n", "\r\r"},
+    {"BackspaceDel", "\x7f", "\b"},
+    {"BackspaceCtrlH", "\b", "\b"},
+    {"Tab", "\t", "\t"},
+    {"EscAlone", "\x1b", "\x1b"},
+    {"EscTwice", "\x1b\x1b", "\x1b\x1b"},
+    {"AltLetterIsEscAndLetter", "\x1bj", "\x1bj"},
+    {"EscThenBracketByHand", "\x1b[", "\x1b["},
+    {"CtrlAtIsExtended", std::string(1, '\0'), Extended(3)},
+    {"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D", Extended(72) + Extended(80) + Extended(77) + Extended(75)},
+    {"ArrowsSs3", "\x1bOA\x1bOD", Extended(72) + Extended(75)},
+    {"ArrowWithModifier", "\x1b[1;5C", Extended(77)},
+    {"HomeEndXterm", "\x1b[H\x1b[F\x1bOH\x1bOF", Extended(71) + Extended(79) + Extended(71) + Extended(79)},
+    {"HomeEndVt220", "\x1b[1~\x1b[4~", Extended(71) + Extended(79)},
+    {"HomeEndRxvt", "\x1b[7~\x1b[8~", Extended(71) + Extended(79)},
+    {"InsDelPgUpPgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", Extended(82) + Extended(83) + Extended(73) + Extended(81)},
+    {"F1toF4Ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", Extended(59) + Extended(60) + Extended(61) + Extended(62)},
+    {"F1toF4Rxvt", "\x1b[11~\x1b[14~", Extended(59) + Extended(62)},
+    {"F5toF10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+     Extended(63) + Extended(64) + Extended(65) + Extended(66) + Extended(67) + Extended(68)},
+    {"ShiftF10Modifier", "\x1b[21;2~", Extended(68)},
+    {"LinuxConsoleF1F5", "\x1b[[A\x1b[[E", Extended(59) + Extended(63)},
+    {"F11F12", "\x1b[23~\x1b[24~", Extended(133) + Extended(134)},
+    {"ShiftTab", "\x1b[Z", Extended(15)},
+    {"KeypadApplicationMode", "\x1bOM\x1bOq\x1bOk", "\r1+"},
+    {"UnknownSequenceDropped", "\x1b[99~x", "x"},
+    {"MouseAndPrivateReportsDropped", "\x1b[<0;3;4Mx\x1b[?1;2cy", "xy"},
+    {"FocusReportDropped", "\x1b[Ix", "x"},
+    {"UmlautsToCodePage", "äöüÄÖÜß", "\x84\x94\x81\x8e\x99\x9a\xe1"},
+    {"BoxAndSymbols", "═±°µ", "\xcd\xf1\xf8\xe6"},
+    {"MissingFromCodePageDropped", "a€b😀c", "abc"},
+    {"CutUtf8Dropped", "\xc3" "a", "a"},
+    {"StrayContinuationDropped", "\x80" "a", "a"},
+    {"OverlongDropped", "\xc0\x81\xe0\x80\x81" "a", "a"},
+    {"ControlCutsSequence", "\x1b[1\r", "\r"},
+    {"SequenceAfterText", "ab\x1b[Ac", "ab" + Extended(72) + "c"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoding, testing::ValuesIn(kCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(KeyDecoder, LoneEscWaitsForTheSequenceToDecide) {
+  posixkeys::KeyDecoder decoder;
+  decoder.Feed(0x1b);
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed('[');
+  decoder.Feed('B');
+  EXPECT_FALSE(decoder.Pending());
+  ASSERT_TRUE(decoder.HasKey());
+  EXPECT_EQ(decoder.Pop(), 0);
+  EXPECT_EQ(decoder.Pop(), 80);
+  EXPECT_FALSE(decoder.HasKey());
+}
+
+TEST(KeyDecoder, CtrlCByteIsAnInterruptNotAKey) {
+  posixkeys::KeyDecoder decoder;
+  decoder.Feed(0x03);
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_TRUE(decoder.TakeInterrupt());
+  EXPECT_FALSE(decoder.TakeInterrupt());
+}
+
+TEST(KeyDecoder, FullQueueNeverHoldsHalfAnExtendedKey) {
+  posixkeys::KeyDecoder decoder;
+  for (int i = 0; i < 63; ++i) decoder.Feed('x');
+  for (char c : std::string("\x1b[A")) decoder.Feed(static_cast<uint8_t>(c));  // no room for two
+  decoder.Feed('y');  // room for one
+  std::string keys;
+  while (decoder.HasKey()) keys += static_cast<char>(decoder.Pop());
+  EXPECT_EQ(keys, std::string(63, 'x') + "y");
+  EXPECT_EQ(decoder.InputRoom(), 32);
+}
+
+}  // namespace

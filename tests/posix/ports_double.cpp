@@ -1,0 +1,43 @@
+#include "tests/posix/ports_double.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/bench.h"
+#include "platform/posix/ports.h"
+
+namespace portsdouble {
+
+Ports& State() {
+  static Ports ports;
+  return ports;
+}
+
+}  // namespace portsdouble
+
+namespace posixports {
+
+// LPT_TEST_PORTS_FAIL=CODE makes the set-up fail as a bad setting would.
+bool SetUp(char* message, size_t messageSize, int& exitCode) {
+  const char* fail = std::getenv("LPT_TEST_PORTS_FAIL");
+  if (fail == nullptr) return true;
+  std::snprintf(message, messageSize, "LPT_BENCH: unknown setting 'plug=toaster'");
+  exitCode = std::atoi(fail);
+  return false;
+}
+
+bool BenchActive() { return portsdouble::State().benchActive; }
+uint8_t Count() { return portsdouble::State().count; }
+uint16_t Base(uint8_t number) {
+  return number >= 1 && number <= 3 ? portsdouble::State().bases[number - 1] : 0;
+}
+void Release() { ++portsdouble::State().releases; }
+
+}  // namespace posixports
+
+namespace bench {
+
+platform::CalendarDate ClockDate() { return portsdouble::State().benchDate; }
+platform::TimeOfDay ClockTime() { return portsdouble::State().benchTime; }
+
+}  // namespace bench

@@ -1,0 +1,213 @@
+// The terminal drawn through ncurses into a file, to count what is sent.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/terminal.h"
+#include "platform/textscreen.h"
+
+using namespace lpt::literals;
+
+namespace {
+
+namespace ts = platform::textscreen;
+
+class Renderer : public testing::Test {
+ protected:
+  void Start(const char* type, const char* lines = "25") {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    setenv("LINES", lines, 1);
+    setenv("COLUMNS", "80", 1);
+    out_ = std::tmpfile();
+    in_ = std::fopen("/dev/null", "r");
+    ASSERT_NE(out_, nullptr);
+    ASSERT_NE(in_, nullptr);
+    ts::Reset();
+    posixterm::SetCursorVisible(true);
+    char message[200] = "";
+    ASSERT_TRUE(posixterm::StartOn(out_, in_, type, message, sizeof message)) << message;
+  }
+  void TearDown() override {
+    posixterm::Finish(nullptr);
+    if (out_ != nullptr) std::fclose(out_);
+    if (in_ != nullptr) std::fclose(in_);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+  }
+  long Sent() {
+    std::fflush(out_);
+    struct stat info {};
+    fstat(fileno(out_), &info);
+    return static_cast<long>(info.st_size);
+  }
+  std::string Output() {
+    std::fflush(out_);
+    std::string text;
+    std::rewind(out_);
+    for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
+    std::fseek(out_, 0, SEEK_END);
+    return text;
+  }
+  // The text that follows the last switch back from the alternate screen,
+  // without the terminal's control sequences.
+  std::string AfterAlternateScreen() {
+    const std::string all = Output();
+    const size_t at = all.rfind("\x1b[?1049l");
+    if (at == std::string::npos) return "(never left the alternate screen)";
+    return WithoutControls(all.substr(at));
+  }
+  static std::string WithoutControls(const std::string& sent) {
+    std::string text;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i] == '\r') continue;
+      if (sent[i] != '\x1b') {
+        text += sent[i];
+        continue;
+      }
+      if (i + 1 < sent.size() && sent[i + 1] == '[') {
+        i += 2;
+        while (i < sent.size() && !(sent[i] >= 0x40 && sent[i] <= 0x7E)) ++i;
+      } else if (i + 1 < sent.size() && (sent[i + 1] == '(' || sent[i + 1] == ')')) {
+        i += 2;
+      } else {
+        i += 1;
+      }
+    }
+    return text;
+  }
+  // The control sequences sent right before `text`.
+  std::string SequencesBefore(const std::string& text) {
+    const std::string all = Output();
+    const size_t at = all.find(text);
+    if (at == std::string::npos) return "(not sent)";
+    size_t start = at;
+    while (start > 0 && (all[start - 1] == '\x1b' || all[start - 1] == '[' || all[start - 1] == '(' ||
+                         all[start - 1] == ';' || all[start - 1] == 'm' || all[start - 1] == 'B' ||
+                         (all[start - 1] >= '0' && all[start - 1] <= '9'))) {
+      --start;
+    }
+    return all.substr(start, at - start);
+  }
+
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+};
+
+void WriteAt(int16_t column, int16_t row, lpt::TextView text, uint8_t attribute = 0x07) {
+  ts::Goto(column, row);
+  ts::SetAttribute(attribute);
+  ts::Write(text);
+}
+
+void DrawPanel() {
+  for (int16_t row = 1; row <= 20; ++row) WriteAt(5, row, "Status: lo HI lo HI"_cp);
+}
+
+TEST_F(Renderer, RewritingTheSameTextsSendsNothing) {
+  Start("xterm");
+  DrawPanel();
+  posixterm::Flush();
+  const long afterFirstFlush = Sent();
+  ASSERT_GT(afterFirstFlush, 0);
+  for (int pass = 0; pass < 10000; ++pass) {
+    DrawPanel();
+    posixterm::Flush();
+  }
+  EXPECT_EQ(Sent(), afterFirstFlush);
+}
+
+TEST_F(Renderer, SendsOnlyTheChangedCells) {
+  Start("xterm");
+  DrawPanel();
+  posixterm::Flush();
+  const long before = Sent();
+  WriteAt(13, 12, "HI"_cp);
+  posixterm::Flush();
+  const long sent = Sent() - before;
+  EXPECT_GT(sent, 0);
+  EXPECT_LT(sent, 40);  // a cursor move and two characters, not a redraw
+  EXPECT_NE(Output().substr(static_cast<size_t>(before)).find("HI"), std::string::npos);
+}
+
+TEST_F(Renderer, ChangeUndoneBeforeTheFlushSendsNothing) {
+  Start("xterm");
+  posixterm::SetCursorVisible(false);  // the cursor does not come back to where it was
+  DrawPanel();
+  posixterm::Flush();
+  const long before = Sent();
+  WriteAt(13, 12, "HI"_cp);
+  WriteAt(13, 12, "lo"_cp);
+  posixterm::Flush();
+  EXPECT_EQ(Sent(), before);
+}
+
+TEST_F(Renderer, DrawsCodePage437AsUnicodeWithAttributes) {
+  Start("xterm");
+  WriteAt(1, 1, "╔═╗ für"_cp);
+  WriteAt(1, 2, "HELL"_cp, 0x0F);
+  WriteAt(1, 3, "INVERS"_cp, 0x70);
+  posixterm::Flush();
+  EXPECT_NE(Output().find("╔═╗ für"), std::string::npos);
+  // xterm's sgr: ESC [ 0 ; 1 m bold, ESC [ 0 ; 7 m inverse; no colours for these three.
+  EXPECT_EQ(SequencesBefore("HELL").substr(SequencesBefore("HELL").find("\x1b[")), "\x1b[0;1m");
+  EXPECT_EQ(SequencesBefore("INVERS").substr(SequencesBefore("INVERS").find("\x1b[")), "\x1b[0;7m");
+}
+
+TEST_F(Renderer, EndWithoutClearingLeavesTheScreenAndTheReport) {
+  Start("xterm");
+  WriteAt(1, 1, "Zeile eins"_cp);
+  WriteAt(3, 3, "Zeile drei für"_cp, 0x70);
+  posixterm::Finish("Runtime error 3 at create /x/19990714.GEW.");
+  EXPECT_EQ(AfterAlternateScreen(), "Zeile eins\n\n  Zeile drei für\nRuntime error 3 at create /x/19990714.GEW.\n");
+}
+
+TEST_F(Renderer, EndAfterClearingLeavesNothing) {
+  Start("xterm");
+  WriteAt(1, 1, "Zeile eins"_cp);
+  posixterm::Flush();
+  ts::Clear();
+  posixterm::Finish(nullptr);
+  EXPECT_EQ(AfterAlternateScreen(), "");
+}
+
+TEST_F(Renderer, TerminalWithoutAlternateScreenKeepsItsScreenAndGetsTheReportBelow) {
+  Start("vt100", "24");
+  WriteAt(1, 1, "Zeile eins"_cp);
+  posixterm::Flush();
+  posixterm::Finish("Runtime error 5 at append /x.");
+  const std::string sent = Output();
+  EXPECT_EQ(sent.find("Zeile eins", sent.find("Zeile eins") + 1), std::string::npos) << "printed twice";
+  const std::string tail = "\nRuntime error 5 at append /x.\n";
+  ASSERT_GE(sent.size(), tail.size());
+  EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
+}
+
+TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {
+  Start("xterm", "20");
+  WriteAt(1, 1, "Zeile eins"_cp);
+  posixterm::Flush();
+  const std::string sent = Output();
+  EXPECT_NE(sent.find("too small"), std::string::npos);
+  EXPECT_EQ(sent.find("Zeile eins"), std::string::npos);
+}
+
+TEST_F(Renderer, HiddenCursorIsSwitchedOffOnceAndNotFollowed) {
+  Start("xterm");
+  DrawPanel();
+  posixterm::Flush();
+  posixterm::SetCursorVisible(false);
+  posixterm::Flush();
+  const long hidden = Sent();
+  EXPECT_NE(Output().find("\x1b[?25l"), std::string::npos);
+  for (int16_t column = 1; column < 60; ++column) {
+    ts::Goto(column, 22);  // the cursor wanders while hidden
+    posixterm::Flush();
+  }
+  EXPECT_EQ(Sent(), hidden);
+}
+
+}  // namespace
