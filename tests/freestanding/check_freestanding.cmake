@@ -7,9 +7,10 @@ set(count 0)
 foreach(src ${sources})
   get_filename_component(name ${src} NAME_WE)
   execute_process(
-    COMMAND ${COMPILER} -std=c++20 -m16 -march=i386 -Os -ffreestanding
-            -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-            -fno-threadsafe-statics -nostdinc++ -Wall -Wextra -Werror=implicit-function-declaration
+    COMMAND ${COMPILER} -std=c++20 -m16 -march=i386 -mtune=i386 -mfpmath=387 -Os
+            -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables
+            -fno-stack-protector -fno-threadsafe-statics -fcf-protection=none -nostdinc++
+            -Wall -Wextra
             -I${SOURCE_ROOT}/tests/freestanding/include -I${SOURCE_ROOT}
             -c ${src} -o ${OUT}/${name}.o16
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
