@@ -38,13 +38,22 @@ bool SetUpBench(const char* settings, const Failure& failure) {
   return true;
 }
 
+// The open devices and the granted I/O ports stay usable as another user.
+// Direct access is root's alone, so root always goes (to nobody if there is
+// no user); ppdev needs no root, so a root login without a user of its own
+// keeps it rather than lose its log folder.
 bool SetUpPorts(Backend access, const Failure& failure) {
   const discovery::Ports ports = discovery::Discover();
   if (ports.count == 0) return true;  // the programs say there is no port
-  const bool opened = access == Backend::kDirect ? direct::Open(ports, failure) : ppdev::Open(ports, failure);
-  if (!opened) return false;
+  const bool direct = access == Backend::kDirect;
+  if (!(direct ? direct::Open(ports, failure) : ppdev::Open(ports, failure))) return false;
   found = ports;
   backend = access;
+  using privileges::WithoutUser;
+  if (!privileges::DropRoot(direct ? WithoutUser::kBecomeNobody : WithoutUser::kStayRoot, failure)) {
+    Release();
+    return false;
+  }
   return true;
 }
 
@@ -55,15 +64,9 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   const Failure failure{message, messageSize, exitCode};
   Backend access = Backend::kNone;
   if (!ReadAccess(access, failure)) return false;
-  const char* settings = getenv("LPT_BENCH");
-  if (!(settings != nullptr ? SetUpBench(settings, failure) : SetUpPorts(access, failure))) return false;
-  // Open devices and granted I/O ports stay usable; nothing after this needs
-  // root, and the log files must belong to the user.
-  if (!privileges::DropRoot(failure)) {
-    Release();
-    return false;
-  }
-  return true;
+  // The bench needs no privileges and takes none away.
+  if (const char* settings = getenv("LPT_BENCH")) return SetUpBench(settings, failure);
+  return SetUpPorts(access, failure);
 }
 
 bool BenchActive() { return backend == Backend::kBench; }

@@ -45,23 +45,32 @@ Start ReadStart() {
 
 }  // namespace
 
-Identity ChooseIdentity(const Start& start) {
+bool ChooseIdentity(const Start& start, Identity& chosen) {
   unsigned long uid = 0;
   unsigned long gid = 0;
   // SUDO_* count only when root started us: a user could set them for a setuid binary.
   if (start.realUid == kRoot && ParseId(start.sudoUid, uid)) {
     if (!ParseId(start.sudoGid, gid)) gid = start.nobody.gid;
-    return {static_cast<uid_t>(uid), static_cast<gid_t>(gid)};
+    chosen = {static_cast<uid_t>(uid), static_cast<gid_t>(gid)};
+    return true;
   }
-  if (start.realUid != kRoot) return {start.realUid, start.realGid};
-  if (start.driveOwnerKnown && start.driveOwner.uid != kRoot) return start.driveOwner;
-  return start.nobody;
+  if (start.realUid != kRoot) {
+    chosen = {start.realUid, start.realGid};
+    return true;
+  }
+  if (start.driveOwnerKnown && start.driveOwner.uid != kRoot) {
+    chosen = start.driveOwner;
+    return true;
+  }
+  chosen = start.nobody;
+  return false;
 }
 
-bool DropRoot(const Failure& failure) {
+bool DropRoot(WithoutUser withoutUser, const Failure& failure) {
   const calls::Table& sys = calls::Use();
   if (sys.geteuid() != kRoot && sys.getuid() != kRoot) return true;
-  const Identity target = ChooseIdentity(ReadStart());
+  Identity target;
+  if (!ChooseIdentity(ReadStart(), target) && withoutUser == WithoutUser::kStayRoot) return true;
   // Groups first: once the user id has changed they can no longer be set.
   if (sys.setgroupsOf(target.uid, target.gid) != 0 || sys.setresgid(target.gid, target.gid, target.gid) != 0 ||
       sys.setresuid(target.uid, target.uid, target.uid) != 0 || sys.geteuid() == kRoot || sys.getuid() == kRoot) {

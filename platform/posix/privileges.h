@@ -28,11 +28,15 @@ struct Start {
 
 // The user to run as: the one sudo was called by; the caller of a setuid
 // binary; when root logged in itself, the owner of drive C:'s folder, so the
-// logs stay writable; nobody as the last resort.
-Identity ChooseIdentity(const Start& start);
+// logs stay writable. False when none of them is a user: `chosen` is then
+// nobody.
+bool ChooseIdentity(const Start& start, Identity& chosen);
+
+// What to do as root when there is no user to become.
+enum class WithoutUser : uint8_t { kBecomeNobody, kStayRoot };
 
 // Drops root when the program runs with it; false (with the message) when
 // root could not be given up, in which case the program must not go on.
-bool DropRoot(const Failure& failure);
+bool DropRoot(WithoutUser withoutUser, const Failure& failure);
 
 }  // namespace posixports::privileges

@@ -78,6 +78,20 @@ TEST_F(DirectTest, WithoutRootThereIsNothingToGiveUp) {
   EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1", "ioperm 278 3 1"}));
 }
 
+TEST_F(DirectTest, RootLoginWithoutAUserBecomesNobody) {
+  fakekernel::Kernel& kernel = fakekernel::Current();
+  kernel.uid = kernel.euid = 0;
+  setenv("LPT_DRIVE_C", "/", 1);  // root's own folder
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  unsetenv("LPT_DRIVE_C");
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[4].rfind("setresuid ", 0), 0u) << log[4];
+  EXPECT_NE(log[4], "setresuid 0 0 0");
+}
+
 TEST(IdentityTest, PicksTheUserBehindRoot) {
   struct Case {
     const char* what;
@@ -86,17 +100,18 @@ TEST(IdentityTest, PicksTheUserBehindRoot) {
     const char* sudoGid;
     bool driveOwnerKnown;
     uid_t driveOwner;
+    bool aUser;
     Identity expected;
   };
   const Case cases[] = {
-      {"sudo", 0, "1000", "1001", true, 0, {1000, 1001}},
-      {"sudo without gid", 0, "1000", nullptr, true, 0, {1000, 65534}},
-      {"setuid binary ignores SUDO_*", 1002, "0", "0", true, 0, {1002, 1002}},
-      {"setuid binary, spoofed sudo user", 1002, "1000", "1000", false, 0, {1002, 1002}},
-      {"SUDO_UID=0 is no user", 0, "0", "0", true, 1000, {1000, 1000}},
-      {"bad SUDO_UID", 0, "12ab", "1", false, 0, {65534, 65534}},
-      {"root login, drive C: of a user", 0, nullptr, nullptr, true, 1000, {1000, 1000}},
-      {"root login, drive C: of root", 0, nullptr, nullptr, true, 0, {65534, 65534}},
+      {"sudo", 0, "1000", "1001", true, 0, true, {1000, 1001}},
+      {"sudo without gid", 0, "1000", nullptr, true, 0, true, {1000, 65534}},
+      {"setuid binary ignores SUDO_*", 1002, "0", "0", true, 0, true, {1002, 1002}},
+      {"setuid binary, spoofed sudo user", 1002, "1000", "1000", false, 0, true, {1002, 1002}},
+      {"SUDO_UID=0 is no user", 0, "0", "0", true, 1000, true, {1000, 1000}},
+      {"bad SUDO_UID", 0, "12ab", "1", false, 0, false, {65534, 65534}},
+      {"root login, drive C: of a user", 0, nullptr, nullptr, true, 1000, true, {1000, 1000}},
+      {"root login, drive C: of root", 0, nullptr, nullptr, true, 0, false, {65534, 65534}},
   };
   for (const Case& c : cases) {
     posixports::privileges::Start start;
@@ -107,7 +122,8 @@ TEST(IdentityTest, PicksTheUserBehindRoot) {
     start.driveOwnerKnown = c.driveOwnerKnown;
     start.driveOwner = {c.driveOwner, c.driveOwner};
     start.nobody = {65534, 65534};
-    const Identity chosen = posixports::privileges::ChooseIdentity(start);
+    Identity chosen;
+    EXPECT_EQ(posixports::privileges::ChooseIdentity(start, chosen), c.aUser) << c.what;
     EXPECT_EQ(chosen.uid, c.expected.uid) << c.what;
     EXPECT_EQ(chosen.gid, c.expected.gid) << c.what;
   }

@@ -62,6 +62,17 @@ TEST_F(PpdevTest, RootUnderSudoIsGivenUpOnceThePortsAreClaimed) {
                           "setresuid 1000 1000 1000"}));
 }
 
+TEST_F(PpdevTest, RootLoginWithoutAUserKeepsRoot) {
+  fakekernel::Kernel& kernel = fakekernel::Current();
+  kernel.uid = kernel.euid = 0;
+  setenv("LPT_DRIVE_C", "/", 1);
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  unsetenv("LPT_DRIVE_C");
+  EXPECT_EQ(Log().size(), 6u) << "opens and claims only";
+}
+
 struct FailureCase {
   const char* what;
   const char* openPath;  // open of this path fails...
