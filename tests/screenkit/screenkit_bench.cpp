@@ -16,4 +16,15 @@ void BM_WriteAtTwoCharacters(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAtTwoCharacters);
 
+// A five-digit count, as the logger shows its strengths and wait counts.
+void BM_WriteNumAtFiveDigits(benchmark::State& state) {
+  fake::Reset();
+  double value = 0;
+  for (auto _ : state) {
+    screenkit::WriteNumAt(10, 5, "LOW ", value, 6, 0);
+    value = value < 99999 ? value + 1 : 0;
+  }
+}
+BENCHMARK(BM_WriteNumAtFiveDigits);
+
 }  // namespace
