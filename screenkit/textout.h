@@ -18,7 +18,9 @@ void WriteAt(int16_t column, int16_t row, lpt::TextView keyword, lpt::TextView t
 
 // A number field of `width` columns (sign column first) with `decimals`
 // digits after the point; a number that does not fit shows the overflow
-// text (">" or "<", the sign, then nines).
+// text (">" or "<", the sign, then nines). Halves round away from zero; the
+// value counts as the 15-digit decimal nearest to it (0.15 shows as 0.2 with
+// one decimal), or exactly where a field shows more digits than that.
 void WriteNumAt(int16_t column, int16_t row, lpt::TextView keyword, double value, int16_t width,
                 int16_t decimals);
 
