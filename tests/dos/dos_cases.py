@@ -18,6 +18,7 @@ class Case:
     folders: tuple = ()        # made on C: before the run
     files: dict = field(default_factory=dict)       # path on C: -> bytes or re
     place_in: tuple = ()       # the runtime stop's offset lies in one of these functions
+    empty_folders: tuple = ()  # folders on C: that must hold nothing after the run
     runs_dry: bool = False     # the program still asks for keys when the script ends
 
 
@@ -102,3 +103,131 @@ CASES = {
         cursor=(1, 14),
     ),
 }
+
+
+def no_port_case(program):
+    """A PC whose BIOS table holds no usable address: the program ends at
+    once, without a key, and leaves the message for the DOS prompt below."""
+    return Case(
+        program=program,
+        port=False,
+        script="",
+        screens={"FINAL": [(5, "         Keine parallele Schnittstelle vorhanden"), (6, "")]},
+        attributes={"FINAL": [(10, 5, 0x70), (48, 5, 0x70)]},
+        cursor=(1, 6),
+    )
+
+
+BLANK_SCREEN = [(row, "") for row in range(1, 26)]
+
+IFCTEST_TITLE = "┌──────────   Testprogramm für LPT-Interface   ────────────────────────────────┐"
+IFCTEST_CONTROL_NAMES = "││Controlbyte    Strobe       Autofeed     Init         SLCTIN       IRQenable││"
+IFCTEST_AT_START = [
+    (1, IFCTEST_TITLE),
+    (3, "││ Datenbyteinhalt LPT1:                 Datenbyte Interface Out:             ││"),
+    (5, "││ $00 00000000 lo lo lo lo lo lo lo lo  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││"),
+    (14, IFCTEST_CONTROL_NAMES),
+    (15, "││$00 00000000     HI            HI         lo            HI            lo    ││"),
+    # DOSBox's device: status 87h while data bit 7 is 0, Error low.
+    (20, "││                        lo            $80 1000     HI lo lo lo lo lo lo lo  ││"),
+    (22, "││  <F1> Hilfe                    <F5> Test                       <F10> Ende  ││"),
+    (23, "│└───────────────────────────────────────────────────────────────────── LPT 1─┘│"),
+]
+# S, R and D 0: Strobe low, interrupt enable on, data bit 0 set.
+IFCTEST_AFTER_KEYS = [
+    (5, "││ $01 00000001 lo lo lo lo lo lo lo HI  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││"),
+    (15, "││$11 00010001     lo            HI         lo            HI            HI    ││"),
+]
+
+STORMLOG_TITLE = "┌──────────   Demoprogramm für Durarazo-DE-Abfrage   ──────────────────────────┐"
+STORMLOG_SCREEN = [
+    (1, STORMLOG_TITLE),
+    (8, "│┌───── Blitzereignisse ──────────────────────────────────────────────────────┐│"),
+    (9, "││ERROR  Datum        Uhrzeit                    Stärke                waits  ││"),
+    (10, "││lo                                                                          ││"),
+    (11, "││                                                                            ││"),
+    (22, "│   <F1> Hilfe     <F3> Reset     <F5> Test                       <F10> Ende   │"),
+    (23, "│                                                                       LPT 1  │"),
+    (24, "└────────────────────────────────────────────────────────────────────── V 0600 ┘"),
+]
+
+CASES.update({
+    "ifctest_keys_and_end": Case(
+        program="IFCTEST.COM",
+        script="""
+            # three ports listed, LPT1 offered: Enter takes it
+            snap CHOICE
+            key enter
+            idle 2
+            snap MAIN
+            text s
+            text R
+            text d
+            text 0
+            idle 2
+            snap KEYS
+            key f1
+            snap HELP
+            key enter
+            idle 2
+            snap BACK
+            key f10
+        """,
+        screens={
+            "CHOICE": [(2, "  Anzahl der parallelen Schnittstellen : 3"),
+                       (4, "         Adresse von LPT1 :                        0378H"),
+                       (5, "         Adresse von LPT2 :                        0000H"),
+                       (8, "         Bitte wählen Sie :     1")],
+            "MAIN": IFCTEST_AT_START,
+            "KEYS": IFCTEST_AFTER_KEYS + [(1, IFCTEST_TITLE), (14, IFCTEST_CONTROL_NAMES)],
+            "HELP": [(1, " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,"),
+                     (24, "                               Zur Programmrückkehr bitte eine Taste drücken!")],
+            "BACK": IFCTEST_AFTER_KEYS + [(1, IFCTEST_TITLE)],
+            "FINAL": BLANK_SCREEN,
+        },
+        attributes={
+            "MAIN": [(1, 1, 0x70), (4, 3, 0x0F), (5, 3, 0x07), (18, 14, 0x0F), (19, 14, 0x07)],
+        },
+        # hidden while it waits for a command, as it was at the end
+        shapes={"MAIN": 0x0F00, "KEYS": 0x0F00, "FINAL": 0x0607},
+        cursor=(1, 1),
+    ),
+    "stormlog_keys_and_end": Case(
+        program="STORMLOG.COM",
+        script="""
+            key enter
+            idle 2
+            snap MAIN
+            key f3
+            idle 2
+            snap RESET
+            key f1
+            snap HELP
+            text x
+            idle 2
+            snap BACK
+            key f10
+        """,
+        folders=("ZORODAVI",),
+        screens={
+            "MAIN": STORMLOG_SCREEN,
+            # The count read after the reset: select 14 puts 70h on the data
+            # lines, so DOSBox's status reads 87h twice: (80h + 8) AND 7Fh.
+            "RESET": [(11, "││                                                    8                       ││"),
+                      (10, STORMLOG_SCREEN[3][1])],
+            "HELP": [(1, " In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,"),
+                     (24, "                               Zur Programmrückkehr bitte eine Taste drücken!")],
+            # the help leaves an empty event row behind
+            "BACK": STORMLOG_SCREEN,
+            "FINAL": BLANK_SCREEN,
+        },
+        attributes={"MAIN": [(1, 1, 0x70), (12, 1, 0x70), (3, 10, 0x0F), (55, 11, 0x07)],
+                    "RESET": [(55, 11, 0x0F)]},
+        shapes={"MAIN": 0x0F00, "FINAL": 0x0607},
+        cursor=(1, 1),
+        # Error never rises on DOSBox's device: no log file is made.
+        empty_folders=("ZORODAVI",),
+    ),
+    "ifctest_no_usable_port": no_port_case("IFCTEST.COM"),
+    "stormlog_no_usable_port": no_port_case("STORMLOG.COM"),
+})

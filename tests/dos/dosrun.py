@@ -69,8 +69,9 @@ class Screen:
 
 
 class Result:
-    def __init__(self, folder, fields, screens, seconds):
+    def __init__(self, folder, fields, screens, seconds, leftovers):
         self.folder = folder
+        self.leftovers = leftovers
         self.fields = fields
         self.screens = screens
         self.seconds = seconds
@@ -135,7 +136,9 @@ def run_dosbox(dosbox, com_dir, case, keep=False):
             if name.upper().endswith(".SCR"):
                 with open(os.path.join(folder, name), "rb") as f:
                     screens[name.upper()[:-4]] = Screen(f.read())
-        return Result(folder, fields, screens, seconds)
+        leftovers = {sub: sorted(os.listdir(os.path.join(folder, sub))) for sub in case.empty_folders
+                     if os.path.isdir(os.path.join(folder, sub))}
+        return Result(folder, fields, screens, seconds, leftovers)
     finally:
         if not keep:
             shutil.rmtree(folder, ignore_errors=True)
@@ -210,6 +213,9 @@ def check(case, result, files, com_dir):
                                 (name, column, row, screen.attribute(column, row), attribute))
         if bad:
             problems.append("%s as it was:\n%s" % (name, screen.dump()))
+    for sub, names in result.leftovers.items():
+        if names:
+            problems.append("%s holds %s, expected nothing" % (sub, ", ".join(names)))
     for path, expected in case.files.items():
         data = files.get(path)
         if data is None:
