@@ -232,7 +232,7 @@ void ReprintCells(FILE* to) {
 }  // namespace
 
 bool Start(char* message, size_t messageSize) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // characters only; numbers and messages stay as they are
   if (!CodesetIsUtf8()) {
     // The plain C locale says nothing about the terminal; today's terminals
     // take UTF-8, and box lines and umlauts need it. A chosen non-UTF-8

@@ -62,9 +62,26 @@ OpenFile openFiles[kMaxOpenFiles];
 char lastPath[kMaxPathLength] = {};
 WriteFunction writeFunction = nullptr;
 
-void Remember(const char* path) {
-  std::strncpy(lastPath, path, sizeof lastPath - 1);
-  lastPath[sizeof lastPath - 1] = '\0';
+// Paths here are at most kMaxPathLength - 1 long (MapDosPath sees to it).
+void CopyPath(char (&to)[kMaxPathLength], const char* from) {
+  const size_t length = strnlen(from, kMaxPathLength - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+void Remember(const char* path) { CopyPath(lastPath, path); }
+
+// The folder a file path names: "." for a bare name, "/" for the root.
+void FolderOf(const char* path, char (&folder)[kMaxPathLength]) {
+  CopyPath(folder, path);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else if (slash == folder) {
+    slash[1] = '\0';
+  } else {
+    *slash = '\0';
+  }
 }
 
 // Maps the path and remembers it: the Linux path, or the DOS path as given
@@ -101,11 +118,7 @@ int FreeSlot() {
 
 bool FolderExists(const char* path) {
   char folder[kMaxPathLength];
-  std::strncpy(folder, path, sizeof folder - 1);
-  folder[sizeof folder - 1] = '\0';
-  char* slash = std::strrchr(folder, '/');
-  if (slash == nullptr) return true;  // the working directory
-  if (slash == folder) slash[1] = '\0'; else *slash = '\0';
+  FolderOf(path, folder);
   struct stat info {};
   return stat(folder, &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -128,7 +141,7 @@ uint16_t Open(lpt::TextView dosPath, int flags, bool append, FileHandle& handle)
   OpenFile& file = openFiles[slot];
   file.fd = fd;
   file.created = !append;
-  std::memcpy(file.path, mapped, sizeof file.path);
+  CopyPath(file.path, mapped);
   handle = static_cast<FileHandle>(kFirstHandle + slot);
   return kDosOk;
 }
@@ -159,16 +172,7 @@ uint16_t Sync(int fd) {
 // A new file's name is on the disk only once its folder is synced too.
 uint16_t SyncFolder(const char* path) {
   char folder[kMaxPathLength];
-  std::strncpy(folder, path, sizeof folder - 1);
-  folder[sizeof folder - 1] = '\0';
-  char* slash = std::strrchr(folder, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder, ".");
-  } else if (slash == folder) {
-    slash[1] = '\0';
-  } else {
-    *slash = '\0';
-  }
+  FolderOf(path, folder);
   const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return kDosOk;  // not ours to open: the file itself is synced
   const uint16_t result = Sync(fd);

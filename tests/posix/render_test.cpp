@@ -9,6 +9,7 @@
 
 #include "platform/posix/terminal.h"
 #include "platform/textscreen.h"
+#include "platform/videobios.h"
 
 using namespace lpt::literals;
 
@@ -208,6 +209,51 @@ TEST_F(Renderer, HiddenCursorIsSwitchedOffOnceAndNotFollowed) {
     posixterm::Flush();
   }
   EXPECT_EQ(Sent(), hidden);
+}
+
+TEST_F(Renderer, Row25IsShownWhereTheTerminalHasIt) {
+  Start("xterm", "25");
+  WriteAt(1, 25, "Zeile 25"_cp);
+  posixterm::Flush();
+  EXPECT_NE(Output().find("Zeile 25"), std::string::npos);
+}
+
+TEST_F(Renderer, CursorIsShownAgainAtTheEnd) {
+  Start("xterm");
+  posixterm::SetCursorVisible(false);
+  posixterm::Flush();
+  posixterm::Finish(nullptr);
+  const std::string sent = Output();
+  EXPECT_GT(sent.rfind("\x1b[?25h"), sent.rfind("\x1b[?25l"));
+}
+
+struct ShapeCase {
+  uint8_t start;
+  uint8_t end;
+  bool visible;
+};
+
+TEST_F(Renderer, CursorShapeShowsOrHidesTheCursor) {
+  Start("xterm");
+  uint8_t start = 0;
+  uint8_t end = 0;
+  platform::ReadCursorShape(start, end);
+  EXPECT_EQ(start, 6);  // a VGA's underline at start
+  EXPECT_EQ(end, 7);
+  const ShapeCase cases[] = {{0x20, 0x00, false}, {0x06, 0x07, true}, {0x0F, 0x00, false},
+                             {0x00, 0x0F, true},  {0x26, 0x07, false}, {0x07, 0x07, true}};
+  for (const ShapeCase& c : cases) {
+    platform::SetCursorShape(c.start, c.end);
+    posixterm::Flush();
+    const std::string sent = Output();
+    const bool shown = sent.rfind("\x1b[?25h") != std::string::npos &&
+                       (sent.rfind("\x1b[?25l") == std::string::npos || sent.rfind("\x1b[?25h") > sent.rfind("\x1b[?25l"));
+    EXPECT_EQ(shown, c.visible) << int(c.start) << "," << int(c.end);
+    platform::ReadCursorShape(start, end);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+  }
+  platform::SetCursorShape(6, 7);
 }
 
 }  // namespace

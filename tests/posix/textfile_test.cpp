@@ -172,10 +172,18 @@ TEST_F(TextFiles, FileThatIsAFolderIs5) {
 }
 
 TEST_F(TextFiles, ReadOnlyFolderIs5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the mapping table covers EACCES";
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; see FolderWhereNobodyMayCreateIs5";
   fs::permissions(drive_ / "Zorodavi", fs::perms::owner_read | fs::perms::owner_exec);
   FileHandle handle = -1;
   EXPECT_EQ(FileCreate(kLog, handle), 5);
+}
+
+TEST_F(TextFiles, FolderWhereNobodyMayCreateIs5) {
+  // sysfs refuses new files even to root, so this holds where the tests run as root.
+  setenv("LPT_DRIVE_C", "/sys", 1);
+  FileHandle handle = -1;
+  EXPECT_EQ(FileCreate("c:\\kernel\\19990714.GEW", handle), 5);
+  EXPECT_EQ(std::string(posixfiles::LastPath()), "/sys/kernel/19990714.GEW");
 }
 
 TEST_F(TextFiles, NoDirectoryForDriveCIs3) {
