@@ -1,7 +1,8 @@
 /* A .COM image: one segment, loaded at offset 100h, the stack on top of
    .bss. DOS loads only the file, so .bss and the stack must be zeroed and
-   set up by the start-up code. */
-OUTPUT_FORMAT(binary)
+   set up by the start-up code. Linked as ELF (ld collects no garbage
+   sections for a binary output), then copied out flat by objcopy. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 

@@ -51,3 +51,5 @@ _start:
         .word   0x027f
 .Lno_memory_text:
         .ascii  "Not enough memory\r\n$"
+
+        .section .note.GNU-stack, "", @progbits

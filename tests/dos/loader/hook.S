@@ -90,3 +90,5 @@ hookSavedSs:
         .balign 16
 hookStack:
         .space  2048
+
+        .section .note.GNU-stack, "", @progbits
