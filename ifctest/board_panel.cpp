@@ -1,0 +1,154 @@
+// The board panel. The address byte is shown only once the program has made
+// the latch load it; before that the panel says it does not know.
+#include "ifctest/board_panel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ifctest/loop.h"
+#include "lptport/board.h"
+#include "lptport/portselect.h"
+#include "lptport/registers.h"
+#include "screenkit/textout.h"
+
+using namespace lpt::literals;
+
+namespace ifctest {
+namespace {
+
+struct PanelWrite {
+  int16_t column;
+  int16_t row;
+  lpt::TextView text;
+};
+
+constexpr lpt::TextView kBitLabels = "D7 D6 D5 D4 D3 D2 D1 D0";
+
+constexpr PanelWrite kDataHeading[] = {
+    {5, 3, "atenbyteinhalt LPT"},  // over the blank of the port number's field
+    {24, 3, ":"},
+    {17, 4, kBitLabels},
+};
+
+constexpr PanelWrite kOutputHeading[] = {
+    {42, 3, "Datenbyte Interface Out:"},
+    {55, 4, kBitLabels},
+};
+
+constexpr auto kBrackets = "┌───────────────────────┘ └───────────────────────────────────┐  ┌───┘ └───┐"_cp;
+constexpr auto kSeparator = "▐▌"_cp;
+
+// The brackets of row 7 tie each hex digit of row 6 to the lines it drives;
+// the separator goes over the brackets' gap.
+constexpr PanelWrite kAddressLabels[] = {
+    {4, 6, "Adressbyte:   $"},
+    {3, 7, kBrackets},
+    {66, 7, kSeparator},
+    {66, 8, kSeparator},
+    {66, 9, kSeparator},
+    {66, 10, kSeparator},
+    {68, 8, "A3 A2 A1 A0"},
+    {3, 8, "nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel"},
+    {4, 9, "    14  13  12  11  10  9   8   7   6   5   4   3   2   1   0"},
+};
+
+constexpr int16_t kHighDigitColumn = 28;
+constexpr int16_t kLowDigitColumn = 73;
+constexpr int16_t kSelectRow = 10;
+constexpr int16_t kSelectColumn0 = 64;  // under Sel 0; four columns per line leftwards
+
+uint8_t SelectNumber = 15;
+
+template <size_t N>
+void WriteAll(const PanelWrite (&writes)[N]) {
+  for (const PanelWrite& w : writes) screenkit::WriteAt(w.column, w.row, "LOW ", w.text, 0);
+}
+
+lpt::Text DollarHex(uint8_t value) {
+  lpt::Text text("$");
+  text.Append(screenkit::HexText(value));
+  return text;
+}
+
+lpt::Text OneChar(uint8_t ch) {
+  lpt::Text text;
+  text.Append(ch);
+  return text;
+}
+
+// Eight levels, bit 7 leftmost, three columns apart, bit 0 at `bit0Column`.
+void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
+  for (int16_t bit = 0; bit < 8; ++bit) {
+    lptport::WriteLevelAt(static_cast<int16_t>(bit0Column - 3 * bit), row, "LOW ",
+                          lptport::LineLevel(value, 1, bit));
+  }
+}
+
+void DrawDataByte() {
+  const uint8_t data = lptport::DataImage;
+  screenkit::WriteAt(4, 5, "LOW ", DollarHex(data), 4);
+  screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(data), 0);
+  WriteBitLevels(38, 5, data);
+}
+
+// The board passes the data lines to its output only while Autofeed is low.
+void DrawBoardOutput() {
+  if (lptport::AutofeedState() == lptport::kLevelHigh) {
+    screenkit::WriteAt(42, 5, "LOW ", "$XX XXXXXXXX ** ** ** ** ** ** ** **", 0);
+    return;
+  }
+  const uint8_t data = lptport::DataImage;
+  screenkit::WriteAt(42, 5, "LOW ", DollarHex(data), 0);
+  screenkit::WriteAt(46, 5, "LOW ", screenkit::BinText(data), 0);
+  WriteBitLevels(76, 5, data);
+}
+
+// D7 of the latch is worth 1, D4 worth 8: the board's reversed wiring.
+uint8_t SelectNumberOf(uint8_t addressByte) {
+  return static_cast<uint8_t>(((addressByte >> 7) & 1) | ((addressByte >> 5) & 2) | ((addressByte >> 3) & 4) |
+                              ((addressByte >> 1) & 8));
+}
+
+void DrawUnknownAddress() {
+  screenkit::WriteAt(kHighDigitColumn, 6, "LOW ", "X", 0);
+  screenkit::WriteAt(kLowDigitColumn, 6, "LOW ", "X", 0);
+  for (int16_t bit = 0; bit < 4; ++bit) {
+    screenkit::WriteAt(static_cast<int16_t>(77 - 3 * bit), kSelectRow, "LOW ", "XX", 0);
+  }
+  screenkit::WriteAt(4, kSelectRow, "LOW ", "**  **  **  **  **  **  **  **  **  **  **  **  **  **  **  **", 0);
+}
+
+void DrawKnownAddress() {
+  const uint8_t address = lptport::AddressByte;
+  const lpt::Text hex = screenkit::HexText(address);
+  screenkit::WriteAt(kHighDigitColumn, 6, "LOW ", OneChar(hex[0]), 0);
+  screenkit::WriteAt(kLowDigitColumn, 6, "LOW ", OneChar(hex[1]), 0);
+  for (int16_t bit = 0; bit < 4; ++bit) {
+    lptport::WriteLevelAt(static_cast<int16_t>(77 - 3 * bit), kSelectRow, "LOW ",
+                          lptport::LineLevel(address, 1, bit));
+  }
+  screenkit::WriteAt(4, kSelectRow, "LOW ", "HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI", 0);
+  // Select number 15 lands under "nix".
+  lptport::WriteLevelAt(static_cast<int16_t>(kSelectColumn0 - 4 * SelectNumber), kSelectRow, "HIGH",
+                        lptport::kLevelLow);
+}
+
+}  // namespace
+
+void DrawBoardPanel() {
+  screenkit::WriteAt(4, 3, "HIGH", "D", 0);
+  screenkit::WriteNumAt(22, 3, "LOW ", lptport::PortNumber, 2, 0);
+  WriteAll(kDataHeading);
+  DrawDataByte();
+  WriteAll(kOutputHeading);
+  DrawBoardOutput();
+  WriteAll(kAddressLabels);
+  SelectNumber = SelectNumberOf(lptport::AddressByte);
+  if (AddressUnknown) {
+    DrawUnknownAddress();
+  } else {
+    DrawKnownAddress();
+  }
+}
+
+}  // namespace ifctest

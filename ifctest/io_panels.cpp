@@ -1,0 +1,168 @@
+// The fixed frame of the screen and the two lower panels.
+#include "ifctest/io_panels.h"
+
+#include <cstddef>
+
+#include "ifctest/board_panel.h"
+#include "lptport/lines.h"
+#include "lptport/portselect.h"
+#include "lptport/registers.h"
+#include "platform/portio.h"
+#include "screenkit/frames.h"
+#include "screenkit/textout.h"
+
+using namespace lpt::literals;
+
+namespace ifctest {
+
+uint8_t InputLow = 0;
+uint8_t InputHigh = 0;
+uint8_t InputByte = 0;
+
+namespace {
+
+struct Frame {
+  int16_t left;
+  int16_t top;
+  int16_t right;
+  int16_t bottom;
+  lpt::TextView keyword;
+  int16_t titleColumn;
+  lpt::TextView title;
+};
+
+constexpr auto kProgramTitle = "   Testprogramm für LPT-Interface   "_cp;
+
+// Each title stands on the top line of its frame.
+constexpr Frame kFrames[] = {
+    {1, 1, 80, 24, "INV ", 12, kProgramTitle},
+    {2, 2, 79, 11, "HIGH", 8, " Ausgabe (Datenregister) "},
+    {2, 12, 79, 16, "HIGH", 8, " Controlregister "},
+    {2, 17, 79, 23, "HIGH", 8, " Eingabe (Statusregister) "},
+};
+
+// A write of the control panel: a text, or (with `line` set) the level of
+// the control line with that register bit.
+struct ControlWrite {
+  int16_t column;
+  int16_t row;
+  lpt::TextView keyword;
+  lpt::TextView text;
+  uint8_t line;
+};
+
+// The bars of row 13 mark the lines the port inverts. L and R fill the gaps
+// their names leave, so they follow them.
+constexpr ControlWrite kControlWrites[] = {
+    {18, 13, "LOW ", "______", 0},
+    {18, 14, "HIGH", "S", 0},
+    {19, 14, "LOW ", "trobe", 0},
+    {20, 15, "LOW ", "", lptport::kStrobeBit},
+    {31, 13, "LOW ", "________", 0},
+    {31, 14, "HIGH", "A", 0},
+    {32, 14, "LOW ", "utofeed", 0},
+    {34, 15, "LOW ", "", lptport::kAutofeedBit},
+    {44, 14, "HIGH", "I", 0},
+    {45, 14, "LOW ", "nit", 0},
+    {45, 15, "LOW ", "", lptport::kInitBit},
+    {57, 13, "LOW ", "______", 0},
+    {57, 14, "LOW ", "S CTIN", 0},
+    {58, 14, "HIGH", "L", 0},
+    {59, 15, "LOW ", "", lptport::kSelectInBit},
+    {70, 14, "LOW ", "I Qenable", 0},
+    {71, 14, "HIGH", "R", 0},
+    {73, 15, "LOW ", "", lptport::kIrqEnableBit},
+};
+
+constexpr int16_t kInputRow = 20;
+constexpr int16_t kErrorBitNumber = 3;  // lptport::kErrorBit
+
+lptport::Level ControlLineLevel(uint8_t line) {
+  switch (line) {
+    case lptport::kStrobeBit: return lptport::StrobeState();
+    case lptport::kAutofeedBit: return lptport::AutofeedState();
+    case lptport::kInitBit: return lptport::InitState();
+    case lptport::kSelectInBit: return lptport::SelectInState();
+    default: return lptport::IrqEnableState();
+  }
+}
+
+lpt::Text DollarHex(uint8_t value) {
+  lpt::Text text("$");
+  text.Append(screenkit::HexText(value));
+  return text;
+}
+
+// Characters first .. first+3 (counted from 1) of the binary text.
+lpt::Text BinQuarter(uint8_t value, uint16_t first) {
+  const lpt::Text bin = screenkit::BinText(value);
+  return lpt::Text(lpt::TextView(bin.chars + first - 1, 4));
+}
+
+uint8_t ReadStatus() { return platform::PortRead(lptport::StatusPort); }
+
+}  // namespace
+
+void DrawScreen() {
+  for (const Frame& frame : kFrames) {
+    screenkit::DrawFrame(frame.left, frame.top, frame.right, frame.bottom, frame.keyword, screenkit::kSingleLines);
+    screenkit::WriteAt(frame.titleColumn, frame.top, frame.keyword, frame.title, 0);
+  }
+  DrawBoardPanel();
+  DrawControlPanel();
+  DrawInputPanel();
+  DrawKeyHints();
+  screenkit::WriteAt(72, 23, "LOW ", " LPT  ", 0);
+  screenkit::WriteNumAt(76, 23, "LOW ", lptport::PortNumber, 2, 0);
+}
+
+void DrawKeyHints() {
+  screenkit::WriteAt(5, 22, "LOW ", "<F1> Hilfe", 74);  // blanks the row up to the frame
+  screenkit::WriteAt(35, 22, "LOW ", "<F5> Test", 0);
+  screenkit::WriteAt(67, 22, "LOW ", "<F10> Ende", 0);
+}
+
+void DrawControlPanel() {
+  const uint8_t control = lptport::ControlImage;
+  screenkit::WriteAt(3, 14, "LOW ", "Controlbyte", 0);
+  screenkit::WriteAt(3, 15, "LOW ", DollarHex(control), 0);
+  screenkit::WriteAt(7, 15, "LOW ", screenkit::BinText(control), 0);
+  for (const ControlWrite& w : kControlWrites) {
+    if (w.line != 0) {
+      lptport::WriteLevelAt(w.column, w.row, w.keyword, ControlLineLevel(w.line));
+    } else {
+      screenkit::WriteAt(w.column, w.row, w.keyword, w.text, 0);
+    }
+  }
+}
+
+// Select-In picks the half the board puts on status bits 7..4; the other
+// half stays as an earlier draw read it.
+void DrawInputPanel() {
+  const uint8_t status = ReadStatus();
+  const bool lowHalf = lptport::SelectInState() == lptport::kLevelLow;
+  if (lowHalf) {
+    InputLow = static_cast<uint8_t>(status >> 4);
+  } else {
+    InputHigh = static_cast<uint8_t>(status & 0xF0);
+  }
+  InputByte = static_cast<uint8_t>(InputHigh + InputLow);
+  screenkit::WriteAt(41, 19, "LOW ", "Byte input", 0);
+  screenkit::WriteAt(54, 19, "LOW ", "D7 D6 D5 D4 D3 D2 D1 D0", 0);
+  if (lowHalf) {
+    screenkit::WriteAt(49, kInputRow, "LOW ", BinQuarter(InputLow, 5), 0);
+  } else {
+    screenkit::WriteAt(45, kInputRow, "LOW ", BinQuarter(InputHigh, 1), 0);
+  }
+  screenkit::WriteAt(41, kInputRow, "LOW ", DollarHex(InputByte), 0);
+  // Bits 3 and 7 travel on Busy and are shown as the register reads them.
+  for (int16_t bit = 0; bit < 8; ++bit) {
+    lptport::WriteLevelAt(static_cast<int16_t>(75 - 3 * bit), kInputRow, "LOW ",
+                          lptport::LineLevel(InputByte, 1, bit));
+  }
+  screenkit::WriteAt(25, 19, "LOW ", "ERROR", 0);
+  const uint8_t errorStatus = ReadStatus();
+  lptport::WriteLevelAt(27, kInputRow, "LOW ", lptport::LineLevel(errorStatus, 1, kErrorBitNumber));
+}
+
+}  // namespace ifctest

@@ -1,0 +1,117 @@
+// The key loop: one command per key, then both output registers rewritten
+// (control first, data second) and the three panels redrawn, so the screen
+// and the port never drift apart.
+#include "ifctest/loop.h"
+
+#include "ifctest/board_panel.h"
+#include "ifctest/dialogs.h"
+#include "ifctest/io_panels.h"
+#include "lptport/board.h"
+#include "lptport/lines.h"
+#include "lptport/portselect.h"
+#include "lptport/registers.h"
+#include "platform/console.h"
+#include "platform/program.h"
+#include "screenkit/cursor.h"
+#include "screenkit/keys.h"
+#include "screenkit/textout.h"
+
+namespace ifctest {
+
+int16_t KeyCode = 0;
+bool EndRequested = false;
+bool AddressUnknown = true;
+
+namespace {
+
+int16_t UpperCase(int16_t code) { return (code >= 'a' && code <= 'z') ? static_cast<int16_t>(code - 32) : code; }
+
+void FlipControlBit(uint8_t mask) { lptport::ControlImage = static_cast<uint8_t>(lptport::ControlImage ^ mask); }
+
+void WriteRegisters() {
+  lptport::WriteControlImage();
+  lptport::WriteDataImage();
+}
+
+void RedrawPanels() {
+  DrawBoardPanel();
+  DrawControlPanel();
+  DrawInputPanel();
+}
+
+}  // namespace
+
+void RunProgram() {
+  cursor::SaveCursor();
+  lptport::PortStartup();
+  StartUp();
+  RunMainLoop();
+  EndIfctest();
+}
+
+void StartUp() {
+  platform::SetTextAttr(platform::kAttrNormal);
+  platform::ClearScreen();
+  AddressUnknown = true;
+  EndRequested = false;
+  lptport::DataImage = 0;
+  lptport::AddressByte = 255;
+  lptport::ControlImage = 0;
+  InputLow = 0;
+  InputHigh = 0;
+  WriteRegisters();
+  DrawScreen();
+}
+
+void RunMainLoop() {
+  while (!EndRequested) {
+    cursor::HideCursor();
+    screenkit::WaitForKey();
+    KeyCode = screenkit::ReadKeyCode();
+    DispatchKey(KeyCode);
+    WriteRegisters();
+    RedrawPanels();
+  }
+}
+
+void EndIfctest() {
+  screenkit::WriteAt(1, 1, "LOW ", " ", 0);
+  cursor::RestoreCursor();
+  platform::ClearScreen();
+  // The port keeps what was last written: the board stays as the user left it.
+  platform::EndProgram(0);
+}
+
+// Extended keys arrive negative, so F10 (second code 68) never reads as D.
+void DispatchKey(int16_t keyCode) {
+  switch (UpperCase(keyCode)) {
+    case 'S': ToggleStrobe(); break;
+    case 'A': ToggleAutofeed(); break;
+    case 'I': ToggleInit(); break;
+    case 'L': ToggleSelectIn(); break;
+    case 'R': ToggleIrqEnable(); break;
+    case 'D': EditDataByte(); break;
+    case screenkit::kKeyCodeF1: ShowHelp(); break;
+    case screenkit::kKeyCodeF5: RunTest(); break;
+    case screenkit::kKeyCodeF10: EndRequested = true; break;
+    default: break;
+  }
+}
+
+void ToggleStrobe() { FlipControlBit(lptport::kStrobeBit); }
+void ToggleAutofeed() { FlipControlBit(lptport::kAutofeedBit); }
+void ToggleSelectIn() { FlipControlBit(lptport::kSelectInBit); }
+void ToggleIrqEnable() { FlipControlBit(lptport::kIrqEnableBit); }
+
+// A rising Init loads the board's latch from the data lines, which hold
+// DataImage since the previous pass wrote it.
+void ToggleInit() {
+  const lptport::Level before = lptport::InitState();
+  FlipControlBit(lptport::kInitBit);
+  if (before == lptport::kLevelLow && lptport::InitState() == lptport::kLevelHigh) {
+    lptport::AddressByte = lptport::DataImage;
+    AddressUnknown = false;
+  }
+}
+
+}  // namespace ifctest

@@ -1,0 +1,4 @@
+#include "ifctest/loop.h"
+#include "platform/program.h"
+
+void ProgramMain() { ifctest::RunProgram(); }

@@ -1,0 +1,131 @@
+// The screen's frame, the control panel and the input panel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ifctest/io_panels.h"
+#include "ifctest_fixture.h"
+#include "lptport/registers.h"
+#include "platform/fake/fake.h"
+
+namespace ifctesttest {
+namespace {
+
+struct ControlCase {
+  uint8_t control;
+  const char* byte;  // row 15 from column 3
+  const char* levels[5];
+};
+
+const ControlCase kControlCases[] = {
+    {0x00, "$00 00000000", {"HI", "HI", "lo", "HI", "lo"}},
+    {0x10, "$10 00010000", {"HI", "HI", "lo", "HI", "HI"}},
+    {0x0F, "$0F 00001111", {"lo", "lo", "HI", "lo", "lo"}},
+};
+
+// Strobe, Autofeed, Init, SLCTIN, IRQenable.
+constexpr int kLevelColumns[5] = {20, 34, 45, 59, 73};
+
+TEST(ControlPanel, ByteAndLineLevels) {
+  for (const ControlCase& c : kControlCases) {
+    fake::Reset();
+    lptport::ControlImage = c.control;
+    fake::Run(ifctest::DrawControlPanel);
+    EXPECT_EQ(fake::TextAt(3, 14, 11), "Controlbyte");
+    EXPECT_EQ(fake::TextAt(3, 15, 12), c.byte);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(fake::TextAt(kLevelColumns[i], 15, 2), c.levels[i]) << "control " << int(c.control) << " line " << i;
+    }
+  }
+}
+
+TEST(ControlPanel, NamesWithBrightCommandLettersAndBarsOverInvertedLines) {
+  fake::Reset();
+  fake::Run(ifctest::DrawControlPanel);
+  EXPECT_EQ(fake::TextAt(18, 13, 45), "______       ________                  ______");
+  EXPECT_EQ(fake::TextAt(18, 14, 61), "Strobe       Autofeed     Init         SLCTIN       IRQenable");
+  for (int column = 18; column <= 78; ++column) {
+    const bool letter = column == 18 || column == 31 || column == 44 || column == 58 || column == 71;
+    EXPECT_EQ(fake::AttrAt(column, 14), letter ? kBright : kNormal) << "column " << column;
+  }
+}
+
+using InputPanel = IfcTest;
+
+TEST_F(InputPanel, HighHalfFirstThenLowHalfAfterSelectInGoesLow) {
+  AnswerBySelectIn(0xA8, 0x58);
+  Run();  // start-up only: Select-In high
+  EXPECT_EQ(fake::TextAt(41, 19, 36), "Byte input   D7 D6 D5 D4 D3 D2 D1 D0");
+  EXPECT_EQ(fake::TextAt(41, 20, 36), "$50 0101     lo HI lo HI lo lo lo lo");
+  EXPECT_EQ(fake::TextAt(25, 19, 5), "ERROR");
+  EXPECT_EQ(fake::TextAt(27, 20, 2), "HI");
+  EXPECT_EQ(ifctest::InputHigh, 0x50);
+  EXPECT_EQ(ifctest::InputLow, 0x00);
+
+  StartFresh();
+  AnswerBySelectIn(0xA8, 0x58);
+  fake::PushText("L");
+  Run();
+  EXPECT_EQ(fake::TextAt(41, 20, 36), "$5A 01011010 lo HI lo HI HI lo HI lo");
+  EXPECT_EQ(fake::TextAt(27, 20, 2), "HI");
+  EXPECT_EQ(ifctest::InputByte, 0x5A);
+}
+
+TEST_F(InputPanel, ErrorLevelFollowsStatusBit3) {
+  fake::SetPortValue(kStatus, 0xF7);
+  Run();
+  EXPECT_EQ(fake::TextAt(27, 20, 2), "lo");
+}
+
+TEST_F(InputPanel, HalfNotReadInTheFirstDrawAfterHelpIsBlank) {
+  AnswerBySelectIn(0xA8, 0x58);
+  fake::PushText("L");
+  PushF(platform::kKeyF1);
+  fake::PushKey(platform::kKeyEsc);
+  Run();
+  // The byte keeps the high half read before; only its digits are gone.
+  EXPECT_EQ(fake::TextAt(41, 20, 12), "$5A     1010");
+}
+
+// What the program shows right after its start-up: frames, titles, panels
+// and key hints, with the board's state unknown.
+const char* const kStartScreen[] = {
+    "┌──────────   Testprogramm für LPT-Interface   ────────────────────────────────┐",
+    "│┌───── Ausgabe (Datenregister) ──────────────────────────────────────────────┐│",
+    "││ Datenbyteinhalt LPT1:                 Datenbyte Interface Out:             ││",
+    "││              D7 D6 D5 D4 D3 D2 D1 D0               D7 D6 D5 D4 D3 D2 D1 D0 ││",
+    "││ $00 00000000 lo lo lo lo lo lo lo lo  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││",
+    "││ Adressbyte:   $         X                                            X     ││",
+    "││┌───────────────────────┘ └───────────────────────────────────┐▐▌┌───┘ └───┐││",
+    "││nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel▐▌A3 A2 A1 A0││",
+    "││     14  13  12  11  10  9   8   7   6   5   4   3   2   1   0 ▐▌           ││",
+    "││ **  **  **  **  **  **  **  **  **  **  **  **  **  **  **  **▐▌XX XX XX XX││",
+    "│└────────────────────────────────────────────────────────────────────────────┘│",
+    "│┌───── Controlregister ──────────────────────────────────────────────────────┐│",
+    "││               ______       ________                  ______                ││",
+    "││Controlbyte    Strobe       Autofeed     Init         SLCTIN       IRQenable││",
+    "││$00 00000000     HI            HI         lo            HI            lo    ││",
+    "│└────────────────────────────────────────────────────────────────────────────┘│",
+    "│┌───── Eingabe (Statusregister) ─────────────────────────────────────────────┐│",
+    "││                                                                            ││",
+    "││                      ERROR           Byte input   D7 D6 D5 D4 D3 D2 D1 D0  ││",
+    "││                        HI            $F0 1111     HI HI HI HI lo lo lo lo  ││",
+    "││                                                                            ││",
+    "││  <F1> Hilfe                    <F5> Test                       <F10> Ende  ││",
+    "│└───────────────────────────────────────────────────────────────────── LPT 1─┘│",
+    "└──────────────────────────────────────────────────────────────────────────────┘",
+};
+
+TEST_F(IfcTest, StartScreen) {
+  Run();  // status reads FFh: no board
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(fake::RowText(row), kStartScreen[row - 1]) << "row " << row;
+  }
+  EXPECT_EQ(fake::AttrAt(12, 1), kInverse);   // title on the inverse outer frame
+  EXPECT_EQ(fake::AttrAt(8, 2), kBright);     // panel titles bright
+  EXPECT_EQ(fake::AttrAt(5, 22), kNormal);
+}
+
+}  // namespace
+}  // namespace ifctesttest
