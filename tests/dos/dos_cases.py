@@ -231,3 +231,24 @@ CASES.update({
     "ifctest_no_usable_port": no_port_case("IFCTEST.COM"),
     "stormlog_no_usable_port": no_port_case("STORMLOG.COM"),
 })
+
+# The core's arithmetic in the 16-bit build; every expected field is one of
+# the number field's rules (· = blank), the stamps those of the log lines.
+NUMBER_FIELDS = [
+    " 3", "-7", "> ", "<-", "  127", "> 9999", "-   42", "    3.14", "-   3.14", "> 9999.9",
+    "   2.3", " .50", "-.50", " 999", "> 99", "  0",
+    "   0.2",    # 0.15 counts as its 15-digit decimal, not as 0.1499999...
+    "    2.68",  # 2.675 likewise
+    " 32767",
+]
+CASES["core_arithmetic"] = Case(
+    program="CORECHK.COM",
+    script="",
+    screens={"FINAL": [(row, "|%s|" % text) for row, text in enumerate(NUMBER_FIELDS, 1)] + [
+        (20, "  7| -5|123|-2147483648| 2147483647         c:\\Zorodavi\\19990714.GEW"),
+        (21, "1999/07/14 @ 15:32:07:450   15.535403  =  42"),
+        (22, "1999/07/14 @ 15:32:07:461   15.535406  =  127"),
+        (23, "1999/07/14 @ 09:30:00:000    9.500000  =  0"),
+        (24, "1999/07/14 @ 00:00:00:000    0.000000  =  7"),
+    ]},
+)
