@@ -97,7 +97,11 @@ bool KeyPressed() {
 uint8_t ReadKey() {
   while (!decoder.HasKey()) {
     posixterm::Flush();
-    if (inputEnded) posixprogram::EndOnInputEnded();
+    if (inputEnded) {
+      decoder.Expire();  // an Esc that came last is still a key
+      if (decoder.HasKey()) break;
+      posixprogram::EndOnInputEnded();
+    }
     int timeoutMs = -1;
     if (decoder.Pending()) {
       const uint64_t waited = posixkeys::CoarseNowNs() - lastByteNs;

@@ -9,7 +9,7 @@ const char* programName = "lpt";
 
 constexpr const char* kHelp =
     "Usage: %s\n"
-    "Takes no arguments: the program is driven by keys (F1 help, F10 end).\n"
+    "Takes no arguments: the program is driven by keys (F10 ends it).\n"
     "\n"
     "Settings, from the environment:\n"
     "  LPT_BENCH=SETTINGS  use the simulated bench instead of the hardware.\n"

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/posix/terminal.h"
 #include "platform/textscreen.h"
+#include "platform/speaker.h"
 #include "platform/videobios.h"
 
 using namespace lpt::literals;
@@ -209,6 +212,27 @@ TEST_F(Renderer, HiddenCursorIsSwitchedOffOnceAndNotFollowed) {
     posixterm::Flush();
   }
   EXPECT_EQ(Sent(), hidden);
+}
+
+TEST_F(Renderer, DelayBringsTheScreenUpToDateFirst) {
+  Start("xterm");
+  WriteAt(1, 1, "vor der Pause"_cp);
+  platform::DelayMs(1);
+  EXPECT_NE(Output().find("vor der Pause"), std::string::npos);
+}
+
+TEST_F(Renderer, ToneWithoutSpeakerIsOneBell) {
+  if (std::filesystem::exists("/dev/input")) GTEST_SKIP() << "a real speaker may answer here";
+  Start("xterm");
+  posixterm::Flush();
+  const long before = Sent();
+  platform::SpeakerOn(2000);
+  platform::SpeakerOn(1000);  // still the same tone: no second bell
+  platform::SpeakerOff();
+  platform::SpeakerOn(2000);
+  platform::SpeakerOff();
+  const std::string sent = Output().substr(static_cast<size_t>(before));
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 2);
 }
 
 TEST_F(Renderer, Row25IsShownWhereTheTerminalHasIt) {
