@@ -2,6 +2,7 @@
 // board sees, what lands in the log file, and how the program ends.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "logger_fixture.h"
@@ -130,6 +131,154 @@ TEST_F(LoggerTest, AnEventGoesToTheFileAndThenToTheScreen) {
                        std::string(6 - waitText.size(), ' ') + waitText + "   ");
   EXPECT_GT(waits, 1000) << "a strike of 2 ms seen in reads of 1 us";
   EXPECT_EQ(bench::EventsCollected(), 1u);
+}
+
+TEST_F(LoggerTest, HelpScreenThenAnEmptyEventRow) {
+  At(100 * kMs, "strike 42");
+  fake::PushExtendedAt(200 * kMs, platform::kKeyF1);
+  std::string help;
+  bool hiddenInHelp = false;
+  uint8_t attrRow21 = 0, attrRow22 = 0;
+  fake::At(250 * kMs, [&] {
+    help = fake::ScreenText();
+    hiddenInHelp = fake::CursorHidden();
+    attrRow21 = fake::AttrAt(2, 21);
+    attrRow22 = fake::AttrAt(2, 22);
+  });
+  fake::PushKeyAt(300 * kMs, 'x');
+  std::string after;
+  fake::At(350 * kMs, [&] { after = fake::ScreenText(); });
+  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+
+  EXPECT_EQ(help.substr(0, help.find('\n')), " In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,");
+  EXPECT_NE(help.find("\n Die zweite Spalte enthält das Datum im Format JJJJ/MM/TT,\n"), std::string::npos);
+  EXPECT_NE(help.find("\n RX ausgelesene Wert für die Stärke (0 .. 127).\n"), std::string::npos);
+  EXPECT_NE(help.find("\n Das Programm steuert die /Sel14-Leitung an, der Jumper ist entsprechend\n"), std::string::npos);
+  EXPECT_NE(help.find("\n" + std::string(31, ' ') + "Zur Programmrückkehr bitte eine Taste drücken!\n"), std::string::npos);
+  EXPECT_EQ(attrRow21, 0x07);
+  EXPECT_EQ(attrRow22, 0x0F);
+  EXPECT_TRUE(hiddenInHelp);
+  EXPECT_EQ(after, kStartScreen) << "the help key has no effect; the event row is empty";
+  EXPECT_EQ(fake::PendingKeys(), 0u);
+}
+
+TEST_F(LoggerTest, ResetShowsTheCountUntilTheNextEvent) {
+  fake::PushExtendedAt(100 * kMs, platform::kKeyF3);
+  std::string shown;
+  fake::At(150 * kMs, [&] { shown = Cells(47, 11, 12); });
+  At(200 * kMs, "strike 9");
+  std::string later;
+  fake::At(300 * kMs, [&] { later = Cells(47, 11, 12); });
+  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  EXPECT_EQ(shown, "        0   ");
+  EXPECT_EQ(later, "            ");
+  EXPECT_NE(fake::FileContent(kJuly14).find("  =  9\r\n"), std::string::npos);
+}
+
+TEST_F(LoggerTest, TestSignalThenTheKeyLegendAgain) {
+  fake::PushExtendedAt(100 * kMs, platform::kKeyF5);
+  std::string during;
+  fake::At(600 * kMs, [&] { during = Cells(5, 22, 74); });
+  fake::PushKeyAt(1200 * kMs, 'q');
+  std::string after;
+  fake::At(3000 * kMs, [&] { after = fake::ScreenText(); });
+  fake::PushExtendedAt(3100 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  EXPECT_EQ(during, std::string(18, ' ') + "Mit beliebiger Taste Test beenden!" + std::string(22, ' '));
+  EXPECT_EQ(after, kStartScreen);
+}
+
+TEST_F(LoggerTest, KeysThatAreNoCommandChangeNothing) {
+  size_t writesBefore = 0;
+  fake::At(50 * kMs, [&] { writesBefore = fake::Writes().size(); });
+  fake::PushKeyAt(100 * kMs, 'a');
+  fake::PushKeyAt(150 * kMs, '\r');
+  fake::PushExtendedAt(200 * kMs, platform::kKeyF2);
+  fake::PushExtendedAt(250 * kMs, platform::kKeyUp);
+  fake::PushKeyAt(300 * kMs, 27);
+  std::string screen;
+  size_t writesAfter = 0;
+  fake::At(500 * kMs, [&] {
+    screen = fake::ScreenText();
+    writesAfter = fake::Writes().size();
+  });
+  fake::PushExtendedAt(600 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  EXPECT_EQ(screen, kStartScreen);
+  EXPECT_EQ(writesAfter, writesBefore);
+  EXPECT_TRUE(fake::Files().empty());
+}
+
+TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
+  const std::string name = "c:\\Zorodavi\\19990714.GEW";
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    int exitCode;
+    std::string reportLine;
+    std::string fileLeft;  // "-" for no file
+  } cases[] = {
+      {"folder missing", [] { fake::RemoveFolder("c:\\Zorodavi"); }, 3, "Runtime error 3 at create " + name + ".",
+       "-"},
+      {"not allowed to open", [] { fake::FailNextFileStep("open", 5); }, 5, "Runtime error 5 at open " + name + ".",
+       kHeader},
+      {"disk full for the header", [] { fake::SetDiskSpace(10); }, 101,
+       "Runtime error 101 at write header " + name + ".", ""},
+      {"disk full for the line", [] { fake::SetDiskSpace(60); }, 101, "Runtime error 101 at write " + name + ".",
+       kHeader},
+      {"close fails", [] { fake::FailNextFileStep("close", 5); }, 5, "Runtime error 5 at close " + name + ".",
+       kHeader},
+  };
+  for (const auto& c : cases) {
+    Bench("clock=1999-07-14T15:32:07");
+    c.arrange();
+    At(100 * kMs, "strike 42");
+    fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+    const fake::RunResult result = Run();
+    EXPECT_EQ(result.end, End::RuntimeStop) << c.what;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(result.reportLine, c.reportLine) << c.what;
+    const auto files = fake::Files();
+    if (c.fileLeft == "-") {
+      EXPECT_TRUE(files.empty()) << c.what;
+    } else {
+      EXPECT_EQ(fake::FileContent(name), c.fileLeft) << c.what;
+    }
+    // No end sequence: the screen stays, the cursor stays hidden, and the
+    // event is not shown.
+    EXPECT_EQ(Cells(8, 8, 17), " Blitzereignisse ") << c.what;
+    EXPECT_EQ(Cells(10, 10, 10), std::string(10, ' ')) << c.what;
+    EXPECT_TRUE(fake::CursorHidden()) << c.what;
+    bench::Reset();
+  }
+}
+
+// Error held high (a stuck receiver, or an input floating high): the wait
+// gives up, nothing is logged, and F10 still ends the program.
+TEST_F(LoggerTest, AStuckErrorLineDoesNotHoldTheProgram) {
+  At(100 * kMs, "error high");
+  fake::PushExtendedAt(200 * kMs, platform::kKeyF10);
+  const fake::RunResult result = Run();
+  EXPECT_EQ(result.end, End::Returned);
+  EXPECT_LT(fake::Now(), 100 * kMs + 1300 * kMs);
+  EXPECT_TRUE(fake::Files().empty());
+}
+
+TEST_F(LoggerTest, ACountLeftByAStuckLineDoesNotReachTheNextEvent) {
+  At(100 * kMs, "error high");
+  At(150 * kMs, "strike 30");  // counted while the line is stuck
+  std::string level;
+  fake::At(2000 * kMs, [&] { level = Cells(3, 10, 2); });
+  At(3000 * kMs, "error low");
+  At(4000 * kMs, "strike 5");
+  fake::PushExtendedAt(5000 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  EXPECT_EQ(level, "HI");
+  const std::string content = fake::FileContent(kJuly14);
+  ASSERT_EQ(content.size(), kHeader.size() + 45u) << content;
+  EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  5\r\n");
 }
 
 }  // namespace
