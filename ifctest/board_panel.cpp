@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ifctest/loop.h"
+#include "ifctest/texts.h"
 #include "lptport/board.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
@@ -64,18 +65,6 @@ void WriteAll(const PanelWrite (&writes)[N]) {
   for (const PanelWrite& w : writes) screenkit::WriteAt(w.column, w.row, "LOW ", w.text, 0);
 }
 
-lpt::Text DollarHex(uint8_t value) {
-  lpt::Text text("$");
-  text.Append(screenkit::HexText(value));
-  return text;
-}
-
-lpt::Text OneChar(uint8_t ch) {
-  lpt::Text text;
-  text.Append(ch);
-  return text;
-}
-
 // Eight levels, bit 7 leftmost, three columns apart, bit 0 at `bit0Column`.
 void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
   for (int16_t bit = 0; bit < 8; ++bit) {
@@ -86,7 +75,7 @@ void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
 
 void DrawDataByte() {
   const uint8_t data = lptport::DataImage;
-  screenkit::WriteAt(4, 5, "LOW ", DollarHex(data), 4);
+  screenkit::WriteAt(4, 5, "LOW ", DollarHexText(data), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(data), 0);
   WriteBitLevels(38, 5, data);
 }
@@ -98,7 +87,7 @@ void DrawBoardOutput() {
     return;
   }
   const uint8_t data = lptport::DataImage;
-  screenkit::WriteAt(42, 5, "LOW ", DollarHex(data), 0);
+  screenkit::WriteAt(42, 5, "LOW ", DollarHexText(data), 0);
   screenkit::WriteAt(46, 5, "LOW ", screenkit::BinText(data), 0);
   WriteBitLevels(76, 5, data);
 }
@@ -121,8 +110,8 @@ void DrawUnknownAddress() {
 void DrawKnownAddress() {
   const uint8_t address = lptport::AddressByte;
   const lpt::Text hex = screenkit::HexText(address);
-  screenkit::WriteAt(kHighDigitColumn, 6, "LOW ", OneChar(hex[0]), 0);
-  screenkit::WriteAt(kLowDigitColumn, 6, "LOW ", OneChar(hex[1]), 0);
+  screenkit::WriteAt(kHighDigitColumn, 6, "LOW ", CharText(hex[0]), 0);
+  screenkit::WriteAt(kLowDigitColumn, 6, "LOW ", CharText(hex[1]), 0);
   for (int16_t bit = 0; bit < 4; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(77 - 3 * bit), kSelectRow, "LOW ",
                           lptport::LineLevel(address, 1, bit));

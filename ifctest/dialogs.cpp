@@ -6,7 +6,7 @@
 
 #include "ifctest/io_panels.h"
 #include "ifctest/loop.h"
-#include "lptport/lines.h"
+#include "ifctest/texts.h"
 #include "lptport/registers.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -82,18 +82,12 @@ constexpr ScreenWrite kCommandLetters[] = {
     {4, 3, "D"}, {71, 14, "R"}, {58, 14, "L"}, {44, 14, "I"}, {31, 14, "A"}, {18, 14, "S"},
 };
 
-lpt::Text OneChar(uint8_t ch) {
-  lpt::Text text;
-  text.Append(ch);
-  return text;
-}
-
 // D dims and b and the digits of D7..D0 light up: the keys that now count.
 void MarkSecondKeys() {
   screenkit::WriteAt(4, 3, "LOW ", "D", 0);
   screenkit::WriteAt(9, 3, "HIGH", "b", 0);
   for (int16_t bit = 7; bit >= 0; --bit) {
-    screenkit::WriteAt(static_cast<int16_t>(39 - 3 * bit), 4, "HIGH", OneChar(static_cast<uint8_t>('0' + bit)), 0);
+    screenkit::WriteAt(static_cast<int16_t>(39 - 3 * bit), 4, "HIGH", CharText(static_cast<uint8_t>('0' + bit)), 0);
   }
 }
 
@@ -127,9 +121,7 @@ void DimCommandLetters() {
 void TestHalfPeriod() {
   lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ 1);
   lptport::WriteLevelAt(38, 5, "INV ", lptport::LineLevel(lptport::DataImage, 1, 0));
-  lpt::Text hex("$");
-  hex.Append(screenkit::HexText(lptport::DataImage));
-  screenkit::WriteAt(4, 5, "LOW ", hex, 4);
+  screenkit::WriteAt(4, 5, "LOW ", DollarHexText(lptport::DataImage), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(lptport::DataImage), 0);
   lptport::WriteDataImage();
   DrawInputPanel();
@@ -168,7 +160,7 @@ void RunTest() {
   cursor::HideCursor();
   // With Autofeed low the board passes the signal to its data output.
   if (lptport::AutofeedState() == lptport::kLevelHigh) {
-    lptport::ControlImage = static_cast<uint8_t>(lptport::ControlImage ^ lptport::kAutofeedBit);
+    ToggleAutofeed();
     lptport::WriteControlImage();
   }
   do {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "ifctest/board_panel.h"
+#include "ifctest/texts.h"
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
@@ -87,12 +88,6 @@ lptport::Level ControlLineLevel(uint8_t line) {
   }
 }
 
-lpt::Text DollarHex(uint8_t value) {
-  lpt::Text text("$");
-  text.Append(screenkit::HexText(value));
-  return text;
-}
-
 // Characters first .. first+3 (counted from 1) of the binary text.
 lpt::Text BinQuarter(uint8_t value, uint16_t first) {
   const lpt::Text bin = screenkit::BinText(value);
@@ -125,7 +120,7 @@ void DrawKeyHints() {
 void DrawControlPanel() {
   const uint8_t control = lptport::ControlImage;
   screenkit::WriteAt(3, 14, "LOW ", "Controlbyte", 0);
-  screenkit::WriteAt(3, 15, "LOW ", DollarHex(control), 0);
+  screenkit::WriteAt(3, 15, "LOW ", DollarHexText(control), 0);
   screenkit::WriteAt(7, 15, "LOW ", screenkit::BinText(control), 0);
   for (const ControlWrite& w : kControlWrites) {
     if (w.line != 0) {
@@ -154,7 +149,7 @@ void DrawInputPanel() {
   } else {
     screenkit::WriteAt(45, kInputRow, "LOW ", BinQuarter(InputHigh, 1), 0);
   }
-  screenkit::WriteAt(41, kInputRow, "LOW ", DollarHex(InputByte), 0);
+  screenkit::WriteAt(41, kInputRow, "LOW ", DollarHexText(InputByte), 0);
   // Bits 3 and 7 travel on Busy and are shown as the register reads them.
   for (int16_t bit = 0; bit < 8; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(75 - 3 * bit), kInputRow, "LOW ",
