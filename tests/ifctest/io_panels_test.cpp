@@ -78,14 +78,19 @@ TEST_F(InputPanel, ErrorLevelFollowsStatusBit3) {
   EXPECT_EQ(fake::TextAt(27, 20, 2), "lo");
 }
 
-TEST_F(InputPanel, HalfNotReadInTheFirstDrawAfterHelpIsBlank) {
-  AnswerBySelectIn(0xA8, 0x58);
-  fake::PushText("L");
-  PushF(platform::kKeyF1);
-  fake::PushKey(platform::kKeyEsc);
-  Run();
-  // The byte keeps the high half read before; only its digits are gone.
-  EXPECT_EQ(fake::TextAt(41, 20, 12), "$5A     1010");
+// After the help page only the half read in that draw has its digits; the
+// byte keeps what was read before.
+TEST(InputPanelAfterHelp, HalfNotReadIsBlank) {
+  const std::pair<const char*, const char*> kCases[] = {{"", "$50 0101    "}, {"L", "$5A     1010"}};
+  for (const auto& [keys, expected] : kCases) {
+    StartFresh();
+    AnswerBySelectIn(0xA8, 0x58);
+    fake::PushText(keys);
+    fake::PushExtended(platform::kKeyF1);
+    fake::PushKey(platform::kKeyEsc);
+    RunIfctest();
+    EXPECT_EQ(fake::TextAt(41, 20, 12), expected) << keys;
+  }
 }
 
 // What the program shows right after its start-up: frames, titles, panels
