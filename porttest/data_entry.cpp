@@ -1,0 +1,91 @@
+// The data byte entry. While it waits for its second key the status panel
+// stands still: the command owns the loop until it returns.
+#include "porttest/data_entry.h"
+
+#include <cstdint>
+
+#include "porttest/loop.h"
+#include "porttest/panels.h"
+#include "screenkit/cursor.h"
+#include "screenkit/fields.h"
+#include "screenkit/frames.h"
+#include "screenkit/keys.h"
+#include "screenkit/textout.h"
+
+using namespace lpt::literals;
+
+namespace porttest {
+namespace {
+
+struct Mark {
+  int16_t column;
+  int16_t row;
+  lpt::TextView keyword;
+  lpt::TextView text;
+};
+
+// The D dims; the b of Datenbyteinhalt and the digits of D7..D0 light up:
+// the keys that now count.
+constexpr Mark kSecondKeys[] = {
+    {5, 3, "LOW ", "D"},  {10, 3, "HIGH", "b"}, {49, 4, "HIGH", "7"}, {52, 4, "HIGH", "6"},
+    {55, 4, "HIGH", "5"}, {58, 4, "HIGH", "4"}, {61, 4, "HIGH", "3"}, {64, 4, "HIGH", "2"},
+    {67, 4, "HIGH", "1"}, {70, 4, "HIGH", "0"},
+};
+
+constexpr auto kRangeMessage = " nur 0 .. 255 möglich! "_cp;
+constexpr int16_t kMessageColumn = 3;
+constexpr int16_t kMessageRow = 6;
+constexpr uint16_t kRefuseToneHz = 2000;
+constexpr uint16_t kRefuseToneMs = 100;
+
+void MarkSecondKeys() {
+  for (const Mark& m : kSecondKeys) screenkit::WriteAt(m.column, m.row, m.keyword, m.text, 0);
+}
+
+void FlipDataBit(int16_t bit) {
+  const uint8_t weight = static_cast<uint8_t>(1u << bit);
+  if (LevelText(DataImage, 1, bit) == "lo") {
+    DataImage = static_cast<uint8_t>(DataImage + weight);
+  } else {
+    DataImage = static_cast<uint8_t>(DataImage - weight);
+  }
+}
+
+// Asks until the number is a byte. After a refusal the field offers 0, so
+// leaving it then without a number stores 0, not the old byte.
+void EnterDecimal() {
+  int16_t value = DataImage;
+  screenkit::WriteAt(5, 4, "HIGH", "Dez", 0);
+  bool accepted = false;
+  while (!accepted) {
+    accepted = true;
+    int16_t endingKey = 0;
+    screenkit::ReadIntAt(5, 5, 3, "HIGH", value, endingKey);
+    if (value < 0 || value > 255) {
+      accepted = false;
+      value = 0;
+      screenkit::WriteAt(kMessageColumn, kMessageRow, "INV ", kRangeMessage, 0);
+      screenkit::Beep(kRefuseToneHz, kRefuseToneMs);
+    }
+  }
+  screenkit::WriteAt(kMessageColumn, kMessageRow, "HIGH", "", static_cast<int16_t>(kRangeMessage.size()));
+  DataImage = static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
+// The highlights stay until the loop redraws the data panel.
+void EditDataByte() {
+  MarkSecondKeys();
+  cursor::HideCursor();
+  screenkit::WaitForKey();
+  cursor::RestoreCursor();
+  KeyCode = screenkit::ReadKeyCode();
+  if (KeyCode >= '0' && KeyCode <= '7') {
+    FlipDataBit(static_cast<int16_t>(KeyCode - '0'));
+  } else if (KeyCode == 'b' || KeyCode == 'B') {
+    EnterDecimal();
+  }
+}
+
+}  // namespace porttest

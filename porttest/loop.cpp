@@ -1,0 +1,116 @@
+// The key loop: while no key waits the status panel is read and redrawn
+// without pause; after every key, command or not, both output registers are
+// written (control first, data second) and the output panels redrawn, which
+// also takes back what the commands' own screens changed.
+#include "porttest/loop.h"
+
+#include "lptport/lines.h"
+#include "lptport/portselect.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/portio.h"
+#include "platform/program.h"
+#include "porttest/data_entry.h"
+#include "porttest/help_and_test.h"
+#include "porttest/panels.h"
+#include "screenkit/cursor.h"
+#include "screenkit/keys.h"
+
+namespace porttest {
+
+uint8_t DataImage = 0;
+uint8_t ControlImage = 0;
+int16_t KeyCode = 0;
+bool EndRequested = false;
+
+namespace {
+
+// Control bits 7..5 carry no line; they are dropped once and never set.
+constexpr uint8_t kControlLineBits = 0x1F;
+
+int16_t UpperCase(int16_t code) { return (code >= 'a' && code <= 'z') ? static_cast<int16_t>(code - 32) : code; }
+
+void AddToControl(int16_t weight) { ControlImage = static_cast<uint8_t>(ControlImage + weight); }
+
+// Adds the weight when the line's text shows the bit as 0, else takes it
+// off, so one key flips exactly one bit.
+void FlipControlBit(bool bitIsSet, uint8_t weight) {
+  AddToControl(bitIsSet ? static_cast<int16_t>(-weight) : static_cast<int16_t>(weight));
+}
+
+void WriteRegisters() {
+  platform::PortWrite(lptport::ControlPort, ControlImage);
+  platform::PortWrite(lptport::DataPort, DataImage);
+}
+
+void WaitForKeyPollingStatus() {
+  do {
+    DrawStatusPanel();
+  } while (!platform::KeyPressed());
+}
+
+}  // namespace
+
+void RunProgram() {
+  cursor::SaveCursor();
+  StartUp();
+  RunMainLoop();
+  EndPorttest();
+}
+
+// Passive: the output registers are read, not written, so the port keeps
+// what it held until the first key.
+void StartUp() {
+  platform::SetTextAttr(platform::kAttrNormal);
+  platform::ClearScreen();
+  EndRequested = false;
+  lptport::SelectPortVariant();
+  lptport::DerivePortSet();
+  DataImage = platform::PortRead(lptport::DataPort);
+  ControlImage = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kControlLineBits);
+  DrawScreen();
+}
+
+void RunMainLoop() {
+  while (!EndRequested) {
+    cursor::HideCursor();
+    WaitForKeyPollingStatus();
+    cursor::RestoreCursor();
+    KeyCode = screenkit::ReadKeyCode();
+    DispatchKey(KeyCode);
+    WriteRegisters();
+    DrawDataPanel();
+    DrawControlPanel();
+  }
+}
+
+// The port keeps the bytes last written: nothing is reset.
+void EndPorttest() {
+  platform::ClearScreen();
+  platform::EndProgram(0);
+}
+
+// Extended keys arrive negative, so Del (second code 83) never reads as S.
+void DispatchKey(int16_t keyCode) {
+  switch (UpperCase(keyCode)) {
+    case 'S': ToggleStrobe(); break;
+    case 'A': ToggleAutofeed(); break;
+    case 'I': ToggleInit(); break;
+    case 'L': ToggleSelectIn(); break;
+    case 'R': ToggleIrqEnable(); break;
+    case 'D': EditDataByte(); break;
+    case screenkit::kKeyCodeF1: ShowHelp(); break;
+    case screenkit::kKeyCodeF5: RunTest(); break;
+    case screenkit::kKeyCodeF10: EndRequested = true; break;
+    default: break;
+  }
+}
+
+// Strobe, Autofeed and Select-In are inverted: "lo" means their bit is 1.
+void ToggleStrobe() { FlipControlBit(StrobeLevel() == "lo", lptport::kStrobeBit); }
+void ToggleAutofeed() { FlipControlBit(AutofeedLevel() == "lo", lptport::kAutofeedBit); }
+void ToggleInit() { FlipControlBit(!(InitLevel() == "lo"), lptport::kInitBit); }
+void ToggleSelectIn() { FlipControlBit(SelectInLevel() == "lo", lptport::kSelectInBit); }
+void ToggleIrqEnable() { FlipControlBit(!(IrqEnableText() == "No "), lptport::kIrqEnableBit); }
+
+}  // namespace porttest

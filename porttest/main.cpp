@@ -1,0 +1,4 @@
+#include "platform/program.h"
+#include "porttest/loop.h"
+
+void ProgramMain() { porttest::RunProgram(); }

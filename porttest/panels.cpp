@@ -1,0 +1,240 @@
+// The three register panels and the fixed parts of the screen, each a table
+// of writes made in order (a later write wins where two share cells). The
+// panels keep nothing of their own: one call redraws all of a panel.
+#include "porttest/panels.h"
+
+#include <cstddef>
+
+#include "lptport/portselect.h"
+#include "platform/portio.h"
+#include "porttest/loop.h"
+#include "screenkit/frames.h"
+#include "screenkit/textout.h"
+
+using namespace lpt::literals;
+
+namespace porttest {
+
+uint8_t StatusImage = 0;
+
+namespace {
+
+constexpr lpt::TextView kLow = "LOW ";
+constexpr lpt::TextView kHigh = "HIGH";
+constexpr lpt::TextView kInverse = "INV ";
+
+// Status bits 2..0 carry no line and always show as 0.
+constexpr uint8_t kStatusLineBits = 0xF8;
+
+constexpr uint8_t kInverted = 0;
+constexpr uint8_t kStraight = 1;
+
+enum class Show : uint8_t { kText, kDecimal, kHex, kBinary, kLevel, kPortNumber };
+
+// One write of a panel: a fixed text, a view of the panel's byte, the level
+// text of one line, or the port number.
+struct PanelWrite {
+  int16_t column;
+  int16_t row;
+  lpt::TextView keyword;
+  Show show;
+  lpt::TextView text;
+  lpt::TextView (*level)();
+};
+
+constexpr PanelWrite Text(int16_t column, int16_t row, lpt::TextView keyword, lpt::TextView text) {
+  return {column, row, keyword, Show::kText, text, nullptr};
+}
+constexpr PanelWrite Byte(int16_t column, int16_t row, Show show) {
+  return {column, row, kLow, show, {}, nullptr};
+}
+constexpr PanelWrite Level(int16_t column, int16_t row, lpt::TextView (*level)()) {
+  return {column, row, kLow, Show::kLevel, {}, level};
+}
+constexpr PanelWrite PortDigit(int16_t column, int16_t row) {
+  return {column, row, kLow, Show::kPortNumber, {}, nullptr};
+}
+
+constexpr auto kBinaryHeader = "Dez Hex Binär"_cp;
+constexpr auto kProgramTitle = "   Testprogramm für parallele Schnittstelle   "_cp;
+
+struct Frame {
+  int16_t left;
+  int16_t top;
+  int16_t right;
+  int16_t bottom;
+  lpt::TextView keyword;
+  int16_t titleColumn;
+  lpt::TextView title;
+};
+
+// Each title stands on the top line of its frame.
+constexpr Frame kFrames[] = {
+    {1, 1, 80, 24, kInverse, 12, kProgramTitle},
+    {2, 2, 79, 7, kHigh, 8, " Ausgabe (Datenregister) "},
+    {2, 9, 79, 14, kHigh, 8, " Ausgabe (Controlregister) "},
+    {2, 16, 79, 21, kHigh, 8, " Eingabe (Statusregister) "},
+};
+
+// "atenbyteinhalt LPT" ends on the blank first column of the port number's
+// field, so row 3 reads Datenbyteinhalt LPT1: with the D highlighted.
+constexpr PanelWrite kDataBytePrefix[] = {
+    Text(5, 3, kHigh, "D"),
+    PortDigit(23, 3),
+    Text(6, 3, kLow, "atenbyteinhalt LPT"),
+    Text(25, 3, kLow, ":"),
+    Text(5, 4, kLow, kBinaryHeader),
+};
+constexpr PanelWrite kDataByteFields[] = {
+    Byte(5, 5, Show::kDecimal),
+    Byte(9, 5, Show::kHex),
+    Byte(13, 5, Show::kBinary),
+};
+constexpr PanelWrite kDataPanelRest[] = {
+    Text(38, 5, kLow, "Pegel->"),
+    Text(40, 6, kLow, "Pin->"),
+    Text(48, 6, kLow, " 9  8  7  6  5  4  3  2"),
+    Text(48, 4, kLow, "D7 D6 D5 D4 D3 D2 D1 D0"),
+};
+
+// Bars mark the lines the port inverts. L and R fill the gaps their names
+// leave, so they follow them; each pin number stands right-aligned under
+// its line's level field.
+constexpr PanelWrite kControlPanel[] = {
+    Text(5, 10, kLow, "Controlbyte"),
+    Text(5, 11, kLow, kBinaryHeader),
+    Byte(5, 12, Show::kDecimal),
+    Byte(9, 12, Show::kHex),
+    Byte(13, 12, Show::kBinary),
+    Text(25, 11, kLow, "I Qenable"),
+    Text(26, 11, kHigh, "R"),
+    Level(28, 12, IrqEnableText),
+    Text(38, 12, kLow, "Pegel->"),
+    Text(40, 13, kLow, "Pin->"),
+    Text(48, 13, kLow, "17     16      14        1"),
+    Text(46, 10, kLow, "______"),
+    Text(46, 11, kLow, "S CTIN"),
+    Text(47, 11, kHigh, "L"),
+    Level(48, 12, SelectInLevel),
+    Text(54, 11, kHigh, "I"),
+    Text(55, 11, kLow, "nit"),
+    Level(55, 12, InitLevel),
+    Text(60, 10, kLow, "________"),
+    Text(60, 11, kHigh, "A"),
+    Text(61, 11, kLow, "utofeed"),
+    Level(63, 12, AutofeedLevel),
+    Text(70, 10, kLow, "______"),
+    Text(70, 11, kHigh, "S"),
+    Text(71, 11, kLow, "trobe"),
+    Level(72, 12, StrobeLevel),
+};
+
+// Inputs: no command letters. Only Busy is inverted by the port, so only
+// Busy carries a bar; Err shows pin 15 as it is.
+constexpr PanelWrite kStatusPanel[] = {
+    Text(5, 17, kLow, "Statusbyte"),
+    Text(5, 18, kLow, kBinaryHeader),
+    Byte(5, 19, Show::kDecimal),
+    Byte(9, 19, Show::kHex),
+    Byte(13, 19, Show::kBinary),
+    Text(38, 19, kLow, "Pegel->"),
+    Text(40, 20, kLow, "Pin->"),
+    Text(48, 20, kLow, "11    10  12   13    15"),
+    Text(47, 17, kLow, "____"),
+    Text(47, 18, kLow, "Busy"),
+    Level(48, 19, BusyLevel),
+    Text(53, 18, kLow, "ACK"),
+    Level(54, 19, AckLevel),
+    Text(58, 18, kLow, "PE"),
+    Level(58, 19, PeLevel),
+    Text(62, 18, kLow, "SLCT"),
+    Level(63, 19, SlctLevel),
+    Text(68, 18, kLow, "Err"),
+    Level(69, 19, ErrLevel),
+};
+
+lpt::Text DollarHex(uint8_t value) {
+  lpt::Text text("$");
+  text.Append(screenkit::HexText(value));
+  return text;
+}
+
+void WritePanelEntry(const PanelWrite& w, uint8_t value) {
+  switch (w.show) {
+    case Show::kText: screenkit::WriteAt(w.column, w.row, w.keyword, w.text, 0); break;
+    case Show::kDecimal: screenkit::WriteAt(w.column, w.row, w.keyword, screenkit::NumText(value, 3), 0); break;
+    case Show::kHex: screenkit::WriteAt(w.column, w.row, w.keyword, DollarHex(value), 0); break;
+    case Show::kBinary: screenkit::WriteAt(w.column, w.row, w.keyword, screenkit::BinText(value), 0); break;
+    case Show::kLevel: screenkit::WriteAt(w.column, w.row, w.keyword, w.level(), 0); break;
+    case Show::kPortNumber: screenkit::WriteNumAt(w.column, w.row, w.keyword, lptport::PortNumber, 2, 0); break;
+  }
+}
+
+template <size_t N>
+void DrawPanel(const PanelWrite (&writes)[N], uint8_t value) {
+  for (const PanelWrite& w : writes) WritePanelEntry(w, value);
+}
+
+// The level of data bit b stands under "Db" of the header, above pin b + 2.
+constexpr int16_t DataLevelColumn(int16_t bit) { return static_cast<int16_t>(69 - 3 * bit); }
+constexpr int16_t kDataLevelRow = 5;
+
+}  // namespace
+
+void DrawScreen() {
+  for (const Frame& frame : kFrames) {
+    screenkit::DrawFrame(frame.left, frame.top, frame.right, frame.bottom, frame.keyword, screenkit::kSingleLines);
+    screenkit::WriteAt(frame.titleColumn, frame.top, frame.keyword, frame.title, 0);
+  }
+  DrawDataPanel();
+  DrawControlPanel();
+  DrawKeyHints(0);
+  screenkit::WriteAt(72, 23, kLow, " LPT  ", 0);
+  screenkit::WriteNumAt(76, 23, kLow, lptport::PortNumber, 2, 0);
+}
+
+void DrawKeyHints(int16_t firstWidth) {
+  screenkit::WriteAt(5, 22, kLow, "<F1> Hilfe", firstWidth);
+  screenkit::WriteAt(35, 22, kLow, "<F5> Test", 0);
+  screenkit::WriteAt(67, 22, kLow, "<F10> Ende", 0);
+}
+
+void DrawDataPanel() {
+  DrawPanel(kDataBytePrefix, DataImage);
+  DrawDataByteFields();
+  DrawPanel(kDataPanelRest, DataImage);
+  for (int16_t bit = 0; bit < 8; ++bit) {
+    screenkit::WriteAt(DataLevelColumn(bit), kDataLevelRow, kLow, LevelText(DataImage, kStraight, bit), 0);
+  }
+}
+
+void DrawDataByteFields() { DrawPanel(kDataByteFields, DataImage); }
+
+void DrawControlPanel() { DrawPanel(kControlPanel, ControlImage); }
+
+void DrawStatusPanel() {
+  StatusImage = static_cast<uint8_t>(platform::PortRead(lptport::StatusPort) & kStatusLineBits);
+  DrawPanel(kStatusPanel, StatusImage);
+}
+
+lpt::TextView LevelText(uint8_t value, uint8_t straight, int16_t bit) {
+  if (bit < 0 || bit > 7) return "Er";
+  const bool set = ((value >> bit) & 1) != 0;
+  return set == (straight != 0) ? lpt::TextView("HI") : lpt::TextView("lo");
+}
+
+lpt::TextView StrobeLevel() { return LevelText(ControlImage, kInverted, 0); }
+lpt::TextView AutofeedLevel() { return LevelText(ControlImage, kInverted, 1); }
+lpt::TextView InitLevel() { return LevelText(ControlImage, kStraight, 2); }
+lpt::TextView SelectInLevel() { return LevelText(ControlImage, kInverted, 3); }
+lpt::TextView IrqEnableText() {
+  return LevelText(ControlImage, kStraight, 4) == "lo" ? lpt::TextView("No ") : lpt::TextView("Yes");
+}
+
+lpt::TextView BusyLevel() { return LevelText(StatusImage, kInverted, 7); }  // Busy is inverted by the port
+lpt::TextView AckLevel() { return LevelText(StatusImage, kStraight, 6); }
+lpt::TextView PeLevel() { return LevelText(StatusImage, kStraight, 5); }
+lpt::TextView SlctLevel() { return LevelText(StatusImage, kStraight, 4); }
+lpt::TextView ErrLevel() { return LevelText(StatusImage, kStraight, 3); }
+
+}  // namespace porttest
