@@ -252,3 +252,90 @@ CASES["core_arithmetic"] = Case(
         (24, "1999/07/14 @ 00:00:00:000    0.000000  =  7"),
     ]},
 )
+
+PORTTEST_TITLE = "┌──────────   Testprogramm für parallele Schnittstelle   ──────────────────────┐"
+PORTTEST_WARNING = [
+    (5, "    Nur 1 parallele Schnittstelle vorhanden !"),
+    (7, "    Bitte einen an LPT1 angeschlossenen Drucker abstecken,"),
+    (10, "    angesteuert wird (auch nicht übers BIOS)."),
+    (12, "    Zum Fortfahren (=kein Drucker an LPT1) bitte  J  und <RETURN>    N"),
+    (17, "                                  Zum Programmabbruch bitte <RETURN> eingeben"),
+]
+
+
+def porttest_panels(data_bit7):
+    """Rows that DOSBox's device decides: data bit 7 set reads status 07h
+    (Busy high), clear reads 87h (Busy low); the other status lines stay low
+    (Err as the program shows it)."""
+    data = ("128 $80 10000000", "HI") if data_bit7 else ("  0 $00 00000000", "lo")
+    status = ("  0 $00 00000000", "HI") if data_bit7 else ("128 $80 10000000", "lo")
+    return [
+        (1, PORTTEST_TITLE),
+        (2, "│┌───── Ausgabe (Datenregister) ──────────────────────────────────────────────┐│"),
+        (3, "││  Datenbyteinhalt LPT1:                                                     ││"),
+        (4, "││  Dez Hex Binär                              D7 D6 D5 D4 D3 D2 D1 D0        ││"),
+        (5, "││  %s                 Pegel->   %s lo lo lo lo lo lo lo        ││" % data),
+        (9, "│┌───── Ausgabe (Controlregister) ────────────────────────────────────────────┐│"),
+        (11, "││  Dez Hex Binär       IRQenable            SLCTIN  Init  Autofeed  Strobe   ││"),
+        (12, "││    0 $00 00000000       No        Pegel->   HI     lo      HI       HI     ││"),
+        (16, "│┌───── Eingabe (Statusregister) ─────────────────────────────────────────────┐│"),
+        (18, "││  Dez Hex Binär                             Busy  ACK  PE  SLCT  Err        ││"),
+        (19, re.compile(r"││  %s                 Pegel->   %s    lo  lo   lo    (lo|HI)        ││" %
+                        (re.escape(status[0]), status[1]))),
+        (22, "│   <F1> Hilfe                    <F5> Test                       <F10> Ende   │"),
+        (23, "│                                                                       LPT 1  │"),
+        (24, "└──────────────────────────────────────────────────────────────────────────────┘"),
+    ]
+
+
+CASES.update({
+    "porttest_warning_data_bit_and_end": Case(
+        program="PORTTEST.COM",
+        script="""
+            # one usable port: the printer warning, answered J
+            snap WARN
+            text J
+            key enter
+            snap LIST
+            key enter
+            idle 2
+            snap MAIN
+            text D
+            snap DCMD
+            text 7
+            idle 2
+            snap BIT7
+            key f10
+        """,
+        screens={
+            "WARN": PORTTEST_WARNING,
+            "LIST": [(2, "  Anzahl der parallelen Schnittstellen : 1"),
+                     (4, "         Adresse von LPT1 :                        0378H"),
+                     (5, ""),
+                     (6, "         Bitte wählen Sie :     1"),
+                     (12, "")],
+            "MAIN": porttest_panels(data_bit7=False),
+            "BIT7": porttest_panels(data_bit7=True),
+            "FINAL": BLANK_SCREEN,
+        },
+        attributes={
+            "WARN": [(5, 5, 0x70), (5, 12, 0x0F), (70, 12, 0x70)],
+            "MAIN": [(1, 1, 0x70), (12, 1, 0x70), (5, 3, 0x0F), (6, 3, 0x07), (2, 2, 0x0F),
+                     (70, 11, 0x0F), (71, 11, 0x07)],
+            # D waits for b or a bit number: those are bright, the D is not
+            "DCMD": [(5, 3, 0x07), (10, 3, 0x0F), (49, 4, 0x0F), (70, 4, 0x0F), (48, 4, 0x07)],
+            "BIT7": [(5, 3, 0x0F), (10, 3, 0x07), (49, 4, 0x07)],
+        },
+        shapes={"WARN": 0x0607, "MAIN": 0x0F00, "DCMD": 0x0F00, "FINAL": 0x0607},
+        cursor=(1, 1),
+    ),
+    # Enter keeps the offered N: the program ends and leaves the warning,
+    # with the DOS prompt to follow below its last row.
+    "porttest_warning_refused": Case(
+        program="PORTTEST.COM",
+        script="key enter",
+        screens={"FINAL": PORTTEST_WARNING + [(18, "")]},
+        cursor=(1, 18),
+    ),
+    "porttest_no_usable_port": no_port_case("PORTTEST.COM"),
+})
