@@ -56,9 +56,7 @@ TEST_F(LoggerTest, StartScreenLatchesLine14AndEndsOnF10) {
   EXPECT_EQ(result.end, End::Returned);
   EXPECT_EQ(screen, kStartScreen);
   EXPECT_TRUE(hidden) << "the cursor is hidden while polling";
-  // Attributes: outer frame inverse, event frame bright, labels normal.
-  // (Checked after the run would see a cleared screen, so they are read
-  // from the polling screen in another test.)
+  // The end: screen cleared, the saved cursor shape back.
   EXPECT_EQ(fake::ScreenText(), std::string(24, '\n'));
   uint8_t s = 0, e = 0;
   fake::CursorShape(s, e);
