@@ -29,8 +29,7 @@ PROBE_TOP = [
     # Its device reads status 07h with data bit 7 set and 87h without.
     (3, "PORT D80 S07 D00 S87"),
     (4, "SHAPE 06 07 HIDDEN 0F 00"),
-    # 1000 ms and 50 x 20 ms are both about 18.2 ticks.
-    (6, re.compile(r"DELAY 1000MS 1[89] 50X20MS 1[89]")),
+    (6, ""),
     (7, "FILE exists=0 create=0 write=0 close=0 append=0 write=0 close=0 exists=1"),
     (8, "MISSING append=3 create=3 exists=0"),
 ]
@@ -41,6 +40,8 @@ CASES = {
         script="""
             idle 2
             snap START
+            text t
+            snap DELAYS
             text J
             key f1
             key e0up
@@ -54,19 +55,21 @@ CASES = {
         exit_code=7,
         screens={
             "START": PROBE_TOP + [(11, "")],
+            # 1000 ms and 50 x 20 ms are both about 18.2 ticks.
+            "DELAYS": [(6, re.compile(r"DELAY 1000MS 1[89] 50X20MS 1[89]"))],
             # J, F1, the grey up key (E0h 48h), the character E0h, F10
-            "KEYS": [(11, "KEYS 74 0:59 0:72 224 0:68")],
-            "WRAP": [(9, "KEYS 74 0:59 0:72 224 0:68 119"),
+            "KEYS": [(11, "KEYS 116 74 0:59 0:72 224 0:68")],
+            "WRAP": [(9, "KEYS 116 74 0:59 0:72 224 0:68 119"),
                      (23, "0123456789" * 8), (24, "WRAP"), (25, "AFTER")],
             # x on row 11 (after two scrolls), then the end moves below the
             # lowest row in use, the 25th: one more scroll.
-            "FINAL": [(8, "KEYS 74 0:59 0:72 224 0:68 119"),
-                      (10, "KEYS 74 0:59 0:72 224 0:68 119 120"),
+            "FINAL": [(8, "KEYS 116 74 0:59 0:72 224 0:68 119"),
+                      (10, "KEYS 116 74 0:59 0:72 224 0:68 119 120"),
                       (22, "0123456789" * 8), (23, "WRAP"), (24, "AFTER"), (25, "")],
         },
         attributes={
             "START": [(1, 1, 0x0F), (9, 1, 0x0F), (10, 1, 0x07), (1, 2, 0x07)],
-            "KEYS": [(1, 11, 0x70), (26, 11, 0x70), (27, 11, 0x07)],
+            "KEYS": [(1, 11, 0x70), (30, 11, 0x70), (31, 11, 0x07)],
             # The scroll blanks the new row in the attribute in force.
             "WRAP": [(1, 23, 0x70), (80, 23, 0x70), (4, 24, 0x70), (5, 24, 0x70),
                      (1, 25, 0x07), (6, 25, 0x07)],

@@ -168,7 +168,7 @@ void WrapAndScroll() {
 // Echoes the keys on row 11 as their codes (an extended key as 0:second
 // code) and acts on the command keys.
 void KeyLoop() {
-  Show(1, 10, platform::kAttrBright, "KEYS q=end x=exit 7 r=runtime stop w=wrap b=bell");
+  Show(1, 10, platform::kAttrBright, "KEYS q=end x=exit 7 r=runtime stop w=wrap b=bell t=delays");
   Text echo("KEYS");
   for (;;) {
     while (!platform::KeyPressed()) {
@@ -194,6 +194,9 @@ void KeyLoop() {
       case 'b':
         platform::Bell();
         break;
+      case 't':
+        ShowDelays();
+        break;
       default:
         break;
     }
@@ -210,7 +213,6 @@ void ProgramMain() {
   ShowPort();
   ShowCursorShape();
   ShowClock();
-  ShowDelays();
   ShowFiles();
   KeyLoop();
   Show(1, 13, platform::kAttrNormal, "BYE");
