@@ -1,0 +1,139 @@
+// The help page (F1) and the test signal on D0 (F5).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake.h"
+#include "porttest/loop.h"
+#include "porttest_fixture.h"
+
+namespace porttesttest {
+namespace {
+
+using Help = PortTest;
+
+TEST_F(Help, PageWaitsForAKeyWithTheCursorHidden) {
+  PushF(platform::kKeyF1);
+  Run();
+  EXPECT_EQ(fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
+  EXPECT_EQ(fake::TextAt(2, 2, 65), "die an der Schnittstelle meßbaren bzw. anliegenden Signale werden");
+  EXPECT_EQ(fake::TextAt(2, 15, 77),
+            "Leitung am Schnittstellenausgang zugeordnet. Der Inhalt bestimmt, ob über die");
+  EXPECT_EQ(fake::RowText(23), " Steckverbindung gedacht!" + std::string(55, ' '));
+  EXPECT_EQ(fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
+  EXPECT_EQ(fake::AttrAt(32, 24), kBright);
+  EXPECT_EQ(fake::AttrAt(2, 1), kNormal);
+  EXPECT_EQ(fake::TextAt(1, 24, 31), std::string(31, ' '));  // no frame left behind
+  EXPECT_TRUE(fake::CursorHidden());
+  EXPECT_TRUE(fake::Writes().empty());
+}
+
+// The ending key, a command letter or an extended key, does nothing but
+// end the page; the screen is as it was.
+TEST(HelpRoundTrip, AnyKeyGivesTheScreenBackAndIsNoCommand) {
+  StartFresh();
+  RunPorttest();
+  const std::string before = fake::ScreenText();
+  for (const bool extended : {false, true}) {
+    StartFresh();
+    fake::PushExtended(platform::kKeyF1);
+    if (extended) {
+      fake::PushExtended(platform::kKeyDelete);
+    } else {
+      fake::PushKey('S');
+    }
+    RunPorttest();
+    EXPECT_EQ(fake::ScreenText(), before) << extended;
+    EXPECT_EQ(porttest::ControlImage, 0) << extended;
+    EXPECT_EQ(fake::Writes(), (Writes{{kControl, 0}, {kData, 0}})) << extended;
+  }
+}
+
+using TestSignal = PortTest;
+
+constexpr uint64_t kF5At = 1'000'000;
+
+std::vector<fake::PortAccess> DataWrites() {
+  std::vector<fake::PortAccess> writes;
+  for (const auto& a : WritesOnly()) {
+    if (a.address == kData) writes.push_back(a);
+  }
+  return writes;
+}
+
+TEST_F(TestSignal, WhileItRunsD0FlipsInInverseVideoAndTheHintsChange) {
+  fake::PushExtendedAt(kF5At, platform::kKeyF5);
+  Run();  // ends after the first half period, the test still running
+  EXPECT_EQ(fake::TextAt(5, 22, 74),
+            std::string(18, ' ') + "Mit beliebiger Taste Test beenden!" + std::string(22, ' '));
+  EXPECT_EQ(fake::AttrAt(23, 22), kBright);
+  EXPECT_EQ(fake::TextAt(5, 5, 16), "  1 $01 00000001");
+  EXPECT_EQ(fake::TextAt(69, 5, 2), "HI");
+  EXPECT_EQ(fake::AttrAt(69, 5), kInverse);
+  EXPECT_EQ(fake::AttrAt(70, 5), kInverse);
+  EXPECT_EQ(fake::AttrAt(66, 5), kNormal);
+  for (const auto& [column, row] : {std::pair{5, 3}, {26, 11}, {47, 11}, {54, 11}, {60, 11}, {70, 11}}) {
+    EXPECT_EQ(fake::AttrAt(column, row), kNormal) << column << "," << row;
+  }
+  EXPECT_TRUE(fake::CursorHidden());
+  const auto writes = WritesOnly();
+  ASSERT_EQ(writes.size(), 1u);  // the first flip at once; control untouched
+  EXPECT_EQ(writes[0].address, kData);
+  EXPECT_EQ(writes[0].value, 0x01);
+  EXPECT_LT(writes[0].micros, kF5At + 1000);
+}
+
+// A key during the first half period: one flip, kept after the test; the
+// key (S) is no command.
+TEST_F(TestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
+  fake::PushExtendedAt(kF5At, platform::kKeyF5);
+  fake::PushKeyAt(kF5At + 200'000, 'S');
+  Run();
+  const auto writes = WritesOnly();
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[0], (fake::PortAccess{true, kData, 0x01, writes[0].micros}));
+  EXPECT_GE(writes[1].micros, writes[0].micros + 499'000);
+  EXPECT_EQ(writes[1], (fake::PortAccess{true, kControl, 0x00, writes[1].micros}));
+  EXPECT_EQ(writes[2], (fake::PortAccess{true, kData, 0x01, writes[2].micros}));
+  EXPECT_EQ(porttest::ControlImage, 0);
+  EXPECT_EQ(fake::TextAt(5, 5, 16), "  1 $01 00000001");
+  EXPECT_EQ(fake::AttrAt(69, 5), kNormal);
+  EXPECT_EQ(fake::AttrAt(5, 3), kBright);
+  EXPECT_EQ(fake::AttrAt(70, 11), kBright);
+}
+
+// Half periods of 499 ms; Del ends it (its second code is that of S) and
+// leaves no trace on row 22.
+TEST(TestSignalRun, D0AlternatesEveryHalfPeriodUntilDel) {
+  StartFresh(0xF0);
+  fake::SetPollJumps(false);  // else the first look jumps to the Del
+  fake::SetIdleLimitMs(5);
+  fake::PushExtendedAt(kF5At, platform::kKeyF5);
+  fake::PushExtendedAt(kF5At + 2'200'000, platform::kKeyDelete);
+  RunPorttest();
+  const auto writes = DataWrites();
+  ASSERT_EQ(writes.size(), 6u);  // five flips, then the loop's own write
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(writes[i].value, (i % 2 == 0) ? 0xF1 : 0xF0) << i;
+    if (i > 0) {
+      EXPECT_GE(writes[i].micros - writes[i - 1].micros, 499'000u) << i;
+      EXPECT_LT(writes[i].micros - writes[i - 1].micros, 500'000u) << i;
+    }
+  }
+  EXPECT_EQ(writes[5].value, 0xF1);  // an odd number of flips leaves D0 inverted
+  EXPECT_EQ(porttest::ControlImage, 0);
+  EXPECT_EQ(fake::TextAt(5, 22, 74),
+            "<F1> Hilfe" + std::string(20, ' ') + "<F5> Test" + std::string(23, ' ') + "<F10> Ende" +
+                std::string(2, ' '));
+  // No status read while the test runs.
+  for (const auto& a : fake::Trace()) {
+    if (!a.write && a.address == kStatus) {
+      EXPECT_FALSE(a.micros > kF5At && a.micros < writes[4].micros + 499'000) << a.micros;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace porttesttest
