@@ -40,7 +40,7 @@ const EntryCase kEntryCases[] = {
     {0x5A, "db300\r\x1b", 0, 1},    // Esc after a refusal takes the 0 offered
 };
 
-TEST(DataEntryCases, BitFlipsAndDecimalEntry) {
+TEST(PorttestDataEntryCases, BitFlipsAndDecimalEntry) {
   for (const EntryCase& c : kEntryCases) {
     StartFresh(c.startData);
     fake::PushText(c.keys);
@@ -58,9 +58,9 @@ TEST(DataEntryCases, BitFlipsAndDecimalEntry) {
   }
 }
 
-using DataEntry = PortTest;
+using PorttestDataEntry = PortTest;
 
-TEST_F(DataEntry, SecondKeysAreMarkedWhileItWaits) {
+TEST_F(PorttestDataEntry, SecondKeysAreMarkedWhileItWaits) {
   fake::PushText("d");
   Run();
   EXPECT_EQ(fake::AttrAt(5, 3), kNormal);
@@ -74,7 +74,7 @@ TEST_F(DataEntry, SecondKeysAreMarkedWhileItWaits) {
   EXPECT_TRUE(fake::CursorHidden());
 }
 
-TEST_F(DataEntry, RefusedNumberShowsTheMessageWithTheToneAndOffersZero) {
+TEST_F(PorttestDataEntry, RefusedNumberShowsTheMessageWithTheToneAndOffersZero) {
   fake::PushText("db256\r");
   Run();  // ends inside the repeated entry
   EXPECT_EQ(fake::TextAt(3, 6, 23), " nur 0 .. 255 möglich! ");
@@ -90,7 +90,7 @@ TEST_F(DataEntry, RefusedNumberShowsTheMessageWithTheToneAndOffersZero) {
 
 // An extended key as the second key only ends the command: F10 does not
 // end the program, and the loop still writes and redraws.
-TEST_F(DataEntry, ExtendedSecondKeyOnlyEndsTheCommand) {
+TEST_F(PorttestDataEntry, ExtendedSecondKeyOnlyEndsTheCommand) {
   fake::PushText("d");
   PushF(platform::kKeyF10);
   fake::PushText("d");
@@ -104,7 +104,7 @@ TEST_F(DataEntry, ExtendedSecondKeyOnlyEndsTheCommand) {
 
 // While D waits for its second key the status lines are not read; the
 // panel resumes at the next wait.
-TEST_F(DataEntry, StatusIsNotReadWhileTheCommandWaits) {
+TEST_F(PorttestDataEntry, StatusIsNotReadWhileTheCommandWaits) {
   fake::SetPollJumps(false);
   fake::SetIdleLimitMs(5);
   fake::PushKeyAt(20'000, 'd');

@@ -21,7 +21,7 @@ void ExpectOnlyPortAt(uint16_t base) {
   }
 }
 
-TEST(Dialog, EmptyEntryLowersTheCountAndBringsTheWarning) {
+TEST(PorttestDialog, EmptyEntryLowersTheCountAndBringsTheWarning) {
   fake::Reset();
   fake::SetBiosPorts(2, 0x278, 0);
   const auto result = RunPorttest();  // waits for the answer
@@ -34,7 +34,7 @@ TEST(Dialog, EmptyEntryLowersTheCountAndBringsTheWarning) {
   EXPECT_TRUE(fake::Trace().empty());
 }
 
-TEST(Dialog, AfterJTheScreenIsClearedBeforeTheList) {
+TEST(PorttestDialog, AfterJTheScreenIsClearedBeforeTheList) {
   fake::Reset();
   fake::SetBiosPorts(2, 0x278, 0);
   fake::PushText("J\r");
@@ -51,7 +51,7 @@ TEST(Dialog, AfterJTheScreenIsClearedBeforeTheList) {
   EXPECT_EQ(fake::ScreenText().find("Programmabbruch"), std::string::npos);
 }
 
-TEST(Dialog, AnswerOtherThanJEndsWithoutTouchingThePort) {
+TEST(PorttestDialog, AnswerOtherThanJEndsWithoutTouchingThePort) {
   for (const char* answer : {"\r", "j\r", "N\r"}) {
     fake::Reset();
     fake::SetBiosPorts(1, 0x378);
@@ -64,7 +64,7 @@ TEST(Dialog, AnswerOtherThanJEndsWithoutTouchingThePort) {
   }
 }
 
-TEST(Dialog, NoUsablePortEndsAtOnce) {
+TEST(PorttestDialog, NoUsablePortEndsAtOnce) {
   for (const uint8_t count : {0, 2}) {
     fake::Reset();
     fake::SetBiosPorts(count, 0, 0);
@@ -95,7 +95,7 @@ const PickCase kPickCases[] = {
     {2, {0x378, 0x278, 0}, "9\r\r", 0x278, 1},
 };
 
-TEST(DialogPick, OnlyListedPortsWithAnAddressAreUsed) {
+TEST(PorttestDialogPick, OnlyListedPortsWithAnAddressAreUsed) {
   for (const PickCase& c : kPickCases) {
     fake::Reset();
     fake::SetBiosPorts(c.count, c.bases[0], c.bases[1], c.bases[2]);
@@ -109,7 +109,7 @@ TEST(DialogPick, OnlyListedPortsWithAnAddressAreUsed) {
   }
 }
 
-TEST(DialogList, TwoUsableOfThreeEntriesNoWarningAndCountTwo) {
+TEST(PorttestDialogList, TwoUsableOfThreeEntriesNoWarningAndCountTwo) {
   fake::Reset();
   fake::SetBiosPorts(3, 0x378, 0, 0x3BC);
   RunPorttest();

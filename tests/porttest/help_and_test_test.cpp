@@ -12,9 +12,9 @@
 namespace porttesttest {
 namespace {
 
-using Help = PortTest;
+using PorttestHelp = PortTest;
 
-TEST_F(Help, PageWaitsForAKeyWithTheCursorHidden) {
+TEST_F(PorttestHelp, PageWaitsForAKeyWithTheCursorHidden) {
   PushF(platform::kKeyF1);
   Run();
   EXPECT_EQ(fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
@@ -32,7 +32,7 @@ TEST_F(Help, PageWaitsForAKeyWithTheCursorHidden) {
 
 // The ending key, a command letter or an extended key, does nothing but
 // end the page; the screen is as it was.
-TEST(HelpRoundTrip, AnyKeyGivesTheScreenBackAndIsNoCommand) {
+TEST(PorttestHelpRoundTrip, AnyKeyGivesTheScreenBackAndIsNoCommand) {
   StartFresh();
   RunPorttest();
   const std::string before = fake::ScreenText();
@@ -51,7 +51,7 @@ TEST(HelpRoundTrip, AnyKeyGivesTheScreenBackAndIsNoCommand) {
   }
 }
 
-using TestSignal = PortTest;
+using PorttestTestSignal = PortTest;
 
 constexpr uint64_t kF5At = 1'000'000;
 
@@ -63,7 +63,7 @@ std::vector<fake::PortAccess> DataWrites() {
   return writes;
 }
 
-TEST_F(TestSignal, WhileItRunsD0FlipsInInverseVideoAndTheHintsChange) {
+TEST_F(PorttestTestSignal, WhileItRunsD0FlipsInInverseVideoAndTheHintsChange) {
   fake::PushExtendedAt(kF5At, platform::kKeyF5);
   Run();  // ends after the first half period, the test still running
   EXPECT_EQ(fake::TextAt(5, 22, 74),
@@ -87,7 +87,7 @@ TEST_F(TestSignal, WhileItRunsD0FlipsInInverseVideoAndTheHintsChange) {
 
 // A key during the first half period: one flip, kept after the test; the
 // key (S) is no command.
-TEST_F(TestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
+TEST_F(PorttestTestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
   fake::PushExtendedAt(kF5At, platform::kKeyF5);
   fake::PushKeyAt(kF5At + 200'000, 'S');
   Run();
@@ -106,7 +106,7 @@ TEST_F(TestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
 
 // Half periods of 499 ms; Del ends it (its second code is that of S) and
 // leaves no trace on row 22.
-TEST(TestSignalRun, D0AlternatesEveryHalfPeriodUntilDel) {
+TEST(PorttestTestSignalRun, D0AlternatesEveryHalfPeriodUntilDel) {
   StartFresh(0xF0);
   fake::SetPollJumps(false);  // else the first look jumps to the Del
   fake::SetIdleLimitMs(5);

@@ -11,10 +11,10 @@
 namespace porttesttest {
 namespace {
 
-using Loop = PortTest;
+using PorttestLoop = PortTest;
 
 // The port keeps what it held until the first key, and the panels show it.
-TEST(LoopStart, PassiveUntilTheFirstKeyThenControlAndDataFromThePort) {
+TEST(PorttestLoopStart, PassiveUntilTheFirstKeyThenControlAndDataFromThePort) {
   StartFresh(0x5A, 0xE3);
   fake::SetIdleLimitMs(1000);
   fake::PushKeyAt(5'000'000, 'x');
@@ -32,7 +32,7 @@ TEST(LoopStart, PassiveUntilTheFirstKeyThenControlAndDataFromThePort) {
   EXPECT_EQ(outputReads, 2u);
 }
 
-TEST_F(Loop, WaitsWithTheCursorHiddenAndStatusPolled) {
+TEST_F(PorttestLoop, WaitsWithTheCursorHiddenAndStatusPolled) {
   const auto result = Run();
   EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded);
   EXPECT_TRUE(fake::CursorHidden());
@@ -41,7 +41,7 @@ TEST_F(Loop, WaitsWithTheCursorHiddenAndStatusPolled) {
 }
 
 // The panel follows the lines while the program waits, with no key.
-TEST_F(Loop, StatusPanelFollowsTheLinesWhileWaiting) {
+TEST_F(PorttestLoop, StatusPanelFollowsTheLinesWhileWaiting) {
   fake::At(2'000'000, [] { fake::SetPortValue(kStatus, 0xFF); });
   Run();
   EXPECT_EQ(fake::TextAt(5, 19, 16), "248 $F8 11111000");
@@ -65,7 +65,7 @@ const ToggleCase kToggleCases[] = {
     {"SAILR", 0xFF, 0x00, 72, "HI"},
 };
 
-TEST(LoopToggles, EachLetterFlipsItsLineAndTheRegisterIsRewritten) {
+TEST(PorttestLoopToggles, EachLetterFlipsItsLineAndTheRegisterIsRewritten) {
   for (const ToggleCase& c : kToggleCases) {
     StartFresh(0, c.startControl);
     fake::PushText(c.keys);
@@ -76,7 +76,7 @@ TEST(LoopToggles, EachLetterFlipsItsLineAndTheRegisterIsRewritten) {
   }
 }
 
-TEST_F(Loop, YesToNoLeavesNoStrayLetter) {
+TEST_F(PorttestLoop, YesToNoLeavesNoStrayLetter) {
   fake::PushText("rr");
   Run();
   EXPECT_EQ(fake::TextAt(27, 12, 5), " No  ");
@@ -84,7 +84,7 @@ TEST_F(Loop, YesToNoLeavesNoStrayLetter) {
 
 // After every key, command or not, F10 included: control, then data,
 // exactly once each, and nothing else is written.
-TEST_F(Loop, EveryKeyWritesControlThenData) {
+TEST_F(PorttestLoop, EveryKeyWritesControlThenData) {
   fake::PushKey('x');
   PushF(platform::kKeyF2);
   fake::PushKey(platform::kKeyEsc);
@@ -106,7 +106,7 @@ TEST_F(Loop, EveryKeyWritesControlThenData) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
-TEST_F(Loop, F10ClearsTheScreenAndLeavesTheCursorShown) {
+TEST_F(PorttestLoop, F10ClearsTheScreenAndLeavesTheCursorShown) {
   fake::PushText("db77\r");
   PushF(platform::kKeyF10);
   const auto result = Run();

@@ -13,7 +13,7 @@
 namespace porttesttest {
 namespace {
 
-using Panels = PortTest;
+using PorttestPanels = PortTest;
 
 // The whole screen while the program waits for its first key, with the
 // port's data 00h, control 00h and the status lines reading 78h.
@@ -44,7 +44,7 @@ const char* const kStartScreen[] = {
     "└──────────────────────────────────────────────────────────────────────────────┘",
 };
 
-TEST_F(Panels, StartScreenStandsWhereItBelongs) {
+TEST_F(PorttestPanels, StartScreenStandsWhereItBelongs) {
   Run();
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(fake::RowText(row), kStartScreen[row - 1]) << "row " << row;
   EXPECT_EQ(fake::RowText(25), std::string(80, ' '));
@@ -67,7 +67,7 @@ const Cell kAttributes[] = {
     {48, 19, kNormal}, {47, 18, kNormal}, {77, 23, kNormal}, {5, 22, kNormal},
 };
 
-TEST_F(Panels, AttributesOfLettersTitlesAndFrames) {
+TEST_F(PorttestPanels, AttributesOfLettersTitlesAndFrames) {
   Run();
   for (const Cell& c : kAttributes) {
     EXPECT_EQ(fake::AttrAt(c.column, c.row), c.attribute) << c.column << "," << c.row;
@@ -90,7 +90,7 @@ const DataCase kDataCases[] = {
     {0x09, "  9 $09 00001001", "lo lo lo lo HI lo lo HI"},
 };
 
-TEST(DataPanel, ByteAndLevelsOfTheDataLines) {
+TEST(PorttestDataPanel, ByteAndLevelsOfTheDataLines) {
   for (const DataCase& c : kDataCases) {
     StartFresh(c.data);
     RunPorttest();
@@ -113,7 +113,7 @@ const ControlCase kControlCases[] = {
     {0xFA, " 26 $1A 00011010", "Yes", "lo     lo      lo       HI"},
 };
 
-TEST(ControlPanel, ByteInterruptTextAndLevelsOfTheControlLines) {
+TEST(PorttestControlPanel, ByteInterruptTextAndLevelsOfTheControlLines) {
   for (const ControlCase& c : kControlCases) {
     StartFresh(0, c.portControl);
     RunPorttest();
@@ -139,7 +139,7 @@ const StatusCase kStatusCases[] = {
     {0xB0, "176 $B0 10110000", "lo    lo  HI   HI    lo"},
 };
 
-TEST(StatusPanel, ByteAndLevelsOfTheStatusLines) {
+TEST(PorttestStatusPanel, ByteAndLevelsOfTheStatusLines) {
   for (const StatusCase& c : kStatusCases) {
     StartFresh(0, 0, c.status);
     RunPorttest();
@@ -153,7 +153,7 @@ TEST(StatusPanel, ByteAndLevelsOfTheStatusLines) {
 
 // The toggles and the entry decide by these texts, so they must match the
 // bits exactly, bit numbers outside the byte included.
-TEST(LevelText, StraightAndInvertedBitsAndBitsOutsideTheByte) {
+TEST(PorttestLevelText, StraightAndInvertedBitsAndBitsOutsideTheByte) {
   EXPECT_EQ(porttest::LevelText(0x01, 1, 0), lpt::TextView("HI"));
   EXPECT_EQ(porttest::LevelText(0x01, 0, 0), lpt::TextView("lo"));
   EXPECT_EQ(porttest::LevelText(0x80, 1, 7), lpt::TextView("HI"));
@@ -163,7 +163,7 @@ TEST(LevelText, StraightAndInvertedBitsAndBitsOutsideTheByte) {
   EXPECT_EQ(porttest::LevelText(0xFF, 0, -1), lpt::TextView("Er"));
 }
 
-TEST(PortLine, ThirdPortShowsInRowThreeAndBottomRight) {
+TEST(PorttestPortLine, ThirdPortShowsInRowThreeAndBottomRight) {
   fake::Reset();
   fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
   fake::PushText("\r");  // the offered port: the last listed
@@ -175,7 +175,7 @@ TEST(PortLine, ThirdPortShowsInRowThreeAndBottomRight) {
 
 // The terminal sends only changed cells, so a redraw of unchanged lines
 // must change no cell; a changed line must show.
-TEST_F(Panels, StatusRedrawOfUnchangedLinesChangesNoCell) {
+TEST_F(PorttestPanels, StatusRedrawOfUnchangedLinesChangesNoCell) {
   Run();
   const uint32_t before = platform::textscreen::ChangeCount();
   for (int i = 0; i < 3; ++i) porttest::DrawStatusPanel();
