@@ -78,13 +78,14 @@ constexpr Frame kFrames[] = {
 
 // "atenbyteinhalt LPT" ends on the blank first column of the port number's
 // field, so row 3 reads Datenbyteinhalt LPT1: with the D highlighted.
-constexpr PanelWrite kDataBytePrefix[] = {
+constexpr PanelWrite kDataPanelHead[] = {
     Text(5, 3, kHigh, "D"),
     PortDigit(23, 3),
     Text(6, 3, kLow, "atenbyteinhalt LPT"),
     Text(25, 3, kLow, ":"),
     Text(5, 4, kLow, kBinaryHeader),
 };
+// The test signal redraws these alone.
 constexpr PanelWrite kDataByteFields[] = {
     Byte(5, 5, Show::kDecimal),
     Byte(9, 5, Show::kHex),
@@ -200,7 +201,7 @@ void DrawKeyHints(int16_t firstWidth) {
 }
 
 void DrawDataPanel() {
-  DrawPanel(kDataBytePrefix, DataImage);
+  DrawPanel(kDataPanelHead, DataImage);
   DrawDataByteFields();
   DrawPanel(kDataPanelRest, DataImage);
   for (int16_t bit = 0; bit < 8; ++bit) {
