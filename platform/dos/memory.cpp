@@ -8,6 +8,11 @@
 
 extern "C" {
 
+void* memcpy(void* destination, const void* source, size_t count);
+void* memmove(void* destination, const void* source, size_t count);
+void* memset(void* destination, int value, size_t count);
+int memcmp(const void* left, const void* right, size_t count);
+
 LPT_PLAIN_LOOPS void* memcpy(void* destination, const void* source, size_t count) {
   auto* to = static_cast<uint8_t*>(destination);
   const auto* from = static_cast<const uint8_t*>(source);

@@ -32,6 +32,7 @@ extern "C" {
 void KeyHook();
 uint16_t RunChild(const char* path, void* parameterBlock);
 void HandleKeyCall();
+[[noreturn]] void DosStart();
 uint16_t hookAx;
 uint8_t hookZero;
 uint8_t hookChain;
@@ -478,7 +479,7 @@ void HandleKeyCall() {
   }
 }
 
-extern "C" [[noreturn]] void DosStart() {
+void DosStart() {
   ReadArguments();
   LoadScript();
 
