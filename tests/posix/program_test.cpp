@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <utmp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,9 +147,16 @@ class InTerminal : public testing::Test {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    // The modes are taken before the child exists: read after a fork, they
+    // could already be the program's own.
+    int slave = -1;
+    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(tcgetattr(slave, &before_), 0);
+    pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(126);
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       setenv("TERM", "xterm", 1);
@@ -156,7 +164,7 @@ class InTerminal : public testing::Test {
       execl(POSIX_DEMO_PATH, POSIX_DEMO_PATH, static_cast<char*>(nullptr));
       _exit(127);
     }
-    ASSERT_EQ(tcgetattr(master_, &before_), 0);
+    close(slave);
   }
   void TearDown() override {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
