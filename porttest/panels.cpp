@@ -130,8 +130,9 @@ constexpr PanelWrite kControlPanel[] = {
     Level(72, 12, StrobeLevel),
 };
 
-// Inputs: no command letters. Only Busy is inverted by the port, so only
-// Busy carries a bar; Err shows pin 15 as it is.
+// Inputs: no command letters. Busy and Err carry a bar: Busy because the
+// port inverts it, Err because the tester has always shown the Error line
+// as the active-low signal of the printer interface.
 constexpr PanelWrite kStatusPanel[] = {
     Text(5, 17, kLow, "Statusbyte"),
     Text(5, 18, kLow, kBinaryHeader),
@@ -150,6 +151,7 @@ constexpr PanelWrite kStatusPanel[] = {
     Level(58, 19, PeLevel),
     Text(62, 18, kLow, "SLCT"),
     Level(63, 19, SlctLevel),
+    Text(68, 17, kLow, "___"),
     Text(68, 18, kLow, "Err"),
     Level(69, 19, ErrLevel),
 };
@@ -236,6 +238,6 @@ lpt::TextView BusyLevel() { return LevelText(StatusImage, kInverted, 7); }  // B
 lpt::TextView AckLevel() { return LevelText(StatusImage, kStraight, 6); }
 lpt::TextView PeLevel() { return LevelText(StatusImage, kStraight, 5); }
 lpt::TextView SlctLevel() { return LevelText(StatusImage, kStraight, 4); }
-lpt::TextView ErrLevel() { return LevelText(StatusImage, kStraight, 3); }
+lpt::TextView ErrLevel() { return LevelText(StatusImage, kInverted, 3); }
 
 }  // namespace porttest

@@ -34,9 +34,9 @@ const char* const kStartScreen[] = {
     "│└────────────────────────────────────────────────────────────────────────────┘│",
     "│                                                                              │",
     "│┌───── Eingabe (Statusregister) ─────────────────────────────────────────────┐│",
-    "││  Statusbyte                                ____                            ││",
+    "││  Statusbyte                                ____                 ___        ││",
     "││  Dez Hex Binär                             Busy  ACK  PE  SLCT  Err        ││",
-    "││  120 $78 01111000                 Pegel->   HI    HI  HI   HI    HI        ││",
+    "││  120 $78 01111000                 Pegel->   HI    HI  HI   HI    lo        ││",
     "││                                     Pin->   11    10  12   13    15        ││",
     "│└────────────────────────────────────────────────────────────────────────────┘│",
     "│   <F1> Hilfe                    <F5> Test                       <F10> Ende   │",
@@ -129,14 +129,14 @@ struct StatusCase {
   const char* levels;  // columns 48..70: Busy, ACK, PE, SLCT, Err
 };
 
-// Busy is inverted by the port; Err, ACK, PE and SLCT show their pins as
-// the register reads them. Bits 2..0 never show.
+// Busy and Err are shown inverted; ACK, PE and SLCT as the register reads
+// them. Bits 2..0 never show.
 const StatusCase kStatusCases[] = {
-    {0x00, "  0 $00 00000000", "HI    lo  lo   lo    lo"},
-    {0xFF, "248 $F8 11111000", "lo    HI  HI   HI    HI"},
-    {0x07, "  0 $00 00000000", "HI    lo  lo   lo    lo"},
-    {0x4B, " 72 $48 01001000", "HI    HI  lo   lo    HI"},
-    {0xB0, "176 $B0 10110000", "lo    lo  HI   HI    lo"},
+    {0x00, "  0 $00 00000000", "HI    lo  lo   lo    HI"},
+    {0xFF, "248 $F8 11111000", "lo    HI  HI   HI    lo"},
+    {0x07, "  0 $00 00000000", "HI    lo  lo   lo    HI"},
+    {0x4B, " 72 $48 01001000", "HI    HI  lo   lo    lo"},
+    {0xB0, "176 $B0 10110000", "lo    lo  HI   HI    HI"},
 };
 
 TEST(PorttestStatusPanel, ByteAndLevelsOfTheStatusLines) {
@@ -146,8 +146,8 @@ TEST(PorttestStatusPanel, ByteAndLevelsOfTheStatusLines) {
     EXPECT_EQ(porttest::StatusImage, c.status & 0xF8) << int{c.status};
     EXPECT_EQ(fake::TextAt(5, 19, 16), c.bytes) << int{c.status};
     EXPECT_EQ(fake::TextAt(48, 19, 23), c.levels) << int{c.status};
-    // Only Busy carries a bar; the levels follow the bytes, nothing else.
-    EXPECT_EQ(fake::TextAt(47, 17, 24), "____                    ") << int{c.status};
+    // Busy and Err carry bars; the levels follow the bytes, nothing else.
+    EXPECT_EQ(fake::TextAt(47, 17, 24), "____                 ___") << int{c.status};
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(PorttestPanels, StatusRedrawOfUnchangedLinesChangesNoCell) {
   fake::SetPortValue(kStatus, 0x70);
   porttest::DrawStatusPanel();
   EXPECT_GT(platform::textscreen::ChangeCount(), before);
-  EXPECT_EQ(fake::TextAt(69, 19, 2), "lo");
+  EXPECT_EQ(fake::TextAt(69, 19, 2), "HI");
 }
 
 }  // namespace

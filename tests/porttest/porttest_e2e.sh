@@ -133,12 +133,12 @@ loopback() {
   expect_cells 72 23 " LPT 1"
   # Data 0: only Busy's bit is set, from the inverted D4.
   wait_for_cells 5 19 "128 \$80 10000000" || return 1
-  expect_cells 48 19 "lo    lo  lo   lo    lo"
+  expect_cells 48 19 "lo    lo  lo   lo    HI"
 
   keys d 0
   wait_for_cells 5 5 "  1 \$01 00000001" || return 1
   wait_for_cells 5 19 "136 \$88 10001000" || return 1
-  expect_cells 69 19 "HI"
+  expect_cells 69 19 "lo"
 
   # 30: D1..D4 high, D0 low.
   keys d b
@@ -147,10 +147,10 @@ loopback() {
   keys Enter
   wait_for_cells 5 5 " 30 \$1E 00011110" || return 1
   wait_for_cells 5 19 "112 \$70 01110000" || return 1
-  expect_cells 48 19 "HI    HI  HI   HI    lo"
+  expect_cells 48 19 "HI    HI  HI   HI    HI"
   keys D 4
   wait_for_cells 5 19 "240 \$F0 11110000" || return 1
-  expect_cells 48 19 "lo    HI  HI   HI    lo"
+  expect_cells 48 19 "lo    HI  HI   HI    HI"
   keys s
   wait_for_cells 72 12 "lo" || return 1
   [ -n "$CAPTURE" ] && screen >"$CAPTURE"
@@ -176,8 +176,8 @@ loopback() {
   screen | grep -qF "Mit beliebiger Taste" && fail "the test's hint stayed"
   # The status panel follows D0 again once the loop waits.
   case "$(cells 5 5 7)" in
-    ' 14 $0E') wait_for_cells 69 19 "lo" ;;
-    ' 15 $0F') wait_for_cells 69 19 "HI" ;;
+    ' 14 $0E') wait_for_cells 69 19 "HI" ;;
+    ' 15 $0F') wait_for_cells 69 19 "lo" ;;
     *) fail "data byte after the test: \"$(cells 5 5 7)\"" ;;
   esac
   expect_cells 72 12 "lo"
