@@ -7,7 +7,9 @@
 namespace stormlog {
 namespace {
 
-void StopOnFailure(uint16_t error, lpt::TextView step) {
+// Inlined so that on DOS, where the report names the caller's address, each
+// file step has a place of its own.
+[[gnu::always_inline]] inline void StopOnFailure(uint16_t error, lpt::TextView step) {
   if (error != platform::kDosOk) platform::RuntimeStop(error, step);
 }
 
