@@ -28,10 +28,12 @@ void StartRecording() { Stamps = StampMemory{}; }
 void RecordEvent() {
   // The time first, as close to the rising edge as possible. Should the
   // date then be the next day's, the event is the new day's: it goes into
-  // the new file with the new day's time, not with yesterday's time.
+  // the new file with the new day's time, not with yesterday's time. The
+  // second date tells on which side of midnight the first one was read.
   const platform::TimeOfDay seen = platform::ReadTime();
   const platform::CalendarDate date = platform::ReadDate();
-  const platform::TimeOfDay time = TimeForDate(seen, platform::ReadTime());
+  const platform::TimeOfDay after = platform::ReadTime();
+  const platform::TimeOfDay time = TimeForDate(seen, after, date, platform::ReadDate());
   const int16_t milliStamp = TakeMilliStamp(Stamps, time.hundredths);
   const lpt::Text timeText = TimeText(time, milliStamp);
   const lpt::Text dateText = DateText(date);

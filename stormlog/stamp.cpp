@@ -45,8 +45,12 @@ lpt::Text HoursText(uint32_t microHours) {
 
 }  // namespace
 
-platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after) {
-  return MicroHours(after, 0) < MicroHours(before, 0) ? after : before;
+platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after,
+                                const platform::CalendarDate& date, const platform::CalendarDate& dateAfter) {
+  const bool midnightPassed = MicroHours(after, 0) < MicroHours(before, 0);
+  const bool dateIsNewDay =
+      date.year == dateAfter.year && date.month == dateAfter.month && date.day == dateAfter.day;
+  return midnightPassed && dateIsNewDay ? after : before;
 }
 
 int16_t TakeMilliStamp(StampMemory& memory, uint8_t hundredths) {

@@ -20,10 +20,13 @@ struct StampMemory {
   int16_t milliStamp = 0;
 };
 
-// The time of day that goes with a date read between the readings
-// `before` and `after`: `before`, unless midnight passed between them; then
-// the date is the new day's and so must the time be.
-platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after);
+// The time of day that goes with `date`, read between the time readings
+// `before` and `after`; `dateAfter` is read after `after`. `before`, unless
+// midnight passed between the time readings: then `dateAfter` is the new
+// day's, and `date` is too when it equals it (the time is then `after`);
+// a `date` that differs was read before midnight and keeps `before`.
+platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after,
+                                const platform::CalendarDate& date, const platform::CalendarDate& dateAfter);
 
 // The millisecond part of an event seen at the hundredths reading `hundredths`:
 // events within one clock step (same reading as the previous event) are

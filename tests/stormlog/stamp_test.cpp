@@ -105,17 +105,25 @@ TEST(EventLineTest, HeaderColumns) {
   EXPECT_EQ(header.find("Staerke"), 42u);
 }
 
-TEST(TimeForDateTest, TheNewDaysTimeWhenMidnightPassedBetween) {
+TEST(TimeForDateTest, TheTimeOfTheSameSideOfMidnightAsTheDate) {
+  const CalendarDate july14{1999, 7, 14}, july15{1999, 7, 15};
   const struct {
-    TimeOfDay before, after, expected;
+    const char* what;
+    TimeOfDay before, after;
+    CalendarDate date, dateAfter;
+    TimeOfDay expected;
   } cases[] = {
-      {{15, 32, 7, 45}, {15, 32, 7, 50}, {15, 32, 7, 45}},
-      {{15, 32, 7, 45}, {15, 32, 7, 45}, {15, 32, 7, 45}},
-      {{23, 59, 59, 99}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"one tick later", {15, 32, 7, 45}, {15, 32, 7, 50}, july14, july14, {15, 32, 7, 45}},
+      {"same reading", {15, 32, 7, 45}, {15, 32, 7, 45}, july14, july14, {15, 32, 7, 45}},
+      {"date read after midnight", {23, 59, 59, 99}, {0, 0, 0, 0}, july15, july15, {0, 0, 0, 0}},
+      // Yesterday's date with today's first second would put the event a
+      // day too early into yesterday's file.
+      {"date read before midnight", {23, 59, 59, 99}, {0, 0, 0, 0}, july14, july15, {23, 59, 59, 99}},
+      {"midnight after both readings", {23, 59, 59, 94}, {23, 59, 59, 99}, july14, july15, {23, 59, 59, 94}},
   };
   for (const auto& c : cases) {
-    const TimeOfDay got = stormlog::TimeForDate(c.before, c.after);
-    EXPECT_EQ(Str(stormlog::TimeText(got, 0)), Str(stormlog::TimeText(c.expected, 0)));
+    const TimeOfDay got = stormlog::TimeForDate(c.before, c.after, c.date, c.dateAfter);
+    EXPECT_EQ(Str(stormlog::TimeText(got, 0)), Str(stormlog::TimeText(c.expected, 0))) << c.what;
   }
 }
 
