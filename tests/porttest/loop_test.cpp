@@ -26,7 +26,12 @@ TEST(PorttestLoopStart, PassiveUntilTheFirstKeyThenControlAndDataFromThePort) {
   EXPECT_EQ(writes[1], (fake::PortAccess{true, kData, 0x5A, writes[1].micros}));
   EXPECT_EQ(fake::TextAt(5, 5, 16), " 90 $5A 01011010");
   EXPECT_EQ(fake::TextAt(5, 12, 16), "  3 $03 00000011");
-  // Each output register is read once, at start, and never again.
+  // Each output register is read once, at start, data first, before the
+  // first status read, and never again.
+  ASSERT_GE(fake::Trace().size(), 3u);
+  EXPECT_EQ(fake::Trace()[0], (fake::PortAccess{false, kData, 0x5A, fake::Trace()[0].micros}));
+  EXPECT_EQ(fake::Trace()[1], (fake::PortAccess{false, kControl, 0xE3, fake::Trace()[1].micros}));
+  EXPECT_EQ(fake::Trace()[2].address, kStatus);
   size_t outputReads = 0;
   for (const auto& a : fake::Trace()) outputReads += (!a.write && a.address != kStatus) ? 1 : 0;
   EXPECT_EQ(outputReads, 2u);
