@@ -88,6 +88,31 @@ TEST_F(DataEntry, FieldTakesFourCharacters) {
   EXPECT_EQ(fake::BellCount(), 1u);
 }
 
+// The second key is read whole: an extended key whose second code is the
+// code of a digit or of B opens nothing, and F10 does not end the program.
+TEST(DataEntrySecondKey, ExtendedKeyChangesNothing) {
+  const uint8_t kSecondCodes[] = {
+      66,                    // F8: "B"
+      48, 50,                // Alt+B, Alt+M: "0", "2"
+      platform::kKeyF10,     // "D"
+      platform::kKeyDelete,  // "S"
+  };
+  for (const uint8_t code : kSecondCodes) {
+    StartFresh();
+    fake::PushText("d");
+    fake::PushExtended(code);
+    const fake::RunResult result = RunIfctest();
+    EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded) << int(code);
+    EXPECT_EQ(fake::PendingKeys(), 0u) << int(code);
+    EXPECT_EQ(lptport::DataImage, 0) << int(code);
+    EXPECT_EQ(lptport::ControlImage, 0) << int(code);
+    EXPECT_EQ(fake::TextAt(4, 4, 12), "            ") << int(code);  // no field was opened
+    EXPECT_TRUE(fake::CursorHidden()) << int(code);                 // back in the loop's wait
+    EXPECT_EQ(fake::AttrAt(9, 3), kNormal) << int(code);
+    EXPECT_EQ(WritesAfterStart(), (Writes{{kControl, 0}, {kData, 0}})) << int(code);  // one pass
+  }
+}
+
 using Help = IfcTest;
 
 TEST_F(Help, ShowsThePageWhileItWaits) {

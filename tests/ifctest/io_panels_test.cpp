@@ -132,5 +132,16 @@ TEST_F(IfcTest, StartScreen) {
   EXPECT_EQ(fake::AttrAt(5, 22), kNormal);
 }
 
+// The port chosen is named in the frame's corner and in the data heading.
+TEST(PortNumberShown, SecondOfTwoPorts) {
+  fake::Reset();
+  fake::SetBiosPorts(2, 0x378, 0x278);
+  fake::PushText("2\r");
+  RunIfctest();
+  EXPECT_EQ(fake::TextAt(72, 23, 7), " LPT 2─");
+  EXPECT_EQ(fake::TextAt(4, 3, 21), "Datenbyteinhalt LPT2:");
+  EXPECT_EQ(fake::Writes().back(), (std::pair<uint16_t, uint8_t>{0x278, 0}));
+}
+
 }  // namespace
 }  // namespace ifctesttest
