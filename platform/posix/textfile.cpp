@@ -294,16 +294,19 @@ uint16_t FileWriteLine(FileHandle handle, lpt::TextView text) {
   posixfiles::OpenFile* file = FileOf(handle);
   if (file == nullptr) return kDosInvalidHandle;
   posixfiles::Remember(file->path);
-  // The line and its end in one write where it fits.
-  char line[512];
-  if (text.length + 2u <= sizeof line) {
-    std::memcpy(line, text.chars, text.length);
-    line[text.length] = '\r';
-    line[text.length + 1] = '\n';
-    return posixfiles::WriteAll(file->fd, line, text.length + 2u);
+  // The line and its end in one write (a text has at most 255 characters).
+  char line[lpt::kMaxTextLength + 2];
+  std::memcpy(line, text.chars, text.length);
+  line[text.length] = '\r';
+  line[text.length + 1] = '\n';
+  const off_t end = lseek(file->fd, 0, SEEK_END);
+  const uint16_t error = posixfiles::WriteAll(file->fd, line, text.length + 2u);
+  // A disk that fills in the middle of a line must not leave half of it
+  // behind for the next line to be appended to.
+  if (error != kDosOk && end >= 0 && ftruncate(file->fd, end) != 0) {
+    // Nothing more can be done: the error already goes to the caller.
   }
-  const uint16_t error = posixfiles::WriteAll(file->fd, text.chars, text.length);
-  return error != kDosOk ? error : posixfiles::WriteAll(file->fd, "\r\n", 2);
+  return error;
 }
 
 uint16_t FileClose(FileHandle handle) {

@@ -288,6 +288,21 @@ TEST_P(FailedWrite, GivesItsDosError) {
   EXPECT_EQ(FileClose(handle), 0);
 }
 
+// The disk fills in the middle of a line: the half that went out is taken
+// back, so the next run does not append onto a broken line.
+TEST_F(TextFiles, FailedWriteLeavesNoHalfLine) {
+  FileHandle handle = -1;
+  ASSERT_EQ(FileCreate(kLog, handle), 0);
+  ASSERT_EQ(FileWriteLine(handle, "Kopf"), 0);
+  writeCalls = 0;
+  failWith = ENOSPC;
+  posixfiles::SetWriteFunction(FailingWrite);
+  EXPECT_EQ(FileWriteLine(handle, "1999/07/14 @ 15:32:07:450   15.535403  =  42"), 101);
+  posixfiles::SetWriteFunction(nullptr);
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(Content("19990714.GEW"), "Kopf\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, FailedWrite,
                          testing::Values(WriteFailure{ENOSPC, 101}, WriteFailure{EDQUOT, 101},
                                          WriteFailure{EFBIG, 101}, WriteFailure{EIO, 101},
