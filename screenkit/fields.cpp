@@ -23,7 +23,9 @@ int16_t FieldWidth(int16_t width) {
   return width;
 }
 
-bool IsExtendedKey(int16_t key) { return key < 0; }
+// No character reads as 0: a 0 is a two-step key whose second code is 0
+// (Ctrl-Break on the PC), and it ends the input like any other.
+bool IsExtendedKey(int16_t key) { return key <= 0; }
 
 // The blank field, the new text over it, and the cursor after the text (on
 // its last character when the text fills the field).

@@ -155,6 +155,34 @@ TEST_F(FieldTest, TextExtendedKeyEndsWithTheTypedText) {
   EXPECT_EQ(fake::PendingKeys(), 1u);
 }
 
+// A two-step key ends the input even when its second code is 0 (Ctrl-Break
+// on the PC): the key is then 0, and nothing of it is typed or refused.
+TEST_F(FieldTest, TwoStepKeyWithSecondCodeZeroEnds) {
+  text = lpt::Text("old");
+  fake::PushText("ne");
+  fake::PushExtended(0);
+  fake::PushKey('x');
+  key = 99;
+  RunText(1, 1, 5);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Str(text), "ne");
+  EXPECT_EQ(fake::PendingKeys(), 1u);
+  EXPECT_EQ(fake::BellCount(), 0u);
+
+  fake::Reset();
+  value = 42;
+  fake::PushText("17");
+  fake::PushExtended(0);
+  fake::PushKey('5');
+  key = 99;
+  RunInt(1, 1, 4);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(value, 42);  // no conversion
+  EXPECT_EQ(fake::TextAt(1, 1, 4), "  42");
+  EXPECT_EQ(fake::PendingKeys(), 1u);
+  EXPECT_EQ(fake::BellCount(), 0u);
+}
+
 TEST_F(FieldTest, TextEscAfterTypingRestoresTheVariableButNotTheScreen) {
   text = lpt::Text("old");
   fake::PushText("new");
