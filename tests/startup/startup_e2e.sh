@@ -96,6 +96,17 @@ expect_cells() {  # column row expected-text
   [ "$got" = "$3" ] || fail "row $2 column $1: \"$got\", expected \"$3\""
 }
 
+# Waits up to 10 s until the cells hold the text, then checks them.
+wait_for_cells() {  # column row expected-text
+  i=0
+  while [ $i -lt 100 ]; do
+    [ "$(cells "$1" "$2" "$(printf %s "$3" | wc -m)")" = "$3" ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  expect_cells "$1" "$2" "$3"
+}
+
 start() {  # scenario bench-settings
   SCENARIO=$1
   tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
@@ -141,6 +152,36 @@ if start three "ports=378,278,3BC"; then
     if wait_for_text "Basisadresse   : 0278H"; then
       expect_cells 3 2 "Gewählte Schnittstelle : LPT2"
       tm send-keys -t three F10
+      wait_for_exit 0
+    fi
+  fi
+  finish
+fi
+
+# An empty first entry: listed as it stands and never taken. Numbers
+# without an address, and keys that are no number, leave the offer of 2;
+# Esc keeps it.
+if start emptyfirst "ports=0,3BC"; then
+  if wait_for_text "Adresse von LPT2 : "; then
+    expect_cells 42 2 "2"
+    expect_cells 52 4 "0000H"
+    expect_cells 52 5 "03BCH"
+    expect_cells 32 7 " 2"
+    for typed in 1 0 3 -1; do
+      tm send-keys -t emptyfirst -- "$typed"
+      wait_for_cells 32 7 "$(printf '%-2s' "$typed")"
+      tm send-keys -t emptyfirst Enter
+      wait_for_cells 32 7 " 2"
+    done
+    # Refused keys change nothing; the 1 then shows that they were read.
+    tm send-keys -t emptyfirst a b c 1
+    wait_for_cells 32 7 "1 "
+    tm send-keys -t emptyfirst BSpace
+    wait_for_cells 32 7 "  "
+    tm send-keys -t emptyfirst Escape
+    if wait_for_text "Basisadresse   : 03BCH"; then
+      expect_cells 3 2 "Gewählte Schnittstelle : LPT2"
+      tm send-keys -t emptyfirst F10
       wait_for_exit 0
     fi
   fi
