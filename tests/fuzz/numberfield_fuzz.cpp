@@ -69,7 +69,7 @@ Expected Model(const std::vector<int16_t>& keys, int16_t width, int16_t start) {
       typed.clear();
     } else if (code == platform::kKeyEsc) {
       return {true, code, start};
-    } else if (code == platform::kKeyTab || code < 0) {
+    } else if (code == platform::kKeyTab || code <= 0) {  // 0: a two-step key with second code 0
       return {true, code, e.value};
     } else if (code == platform::kKeyBackspace) {
       if (!typed.empty()) typed.pop_back();

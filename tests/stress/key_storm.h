@@ -143,7 +143,7 @@ class TesterModel {
       }
     } else if (key == platform::kKeyEsc) {
       result = fieldStart_;
-    } else if (key == platform::kKeyTab || key < 0) {
+    } else if (key == platform::kKeyTab || key <= 0) {
       result = fieldValue_;
     } else {
       if (key == platform::kKeyBackspace) {
