@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/posix/keyinput.h"
 #include "platform/posix/utf8.h"
@@ -211,20 +212,44 @@ int LastUsedRow() {
   return 0;
 }
 
-// After leaving the alternate screen: what the program showed, as plain text.
+// A terminal capability, or an empty text where the terminal lacks it.
+const char* Capability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? "" : value;
+}
+
+// The reprint keeps what the attributes said in the form any terminal has:
+// bright as bold, dark on light (the inverse 70h) as reverse video.
+void AppendStyle(uint8_t attribute, std::string& line) {
+  const uint8_t foreground = attribute & 0x0F;
+  const uint8_t background = (attribute >> 4) & 0x07;
+  line += Capability("sgr0");
+  if ((foreground & 8) != 0) line += Capability("bold");
+  if (background > (foreground & 7)) line += Capability("rev");
+}
+
+// After leaving the alternate screen: what the program showed, as text.
 void ReprintCells(FILE* to) {
   const int rows = LastUsedRow();
   for (int row = 1; row <= rows; ++row) {
-    char line[ts::kColumns * 3 + 2];
-    size_t length = 0;
+    std::string line;
     size_t usedLength = 0;
+    int style = -1;
     for (int column = 1; column <= ts::kColumns; ++column) {
-      const uint8_t c = ts::At(static_cast<int16_t>(column), static_cast<int16_t>(row)).character;
-      posixutf8::AppendCodePoint(lpt::UnicodeFromCp437(c), line, sizeof line, length);
-      if (c != ' ' && c != 0 && c != 0xFF) usedLength = length;
+      const ts::Cell cell = ts::At(static_cast<int16_t>(column), static_cast<int16_t>(row));
+      if (cell.attribute != style) {
+        style = cell.attribute;
+        AppendStyle(cell.attribute, line);
+      }
+      char utf8[8];
+      size_t length = 0;
+      posixutf8::AppendCodePoint(lpt::UnicodeFromCp437(cell.character), utf8, sizeof utf8, length);
+      line.append(utf8, length);
+      if (cell.character != ' ' && cell.character != 0 && cell.character != 0xFF) usedLength = line.size();
     }
-    line[usedLength] = '\0';
-    std::fputs(line, to);
+    line.resize(usedLength);
+    line += Capability("sgr0");
+    std::fputs(line.c_str(), to);
     std::fputc('\n', to);
   }
 }

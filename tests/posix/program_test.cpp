@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,10 +128,17 @@ TEST(RuntimeStop, LeavesTheScreenAndReportsTheStepAndFile) {
       "Runtime error 3 at create " + (drive.path() / "Zorodavi" / "19990714.GEW").string() + ".\n";
   ASSERT_GE(run.out.size(), report.size());
   EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
-  // The frame was printed again after the alternate screen was left.
+  // The frame was printed again after the alternate screen was left, the
+  // bright text in bold and the inverse one in reverse video (xterm's
+  // sequences), every line ending in the normal look.
   const size_t left = run.out.rfind("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
-  EXPECT_NE(run.out.find("║ Schnittstelle für Drucker", left), std::string::npos);
+  const std::string reprint = run.out.substr(left);
+  EXPECT_NE(reprint.find("\x1b[1mSchnittstelle für Drucker"), std::string::npos);
+  EXPECT_NE(reprint.find("\x1b[7m INV "), std::string::npos);
+  const std::string plain = std::regex_replace(reprint, std::regex("\x1b(\\[[0-9;?]*[A-Za-z]|\\(B)"), "");
+  EXPECT_NE(plain.find("║ Schnittstelle für Drucker"), std::string::npos);
+  EXPECT_NE(plain.find("║ Größe: 80 x 25, Wärme ±3°"), std::string::npos);
 }
 
 TEST(ProgramEnd, InputThatEndsEndsTheProgram) {
