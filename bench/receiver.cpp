@@ -76,7 +76,9 @@ void AdvanceTo(uint64_t nowMicros) {
   for (;;) {
     storm::Strike strike;
     const bool stormDue = storm::PeekNext(strike) && strike.atMicros <= nowMicros;
-    if (eventActive && activeEndMicros <= nowMicros && (!stormDue || activeEndMicros <= strike.atMicros)) {
+    // A strike that begins the moment the last one ends keeps Error high:
+    // the receiver sees one event.
+    if (eventActive && activeEndMicros <= nowMicros && (!stormDue || activeEndMicros < strike.atMicros)) {
       EndEvent();
     } else if (stormDue) {
       storm::TakeNext();
@@ -88,7 +90,7 @@ void AdvanceTo(uint64_t nowMicros) {
 }
 
 void Strike(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros) {
-  AdvanceTo(atMicros);
+  if (atMicros > 0) AdvanceTo(atMicros - 1);
   RaiseStrike(atMicros, strength, lengthMicros);
 }
 

@@ -74,6 +74,19 @@ TEST_F(ReceiverTest, OverlappingStrikesJoinOneEvent) {
   EXPECT_FALSE(bench::EventAt(1, record));
 }
 
+// Error never falls between a strike and one that begins the moment it
+// ends, so the receiver counts them as one event.
+TEST_F(ReceiverTest, StrikeBeginningAsTheLastEndsJoinsIt) {
+  Command("strike 10 5");
+  fake::Advance(5000);
+  Command("strike 20 5");
+  EXPECT_TRUE(ErrorHigh());
+  fake::Advance(5000);
+  EXPECT_FALSE(ErrorHigh());
+  EXPECT_EQ(ReadByte(), 30);
+  EXPECT_EQ(bench::EventsRaised(), 1u);
+}
+
 TEST_F(ReceiverTest, StrobeClearsOnlyWhileLine14IsSelected) {
   Command("strike 9");
   fake::Advance(3000);
