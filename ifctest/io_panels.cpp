@@ -8,8 +8,8 @@
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
+#include "lptport/screenframe.h"
 #include "platform/portio.h"
-#include "screenkit/frames.h"
 #include "screenkit/textout.h"
 
 using namespace lpt::literals;
@@ -22,20 +22,10 @@ uint8_t InputByte = 0;
 
 namespace {
 
-struct Frame {
-  int16_t left;
-  int16_t top;
-  int16_t right;
-  int16_t bottom;
-  lpt::TextView keyword;
-  int16_t titleColumn;
-  lpt::TextView title;
-};
-
 constexpr auto kProgramTitle = "   Testprogramm für LPT-Interface   "_cp;
 
 // Each title stands on the top line of its frame.
-constexpr Frame kFrames[] = {
+constexpr lptport::PanelFrame kFrames[] = {
     {1, 1, 80, 24, "INV ", 12, kProgramTitle},
     {2, 2, 79, 11, "HIGH", 8, " Ausgabe (Datenregister) "},
     {2, 12, 79, 16, "HIGH", 8, " Controlregister "},
@@ -99,23 +89,15 @@ uint8_t ReadStatus() { return platform::PortRead(lptport::StatusPort); }
 }  // namespace
 
 void DrawScreen() {
-  for (const Frame& frame : kFrames) {
-    screenkit::DrawFrame(frame.left, frame.top, frame.right, frame.bottom, frame.keyword, screenkit::kSingleLines);
-    screenkit::WriteAt(frame.titleColumn, frame.top, frame.keyword, frame.title, 0);
-  }
+  lptport::DrawPanelFrames(kFrames);
   DrawBoardPanel();
   DrawControlPanel();
   DrawInputPanel();
   DrawKeyHints();
-  screenkit::WriteAt(72, 23, "LOW ", " LPT  ", 0);
-  screenkit::WriteNumAt(76, 23, "LOW ", lptport::PortNumber, 2, 0);
+  lptport::WritePortLabel();
 }
 
-void DrawKeyHints() {
-  screenkit::WriteAt(5, 22, "LOW ", "<F1> Hilfe", 74);  // blanks the row up to the frame
-  screenkit::WriteAt(35, 22, "LOW ", "<F5> Test", 0);
-  screenkit::WriteAt(67, 22, "LOW ", "<F10> Ende", 0);
-}
+void DrawKeyHints() { lptport::DrawKeyHints(74); }
 
 void DrawControlPanel() {
   const uint8_t control = lptport::ControlImage;

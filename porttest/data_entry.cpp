@@ -4,15 +4,12 @@
 
 #include <cstdint>
 
+#include "lptport/byteentry.h"
 #include "porttest/loop.h"
 #include "porttest/panels.h"
 #include "screenkit/cursor.h"
-#include "screenkit/fields.h"
-#include "screenkit/frames.h"
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
-
-using namespace lpt::literals;
 
 namespace porttest {
 namespace {
@@ -32,12 +29,6 @@ constexpr Mark kSecondKeys[] = {
     {67, 4, "HIGH", "1"}, {70, 4, "HIGH", "0"},
 };
 
-constexpr auto kRangeMessage = " nur 0 .. 255 möglich! "_cp;
-constexpr int16_t kMessageColumn = 3;
-constexpr int16_t kMessageRow = 6;
-constexpr uint16_t kRefuseToneHz = 2000;
-constexpr uint16_t kRefuseToneMs = 100;
-
 void MarkSecondKeys() {
   for (const Mark& m : kSecondKeys) screenkit::WriteAt(m.column, m.row, m.keyword, m.text, 0);
 }
@@ -51,25 +42,10 @@ void FlipDataBit(int16_t bit) {
   }
 }
 
-// Asks until the number is a byte. After a refusal the field offers 0, so
-// leaving it then without a number stores 0, not the old byte.
+// The field stands below the word; both stay until the loop redraws.
 void EnterDecimal() {
-  int16_t value = DataImage;
   screenkit::WriteAt(5, 4, "HIGH", "Dez", 0);
-  bool accepted = false;
-  while (!accepted) {
-    accepted = true;
-    int16_t endingKey = 0;
-    screenkit::ReadIntAt(5, 5, 3, "HIGH", value, endingKey);
-    if (value < 0 || value > 255) {
-      accepted = false;
-      value = 0;
-      screenkit::WriteAt(kMessageColumn, kMessageRow, "INV ", kRangeMessage, 0);
-      screenkit::Beep(kRefuseToneHz, kRefuseToneMs);
-    }
-  }
-  screenkit::WriteAt(kMessageColumn, kMessageRow, "HIGH", "", static_cast<int16_t>(kRangeMessage.size()));
-  DataImage = static_cast<uint8_t>(value);
+  DataImage = lptport::ReadByteAt(5, 5, 3, DataImage);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <cstddef>
 
 #include "lptport/portselect.h"
+#include "lptport/screenframe.h"
 #include "platform/portio.h"
 #include "porttest/loop.h"
-#include "screenkit/frames.h"
 #include "screenkit/textout.h"
 
 using namespace lpt::literals;
@@ -58,18 +58,8 @@ constexpr PanelWrite PortDigit(int16_t column, int16_t row) {
 constexpr auto kBinaryHeader = "Dez Hex Binär"_cp;
 constexpr auto kProgramTitle = "   Testprogramm für parallele Schnittstelle   "_cp;
 
-struct Frame {
-  int16_t left;
-  int16_t top;
-  int16_t right;
-  int16_t bottom;
-  lpt::TextView keyword;
-  int16_t titleColumn;
-  lpt::TextView title;
-};
-
 // Each title stands on the top line of its frame.
-constexpr Frame kFrames[] = {
+constexpr lptport::PanelFrame kFrames[] = {
     {1, 1, 80, 24, kInverse, 12, kProgramTitle},
     {2, 2, 79, 7, kHigh, 8, " Ausgabe (Datenregister) "},
     {2, 9, 79, 14, kHigh, 8, " Ausgabe (Controlregister) "},
@@ -185,21 +175,11 @@ constexpr int16_t kDataLevelRow = 5;
 }  // namespace
 
 void DrawScreen() {
-  for (const Frame& frame : kFrames) {
-    screenkit::DrawFrame(frame.left, frame.top, frame.right, frame.bottom, frame.keyword, screenkit::kSingleLines);
-    screenkit::WriteAt(frame.titleColumn, frame.top, frame.keyword, frame.title, 0);
-  }
+  lptport::DrawPanelFrames(kFrames);
   DrawDataPanel();
   DrawControlPanel();
-  DrawKeyHints(0);
-  screenkit::WriteAt(72, 23, kLow, " LPT  ", 0);
-  screenkit::WriteNumAt(76, 23, kLow, lptport::PortNumber, 2, 0);
-}
-
-void DrawKeyHints(int16_t firstWidth) {
-  screenkit::WriteAt(5, 22, kLow, "<F1> Hilfe", firstWidth);
-  screenkit::WriteAt(35, 22, kLow, "<F5> Test", 0);
-  screenkit::WriteAt(67, 22, kLow, "<F10> Ende", 0);
+  lptport::DrawKeyHints(0);
+  lptport::WritePortLabel();
 }
 
 void DrawDataPanel() {

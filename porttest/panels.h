@@ -21,8 +21,6 @@ void DrawControlPanel();
 void DrawDataByteFields();
 // Reads the status register once and redraws the whole panel from it.
 void DrawStatusPanel();
-// "<F1> Hilfe" padded to `firstWidth`, then the other two hints.
-void DrawKeyHints(int16_t firstWidth);
 
 // "HI" or "lo" for the line behind `bit` of `value` (straight 0: the port
 // inverts it); "Er" for a bit outside 0..7.

@@ -1,0 +1,12 @@
+// The F1 page both testers show: what the register panels mean, how the
+// commands change them, and what the test signal is for.
+#pragma once
+
+namespace lptport {
+
+// Clears the screen for the page and waits with the cursor hidden. The key
+// that ends it is read whole and dropped, so it is never a command; the
+// caller puts its own screen back.
+void ShowRegisterHelp();
+
+}  // namespace lptport

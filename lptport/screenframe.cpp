@@ -1,0 +1,27 @@
+#include "lptport/screenframe.h"
+
+#include "lptport/portselect.h"
+#include "screenkit/frames.h"
+#include "screenkit/textout.h"
+
+namespace lptport {
+
+void DrawPanelFrames(const PanelFrame (&frames)[4]) {
+  for (const PanelFrame& frame : frames) {
+    screenkit::DrawFrame(frame.left, frame.top, frame.right, frame.bottom, frame.keyword, screenkit::kSingleLines);
+    screenkit::WriteAt(frame.titleColumn, frame.top, frame.keyword, frame.title, 0);
+  }
+}
+
+void WritePortLabel() {
+  screenkit::WriteAt(72, 23, "LOW ", " LPT  ", 0);
+  screenkit::WriteNumAt(76, 23, "LOW ", PortNumber, 2, 0);
+}
+
+void DrawKeyHints(int16_t firstWidth) {
+  screenkit::WriteAt(5, 22, "LOW ", "<F1> Hilfe", firstWidth);
+  screenkit::WriteAt(35, 22, "LOW ", "<F5> Test", 0);
+  screenkit::WriteAt(67, 22, "LOW ", "<F10> Ende", 0);
+}
+
+}  // namespace lptport

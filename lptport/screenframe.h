@@ -1,0 +1,33 @@
+// The fixed parts both testers' screens share: panel frames with their
+// titles, the port label on the bottom frame line and the key hints of
+// row 22.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace lptport {
+
+// A single-line frame; its title stands on the top line in the same video.
+// Each screen has four: the outer one and one per register panel.
+struct PanelFrame {
+  int16_t left;
+  int16_t top;
+  int16_t right;
+  int16_t bottom;
+  lpt::TextView keyword;
+  int16_t titleColumn;
+  lpt::TextView title;
+};
+
+void DrawPanelFrames(const PanelFrame (&frames)[4]);
+
+// " LPT" and the chosen port's number, from column 72 of row 23.
+void WritePortLabel();
+
+// "<F1> Hilfe" padded to `firstWidth`, then the other two hints. A width
+// reaching the frame also blanks what the test signal's prompt left.
+void DrawKeyHints(int16_t firstWidth);
+
+}  // namespace lptport
