@@ -18,96 +18,21 @@ export LC_ALL=C.UTF-8
 PORTTEST=$1
 IFCTEST=$2
 STORMLOG=$3
-TMUX_BIN=${TMUX_BIN:-tmux}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-faults.XXXXXX")
-SOCKET="lpt-faults-$$"
-FAILURES=0
 MOUNTED=""
-
-tm() { "$TMUX_BIN" -u -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal screen
-set -g status off
-set -g remain-on-exit off
-CONF
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+E2E_STTY=1
+e2e_cleanup_more() { [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null; }
+e2e_begin faults
 
 # run.sh NAME PROGRAM BENCH DRIVE: the program's pid goes to NAME.pid (the
 # shell in between makes way for it with exec).
-cat >"$WORK/run.sh" <<RUN
-#!/bin/sh
-name=\$1
+write_runner <<RUN
 export LPT_BENCH=\$3 LPT_DRIVE_C=\$4
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-stty -a >"$WORK/\$name.stty-before"
 # A child that died of SIGINT ends a shell without a trap of its own.
 trap : INT
 sh -c 'echo \$\$ >"\$0"; exec "\$1"' "$WORK/\$name.pid" "\$2" 2>"$WORK/\$name.err"
-echo \$? >"$WORK/\$name.rc.tmp"
-stty -a >"$WORK/\$name.stty-after"
-mv "$WORK/\$name.rc.tmp" "$WORK/\$name.rc"
 RUN
-
-fail() {
-  echo "FAIL [$SCENARIO${LABEL:+ $LABEL}]: $*"
-  echo "--- screen ---"
-  tm capture-pane -p -t "$SCENARIO" 2>/dev/null
-  echo "--------------"
-  FAILURES=$((FAILURES + 1))
-}
-
-screen() { tm capture-pane -p -t "$SCENARIO"; }
-
-# Waits up to 10 s until the screen holds the text.
-wait_for_text() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "timed out waiting for \"$1\""
-  return 1
-}
-
-wait_for_gone() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if ! screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "\"$1\" stayed on the screen"
-  return 1
-}
-
-# Waits up to 10 s for the program to end; checks the exit code when one is
-# given, and always that the terminal's settings came back unchanged.
-wait_for_exit() {
-  i=0
-  while [ ! -f "$WORK/$SCENARIO.rc" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ ! -f "$WORK/$SCENARIO.rc" ]; then
-    fail "the program did not end"
-    return 1
-  fi
-  rc=$(cat "$WORK/$SCENARIO.rc")
-  if [ -n "${1:-}" ] && [ "$rc" != "$1" ]; then fail "exit code $rc, expected $1"; fi
-  grep -q "speed" "$WORK/$SCENARIO.stty-before" || fail "stty -a gave nothing in the pane"
-  if ! cmp -s "$WORK/$SCENARIO.stty-before" "$WORK/$SCENARIO.stty-after"; then
-    fail "terminal settings changed:"
-    diff "$WORK/$SCENARIO.stty-before" "$WORK/$SCENARIO.stty-after"
-  fi
-}
 
 # Every line of a log file whole: the header, then event lines, each with
 # its CR LF.
@@ -125,19 +50,15 @@ check_log() {  # file
 
 start() {  # scenario program bench-settings drive
   SCENARIO=$1
-  tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
-  tm send-keys -t "$SCENARIO" -l "clear; sh $WORK/run.sh $SCENARIO $2 '$3' '$4'"
-  tm send-keys -t "$SCENARIO" Enter
+  run_in_pane "$SCENARIO $2 '$3' '$4'"
 }
-
-finish() { tm kill-session -t "$SCENARIO" >/dev/null 2>&1; }
 
 # The one port's printer warning (J and Enter), then the port offered.
 choose_port() {
   wait_for_text "Nur 1 parallele Schnittstelle vorhanden !" || return 1
-  tm send-keys -t "$SCENARIO" J Enter
+  keys J Enter
   sleep 0.3
-  tm send-keys -t "$SCENARIO" Enter
+  keys Enter
 }
 
 # ---- the disk runs full under the logger ----
@@ -235,8 +156,4 @@ for prog in $(want signals && echo porttest ifctest stormlog); do
 done
 echo "$n signal runs"
 
-if [ $FAILURES -gt 0 ]; then
-  echo "$FAILURES failures"
-  exit 1
-fi
-echo "all fault scenarios passed"
+e2e_end "all fault scenarios passed"

@@ -11,34 +11,15 @@ export LC_ALL=C.UTF-8
 
 PROGRAM=$1
 CAPTURE=${2:-}
-TMUX_BIN=${TMUX_BIN:-tmux}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-ifctest.XXXXXX")
-SOCKET="lpt-ifctest-$$"
 SCENARIO=ifctest
-FAILURES=0
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+e2e_cleanup_more() { exec 3>&- 2>/dev/null; }
+e2e_begin ifctest
 
-tm() { "$TMUX_BIN" -u -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  exec 3>&- 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal screen
-set -g status off
-set -g remain-on-exit off
-CONF
-
-cat >"$WORK/run.sh" <<RUN
-#!/bin/sh
+write_runner <<RUN
 export LPT_BENCH="ports=378,plug=board,control=$WORK/control"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-"$PROGRAM" 2>"$WORK/stderr"
-echo \$? >"$WORK/rc.tmp"
-mv "$WORK/rc.tmp" "$WORK/rc"
+"$PROGRAM" 2>"$WORK/\$name.err"
 RUN
 
 # The bench reads commands from the FIFO; holding it open for writing keeps
@@ -46,58 +27,8 @@ RUN
 mkfifo "$WORK/control" || { echo "FAIL: mkfifo"; exit 1; }
 exec 3<>"$WORK/control"
 
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  echo "--- screen ---"
-  tm capture-pane -p -t "$SCENARIO" 2>/dev/null
-  echo "--------------"
-  FAILURES=$((FAILURES + 1))
-}
-
-screen() { tm capture-pane -p -t "$SCENARIO"; }
-row() { screen | sed -n "${1}p"; }
-
-# Text of `length` columns of a row from `column` on (capture-pane drops
-# trailing blanks, so the row is padded first).
-cells() {
-  row "$2" | sed -e "s/\$/$(printf '%80s' '')/" -e "s/^.\{$(($1 - 1))\}\(.\{$3\}\).*/\1/"
-}
-
-# Waits up to 10 s until the cells hold the text.
-wait_for_cells() {  # column row expected-text
-  i=0
-  n=$(printf %s "$3" | wc -m)
-  while [ $i -lt 100 ]; do
-    [ "$(cells "$1" "$2" "$n")" = "$3" ] && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "row $2 column $1: \"$(cells "$1" "$2" "$n")\", expected \"$3\""
-  return 1
-}
-
-wait_for_text() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "timed out waiting for \"$1\""
-  return 1
-}
-
-expect_cells() {  # column row expected-text
-  got=$(cells "$1" "$2" "$(printf %s "$3" | wc -m)")
-  [ "$got" = "$3" ] || fail "row $2 column $1: \"$got\", expected \"$3\""
-}
-
-keys() { tm send-keys -t "$SCENARIO" "$@"; }
-
 run_scenario() {
-  tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
-  keys -l "clear; sh $WORK/run.sh"
-  keys Enter
+  run_in_pane "$SCENARIO" || return 1
   echo "device 3 5A" >&3
 
   wait_for_text "Nur 1 parallele Schnittstelle vorhanden !" || return 1
@@ -131,18 +62,8 @@ run_scenario() {
   # The test signal: D0 changes about once a second, the board follows.
   keys F5
   wait_for_text "Mit beliebiger Taste Test beenden!" || return 1
-  seen_c0=0
-  seen_c1=0
-  i=0
-  while [ $i -lt 20 ]; do
-    case "$(cells 4 5 3)" in
-      '$C0') seen_c0=1 ;;
-      '$C1') seen_c1=1 ;;
-    esac
-    sleep 0.1
-    i=$((i + 1))
-  done
-  [ $seen_c0 -eq 1 ] && [ $seen_c1 -eq 1 ] || fail "D0 did not change during the test (C0 $seen_c0, C1 $seen_c1)"
+  watch_cells 4 5 '$C0' '$C1'
+  [ $seen_1 -eq 1 ] && [ $seen_2 -eq 1 ] || fail "D0 did not change during the test (C0 $seen_1, C1 $seen_2)"
   expect_cells 41 20 "\$5A"
   keys x
   wait_for_cells 5 22 "<F1> Hilfe" || return 1
@@ -158,29 +79,15 @@ run_scenario() {
   expect_cells 59 15 "lo"
 
   keys F10
-  i=0
-  while [ ! -f "$WORK/rc" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ ! -f "$WORK/rc" ]; then
-    fail "the program did not end"
-    return 1
-  fi
-  rc=$(cat "$WORK/rc")
-  [ "$rc" = "0" ] || fail "exit code $rc, expected 0"
+  wait_for_exit 0 || return 1
   screen | grep -qF "Testprogramm" && fail "the screen was not cleared at the end"
-  if [ -s "$WORK/stderr" ]; then
-    fail "the program wrote to stderr: $(cat "$WORK/stderr")"
+  if [ -s "$WORK/$SCENARIO.err" ]; then
+    fail "the program wrote to stderr: $(cat "$WORK/$SCENARIO.err")"
   fi
   return 0
 }
 
 run_scenario
-tm kill-session -t "$SCENARIO" >/dev/null 2>&1
+finish
 
-if [ $FAILURES -ne 0 ]; then
-  echo "$FAILURES failure(s)"
-  exit 1
-fi
-echo "ifctest end to end: passed"
+e2e_end "ifctest end to end: passed"

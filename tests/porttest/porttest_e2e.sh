@@ -12,111 +12,31 @@ export LC_ALL=C.UTF-8
 
 PROGRAM=$1
 CAPTURE=${2:-}
-TMUX_BIN=${TMUX_BIN:-tmux}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-porttest.XXXXXX")
-SOCKET="lpt-porttest-$$"
 SCENARIO=none
-FAILURES=0
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+e2e_begin porttest
 
-tm() { "$TMUX_BIN" -u -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal screen
-set -g status off
-set -g remain-on-exit off
-CONF
-
-# run.sh SETTINGS: the program on the bench; its exit code lands in rc.
-cat >"$WORK/run.sh" <<RUN
-#!/bin/sh
-export LPT_BENCH="\$1"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-rm -f "$WORK/rc"
-"$PROGRAM" 2>"$WORK/stderr"
-echo \$? >"$WORK/rc.tmp"
-mv "$WORK/rc.tmp" "$WORK/rc"
+# run.sh SCENARIO SETTINGS: the program on the bench.
+write_runner <<RUN
+export LPT_BENCH="\$2"
+"$PROGRAM" 2>"$WORK/\$name.err"
 RUN
-
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  echo "--- screen ---"
-  tm capture-pane -p -t "$SCENARIO" 2>/dev/null
-  echo "--------------"
-  FAILURES=$((FAILURES + 1))
-}
-
-screen() { tm capture-pane -p -t "$SCENARIO"; }
-row() { screen | sed -n "${1}p"; }
-
-# Text of `length` columns of a row from `column` on (capture-pane drops
-# trailing blanks, so the row is padded first).
-cells() {
-  row "$2" | sed -e "s/\$/$(printf '%80s' '')/" -e "s/^.\{$(($1 - 1))\}\(.\{$3\}\).*/\1/"
-}
-
-# Waits up to 10 s until the cells hold the text.
-wait_for_cells() {  # column row expected-text
-  i=0
-  n=$(printf %s "$3" | wc -m)
-  while [ $i -lt 100 ]; do
-    [ "$(cells "$1" "$2" "$n")" = "$3" ] && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "row $2 column $1: \"$(cells "$1" "$2" "$n")\", expected \"$3\""
-  return 1
-}
-
-wait_for_text() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "timed out waiting for \"$1\""
-  return 1
-}
-
-expect_cells() {  # column row expected-text
-  got=$(cells "$1" "$2" "$(printf %s "$3" | wc -m)")
-  [ "$got" = "$3" ] || fail "row $2 column $1: \"$got\", expected \"$3\""
-}
-
-keys() { tm send-keys -t "$SCENARIO" "$@"; }
 
 start() {  # scenario-name bench-settings
   SCENARIO=$1
-  tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
-  keys -l "clear; sh $WORK/run.sh '$2'"
-  keys Enter
+  run_in_pane "$SCENARIO '$2'"
 }
 
 # F10 ends with exit code 0 and a cleared screen.
 expect_end() {
   keys F10
-  i=0
-  while [ ! -f "$WORK/rc" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ ! -f "$WORK/rc" ]; then
-    fail "the program did not end"
-    return 1
-  fi
-  rc=$(cat "$WORK/rc")
-  [ "$rc" = "0" ] || fail "exit code $rc, expected 0"
+  wait_for_exit 0 || return 1
   screen | grep -qF "Testprogramm" && fail "the screen was not cleared at the end"
-  if [ -s "$WORK/stderr" ]; then
-    fail "the program wrote to stderr: $(cat "$WORK/stderr")"
+  if [ -s "$WORK/$SCENARIO.err" ]; then
+    fail "the program wrote to stderr: $(cat "$WORK/$SCENARIO.err")"
   fi
-  tm kill-session -t "$SCENARIO" >/dev/null 2>&1
+  finish
   return 0
 }
 
@@ -158,18 +78,8 @@ loopback() {
   # The test signal: D0 and with it Err change about once a second.
   keys F5
   wait_for_text "Mit beliebiger Taste Test beenden!" || return 1
-  seen_even=0
-  seen_odd=0
-  i=0
-  while [ $i -lt 20 ]; do
-    case "$(cells 5 5 7)" in
-      ' 14 $0E') seen_even=1 ;;
-      ' 15 $0F') seen_odd=1 ;;
-    esac
-    sleep 0.1
-    i=$((i + 1))
-  done
-  [ $seen_even -eq 1 ] && [ $seen_odd -eq 1 ] || fail "D0 did not alternate during the test (0E $seen_even, 0F $seen_odd)"
+  watch_cells 5 5 ' 14 $0E' ' 15 $0F'
+  [ $seen_1 -eq 1 ] && [ $seen_2 -eq 1 ] || fail "D0 did not alternate during the test (0E $seen_1, 0F $seen_2)"
   keys x
   wait_for_cells 5 22 "<F1> Hilfe" || return 1
   expect_cells 35 22 "<F5> Test"
@@ -209,8 +119,4 @@ three_ports() {
 loopback
 three_ports
 
-if [ $FAILURES -ne 0 ]; then
-  echo "$FAILURES failure(s)"
-  exit 1
-fi
-echo "porttest end to end: passed"
+e2e_end "porttest end to end: passed"

@@ -10,111 +10,22 @@ set -u
 export LC_ALL=C.UTF-8
 
 DRIVER=$1
-TMUX_BIN=${TMUX_BIN:-tmux}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-startup.XXXXXX")
-SOCKET="lpt-startup-$$"
-FAILURES=0
-
-tm() { "$TMUX_BIN" -u -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal screen
-set -g status off
-set -g remain-on-exit off
-CONF
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+E2E_STTY=1
+E2E_WHAT=driver
+e2e_begin startup
 
 # The pane runs this for every scenario: settings, then the driver.
-cat >"$WORK/run.sh" <<RUN
-#!/bin/sh
-name=\$1
+write_runner <<RUN
 export LPT_BENCH=\$2
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-stty -a >"$WORK/\$name.stty-before"
 "$DRIVER"
-echo \$? >"$WORK/\$name.rc.tmp"
-stty -a >"$WORK/\$name.stty-after"
-mv "$WORK/\$name.rc.tmp" "$WORK/\$name.rc"
 RUN
-
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  echo "--- screen ---"
-  tm capture-pane -p -t "$SCENARIO" 2>/dev/null
-  echo "--------------"
-  FAILURES=$((FAILURES + 1))
-}
-
-screen() { tm capture-pane -p -t "$SCENARIO"; }
-row() { screen | sed -n "${1}p"; }
-
-# Waits up to 10 s until the screen holds the text.
-wait_for_text() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "timed out waiting for \"$1\""
-  return 1
-}
-
-# Waits up to 10 s for the driver to end and checks its exit code.
-wait_for_exit() {
-  i=0
-  while [ ! -f "$WORK/$SCENARIO.rc" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ ! -f "$WORK/$SCENARIO.rc" ]; then
-    fail "the driver did not end"
-    return 1
-  fi
-  rc=$(cat "$WORK/$SCENARIO.rc")
-  [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"
-  grep -q "speed" "$WORK/$SCENARIO.stty-before" || fail "stty -a gave nothing in the pane"
-  if ! cmp -s "$WORK/$SCENARIO.stty-before" "$WORK/$SCENARIO.stty-after"; then
-    fail "terminal settings changed:"
-    diff "$WORK/$SCENARIO.stty-before" "$WORK/$SCENARIO.stty-after"
-  fi
-}
-
-# Text of `length` columns of a row from `column` on (capture-pane drops
-# trailing blanks, so the row is padded first).
-cells() {
-  row "$2" | sed -e "s/\$/$(printf '%80s' '')/" -e "s/^.\{$(($1 - 1))\}\(.\{$3\}\).*/\1/"
-}
-
-expect_cells() {  # column row expected-text
-  got=$(cells "$1" "$2" "$(printf %s "$3" | wc -m)")
-  [ "$got" = "$3" ] || fail "row $2 column $1: \"$got\", expected \"$3\""
-}
-
-# Waits up to 10 s until the cells hold the text, then checks them.
-wait_for_cells() {  # column row expected-text
-  i=0
-  while [ $i -lt 100 ]; do
-    [ "$(cells "$1" "$2" "$(printf %s "$3" | wc -m)")" = "$3" ] && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  expect_cells "$1" "$2" "$3"
-}
 
 start() {  # scenario bench-settings
   SCENARIO=$1
-  tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
-  tm send-keys -t "$SCENARIO" -l "clear; sh $WORK/run.sh $SCENARIO '$2'"
-  tm send-keys -t "$SCENARIO" Enter
+  run_in_pane "$SCENARIO '$2'"
 }
-
-finish() { tm kill-session -t "$SCENARIO" >/dev/null 2>&1; }
 
 # One port: the printer warning, confirmed with J, then the offered port.
 if start one "ports=378"; then
@@ -208,8 +119,4 @@ if start refused "ports=378"; then
   finish
 fi
 
-if [ $FAILURES -ne 0 ]; then
-  echo "$FAILURES failure(s)"
-  exit 1
-fi
-echo "start-up end to end: all scenarios passed"
+e2e_end "start-up end to end: all scenarios passed"

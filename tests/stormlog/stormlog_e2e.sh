@@ -8,86 +8,17 @@ set -u
 export LC_ALL=C.UTF-8
 
 PROGRAM=$1
-TMUX_BIN=${TMUX_BIN:-tmux}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormlog.XXXXXX")
-SOCKET="lpt-stormlog-$$"
-FAILURES=0
-
-tm() { "$TMUX_BIN" -u -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-
-cat >"$WORK/tmux.conf" <<'CONF'
-set -g default-terminal screen
-set -g status off
-set -g remain-on-exit off
-CONF
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+e2e_begin stormlog
 
 # The pane runs this for every scenario: settings, then the program, then
 # its exit code into a file.
-cat >"$WORK/run.sh" <<RUN
-#!/bin/sh
-name=\$1
+write_runner <<RUN
 export LPT_DRIVE_C="$WORK/\$name.c"
 export LPT_BENCH="ports=378,plug=board,clock=1999-07-14T15:32:07,control=$WORK/\$name.fifo"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 "$PROGRAM"
-echo \$? >"$WORK/\$name.rc.tmp"
-mv "$WORK/\$name.rc.tmp" "$WORK/\$name.rc"
 RUN
-
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  echo "--- screen ---"
-  tm capture-pane -p -t "$SCENARIO" 2>/dev/null
-  echo "--------------"
-  FAILURES=$((FAILURES + 1))
-}
-
-screen() { tm capture-pane -p -t "$SCENARIO"; }
-row() { screen | sed -n "${1}p"; }
-
-# Waits up to 10 s until the screen holds the text.
-wait_for_text() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "timed out waiting for \"$1\""
-  return 1
-}
-
-# Waits up to 10 s for the program to end and checks its exit code.
-wait_for_exit() {
-  i=0
-  while [ ! -f "$WORK/$SCENARIO.rc" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ ! -f "$WORK/$SCENARIO.rc" ]; then
-    fail "the program did not end"
-    return 1
-  fi
-  rc=$(cat "$WORK/$SCENARIO.rc")
-  [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"
-}
-
-# Text of `length` columns of a row from `column` on (capture-pane drops
-# trailing blanks, so the row is padded first).
-cells() {
-  row "$2" | sed -e "s/\$/$(printf '%80s' '')/" -e "s/^.\{$(($1 - 1))\}\(.\{$3\}\).*/\1/"
-}
-
-expect_cells() {  # column row expected-text
-  got=$(cells "$1" "$2" "$(printf %s "$3" | wc -m)")
-  [ "$got" = "$3" ] || fail "row $2 column $1: \"$got\", expected \"$3\""
-}
 
 # A command for the bench, through its FIFO (bounded, should the program
 # have gone away).
@@ -99,21 +30,17 @@ start() {  # scenario
   SCENARIO=$1
   mkdir -p "$WORK/$SCENARIO.c"
   mkfifo "$WORK/$SCENARIO.fifo"
-  tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
-  tm send-keys -t "$SCENARIO" -l "clear; sh $WORK/run.sh $SCENARIO"
-  tm send-keys -t "$SCENARIO" Enter
+  run_in_pane "$SCENARIO"
 }
 
 # The printer warning answered, the one port chosen, the logger's screen up.
 choose_port() {
   wait_for_text "Nur 1 parallele Schnittstelle vorhanden !" || return 1
-  tm send-keys -t "$SCENARIO" J Enter
+  keys J Enter
   wait_for_text "Adresse von LPT1 : " || return 1
-  tm send-keys -t "$SCENARIO" Enter
+  keys Enter
   wait_for_text "Blitzereignisse" || return 1
 }
-
-finish() { tm kill-session -t "$SCENARIO" >/dev/null 2>&1; }
 
 # One strike: on the screen and in the day's file, header first, CR LF.
 if start strike; then
@@ -164,8 +91,4 @@ if start nofolder; then
   finish
 fi
 
-if [ $FAILURES -ne 0 ]; then
-  echo "$FAILURES failure(s)"
-  exit 1
-fi
-echo "stormlog end to end: all scenarios passed"
+e2e_end "stormlog end to end: all scenarios passed"
