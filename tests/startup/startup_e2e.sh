@@ -99,6 +99,23 @@ if start emptyfirst "ports=0,3BC"; then
   finish
 fi
 
+# The other plugs: the driver reaches its screen on each.
+for plug in loopback none; do
+  if start "plug$plug" "ports=378,plug=$plug"; then
+    if wait_for_text "Nur 1 parallele Schnittstelle vorhanden !"; then
+      tm send-keys -t "plug$plug" J Enter
+      if wait_for_text "Bitte wählen Sie : "; then
+        tm send-keys -t "plug$plug" Enter
+        if wait_for_text "Basisadresse   : 0378H"; then
+          tm send-keys -t "plug$plug" F10
+          wait_for_exit 0
+        fi
+      fi
+    fi
+    finish
+  fi
+done
+
 # No port: the message stays on the terminal after the end.
 if start none "ports=none"; then
   if wait_for_exit 0; then
