@@ -35,4 +35,7 @@ uint16_t FileWriteLine(FileHandle handle, lpt::TextView text);
 // Closes the file; what was written is on the disk when this returns 0.
 uint16_t FileClose(FileHandle handle);
 
+// Removes a closed file (2 when there is none).
+uint16_t FileDelete(lpt::TextView path);
+
 }  // namespace platform

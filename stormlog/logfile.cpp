@@ -19,7 +19,14 @@ void AppendToLog(lpt::TextView fileName, lpt::TextView line) {
   platform::FileHandle handle = -1;
   if (!platform::FileExists(fileName)) {
     StopOnFailure(platform::FileCreate(fileName, handle), "create");
-    StopOnFailure(platform::FileWriteLine(handle, kLogHeader), "write header");
+    const uint16_t headerError = platform::FileWriteLine(handle, kLogHeader);
+    if (headerError != platform::kDosOk) {
+      // A day's file without its header would be taken as complete by the
+      // next event or run; gone, it is made again with the header.
+      platform::FileClose(handle);
+      platform::FileDelete(fileName);
+      platform::RuntimeStop(headerError, "write header");
+    }
     StopOnFailure(platform::FileClose(handle), "close");
   }
   StopOnFailure(platform::FileOpenAppend(fileName, handle), "open");

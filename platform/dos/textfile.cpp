@@ -13,6 +13,7 @@ constexpr uint8_t kCloseFile = 0x3E;
 constexpr uint8_t kWriteFile = 0x40;
 constexpr uint8_t kMoveFilePointer = 0x42;
 constexpr uint8_t kFileAttributes = 0x43;
+constexpr uint8_t kDeleteFile = 0x41;
 
 constexpr uint8_t kOpenForWriting = 0x01;
 constexpr uint8_t kFromEnd = 0x02;
@@ -100,6 +101,15 @@ uint16_t FileClose(FileHandle handle) {
   dos::Registers r;
   r.ax = dos::WithHigh(kCloseFile, 0);
   r.bx = static_cast<uint16_t>(handle);
+  dos::Interrupt<dos::kDosServices>(r);
+  return r.carry ? r.ax : kDosOk;
+}
+
+uint16_t FileDelete(lpt::TextView path) {
+  if (!CopyPath(path)) return kDosPathNotFound;
+  dos::Registers r;
+  r.ax = dos::WithHigh(kDeleteFile, 0);
+  r.dx = dos::OffsetOf(pathBuffer);
   dos::Interrupt<dos::kDosServices>(r);
   return r.carry ? r.ax : kDosOk;
 }

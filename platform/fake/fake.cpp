@@ -486,6 +486,19 @@ uint16_t FileClose(FileHandle handle) {
   return kDosOk;
 }
 
+uint16_t FileDelete(lpt::TextView path) {
+  const std::string name = fake::FromView(path);
+  machine.lastPath = name;
+  if (const uint16_t error = InjectedFailure("delete")) return error;
+  const std::string key = fake::Upper(name);
+  const auto it = machine.files.find(key);
+  if (it == machine.files.end()) return kDosFileNotFound;
+  machine.diskUsed -= std::min(machine.diskUsed, it->second.size());
+  machine.files.erase(it);
+  machine.fileNames.erase(key);
+  return kDosOk;
+}
+
 [[noreturn]] void EndProgram(uint8_t exitCode) {
   fake::RunResult result;
   result.end = fake::RunResult::End::EndProgram;

@@ -323,4 +323,13 @@ uint16_t FileClose(FileHandle handle) {
   return result;
 }
 
+uint16_t FileDelete(lpt::TextView path) {
+  char mapped[posixfiles::kMaxPathLength];
+  const uint16_t error = posixfiles::MapDosPath(path, posixfiles::DriveCDirectory(), mapped, sizeof mapped);
+  if (error != kDosOk) return error;
+  posixfiles::Remember(mapped);
+  if (unlink(mapped) == 0) return kDosOk;
+  return errno == ENOENT ? kDosFileNotFound : posixfiles::DosErrorOf(errno, posixfiles::Step::kOpen);
+}
+
 }  // namespace platform

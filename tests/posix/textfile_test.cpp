@@ -260,6 +260,16 @@ ssize_t FailingWrite(int fd, const void* bytes, size_t count) {
 
 ssize_t WritesNothing(int, const void*, size_t) { return 0; }
 
+TEST_F(TextFiles, DeleteRemovesTheFileAndNamesAMissingOne) {
+  FileHandle handle = -1;
+  ASSERT_EQ(FileCreate(kLog, handle), 0);
+  ASSERT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(FileDelete(kLog), 0);
+  EXPECT_FALSE(FileExists(kLog));
+  EXPECT_EQ(FileDelete(kLog), 2);
+  EXPECT_EQ(FileDelete("d:\\Zorodavi\\19990714.GEW"), 3);
+}
+
 TEST_F(TextFiles, ShortAndInterruptedWritesAreCarriedOn) {
   writeCalls = 0;
   posixfiles::SetWriteFunction(ChoppyWrite);

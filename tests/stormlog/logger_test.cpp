@@ -223,7 +223,7 @@ TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
       {"not allowed to open", [] { fake::FailNextFileStep("open", 5); }, 5, "Runtime error 5 at open " + name + ".",
        kHeader},
       {"disk full for the header", [] { fake::SetDiskSpace(10); }, 101,
-       "Runtime error 101 at write header " + name + ".", ""},
+       "Runtime error 101 at write header " + name + ".", "-"},
       {"disk full for the line", [] { fake::SetDiskSpace(60); }, 101, "Runtime error 101 at write " + name + ".",
        kHeader},
       {"close fails", [] { fake::FailNextFileStep("close", 5); }, 5, "Runtime error 5 at close " + name + ".",
@@ -251,6 +251,31 @@ TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
     EXPECT_TRUE(fake::CursorHidden()) << c.what;
     bench::Reset();
   }
+}
+
+// A day's file whose header did not fit is taken away again, so the next
+// run makes it anew with its header instead of appending to a headless one.
+TEST_F(LoggerTest, AFileLeftWithoutItsHeaderIsMadeAgainByTheNextRun) {
+  const std::string name = "c:\\Zorodavi\\19990714.GEW";
+  Bench("clock=1999-07-14T15:32:07");
+  fake::SetDiskSpace(10);
+  At(100 * kMs, "strike 42");
+  EXPECT_EQ(Run().exitCode, 101);
+  EXPECT_TRUE(fake::Files().empty());
+  bench::Reset();
+
+  // The same machine again, with room on the disk: its files are kept.
+  char message[200] = {};
+  ASSERT_TRUE(bench::Configure("clock=1999-07-14T15:40:00", message, sizeof message)) << message;
+  fake::UseBench(true);
+  fake::SetDiskSpace(SIZE_MAX);
+  fake::PushText("J\r\r");
+  At(fake::Now() + 100 * kMs, "strike 7");
+  fake::PushExtendedAt(fake::Now() + 400 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  const std::string content = fake::FileContent(name);
+  EXPECT_EQ(content.substr(0, kHeader.size()), kHeader);
+  EXPECT_NE(content.find("=  7\r\n"), std::string::npos) << content;
 }
 
 // Error held high (a stuck receiver, or an input floating high): the wait
