@@ -18,11 +18,14 @@ e2e_begin() {  # name
   SOCKET="lpt-$1-$$"
   FAILURES=0
   trap e2e_cleanup EXIT INT TERM
-  # The user's own tmux settings must not change what the pane shows.
+  # The user's own tmux settings must not change what the pane shows. The
+  # server outlives each scenario's session: one that is still going away
+  # when the next scenario starts makes that start fail.
   cat >"$WORK/tmux.conf" <<'CONF'
 set -g default-terminal screen
 set -g status off
 set -g remain-on-exit off
+set -s exit-empty off
 CONF
 }
 
@@ -65,7 +68,12 @@ keys() { tm send-keys -t "$SCENARIO" "$@"; }
 # A session for $SCENARIO whose shell runs run.sh with the arguments given
 # (one string, as typed); cleared first so no prompt shares the screen.
 run_in_pane() {  # run.sh-arguments
-  tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" || { fail "tmux did not start"; return 1; }
+  _n=0
+  until tm new-session -d -x 80 -y 24 -s "$SCENARIO" "sh" 2>/dev/null; do
+    _n=$((_n + 1))
+    [ $_n -lt 5 ] || { fail "tmux did not start"; return 1; }
+    sleep 0.2
+  done
   if ! keys -l "clear; sh $WORK/run.sh $1" || ! keys Enter; then
     fail "tmux took no keys"
     return 1
