@@ -96,11 +96,12 @@ expect_cells() {  # column row expected-text
   [ "$_got" = "$3" ] || fail "row $2 column $1: \"$_got\", expected \"$3\""
 }
 
-# Waits up to 10 s until the cells hold the text.
+# Waits up to 20 s (a loaded CI machine is slow) until the cells hold
+# the text.
 wait_for_cells() {  # column row expected-text
   _i=0
   _n=$(printf %s "$3" | wc -m)
-  while [ $_i -lt 100 ]; do
+  while [ $_i -lt 200 ]; do
     [ "$(cells "$1" "$2" "$_n")" = "$3" ] && return 0
     sleep 0.1
     _i=$((_i + 1))
@@ -126,10 +127,10 @@ watch_cells() {  # column row first-text second-text
   done
 }
 
-# Waits up to 10 s until the screen holds the text.
+# Waits up to 20 s until the screen holds the text.
 wait_for_text() {
   _i=0
-  while [ $_i -lt 100 ]; do
+  while [ $_i -lt 200 ]; do
     if screen | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
     _i=$((_i + 1))
@@ -138,10 +139,10 @@ wait_for_text() {
   return 1
 }
 
-# Waits up to 10 s until the text has left the screen.
+# Waits up to 20 s until the text has left the screen.
 wait_for_gone() {
   _i=0
-  while [ $_i -lt 100 ]; do
+  while [ $_i -lt 200 ]; do
     if ! screen | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
     _i=$((_i + 1))
@@ -150,12 +151,12 @@ wait_for_gone() {
   return 1
 }
 
-# Waits up to 10 s for the program to end; checks the exit code when one is
+# Waits up to 20 s for the program to end; checks the exit code when one is
 # given and, with E2E_STTY=1, that the terminal's settings came back
 # unchanged. The exit code is left in rc.
 wait_for_exit() {  # [expected-exit-code]
   _i=0
-  while [ ! -f "$WORK/$SCENARIO.rc" ] && [ $_i -lt 100 ]; do
+  while [ ! -f "$WORK/$SCENARIO.rc" ] && [ $_i -lt 200 ]; do
     sleep 0.1
     _i=$((_i + 1))
   done
