@@ -1,4 +1,4 @@
-// What the bench's parts share: the plug in use and the status lines given
+// What the bench's models share: the plug in use and the status lines given
 // by the `status` command.
 #pragma once
 

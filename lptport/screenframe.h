@@ -1,4 +1,4 @@
-// The fixed parts both testers' screens share: panel frames with their
+// What both testers' screens share: panel frames with their
 // titles, the port label on the bottom frame line and the key hints of
 // row 22.
 #pragma once

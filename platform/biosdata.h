@@ -1,5 +1,5 @@
 // Reads of the BIOS data area (segment 0040h). Where there is no PC BIOS the
-// platform builds the part the programs read from the ports it found: the
+// platform builds the bytes the programs read from the ports it found: the
 // equipment byte at 11h (bits 7..6 = number of parallel ports) and the base
 // address words at 08h, 0Ah, 0Ch (LPT1..LPT3, 0 for an empty entry).
 #pragma once

@@ -1,4 +1,4 @@
-// The three register panels and the fixed parts of the screen, each a table
+// The three register panels and the fixed texts of the screen, each a table
 // of writes made in order (a later write wins where two share cells). The
 // panels keep nothing of their own: one call redraws all of a panel.
 #include "porttest/panels.h"

@@ -170,7 +170,7 @@ void ToDecimal(BigNumber& n, Digits& out) {
   for (int16_t i = 0; i < count; ++i) out.chars[i] = reversed[count - 1 - i];
 }
 
-// The parts of a double, taken from its bits.
+// The sign, exponent and mantissa of a double, taken from its bits.
 struct DoubleParts {
   bool negative;  // below zero (not -0.0, not NaN)
   bool finite;

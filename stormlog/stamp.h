@@ -28,7 +28,7 @@ struct StampMemory {
 platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after,
                                 const platform::CalendarDate& date, const platform::CalendarDate& dateAfter);
 
-// The millisecond part of an event seen at the hundredths reading `hundredths`:
+// The milliseconds of an event seen at the hundredths reading `hundredths`:
 // events within one clock step (same reading as the previous event) are
 // told apart by 11 ms each.
 int16_t TakeMilliStamp(StampMemory& memory, uint8_t hundredths);

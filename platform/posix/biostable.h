@@ -1,4 +1,4 @@
-// The part of the BIOS data area the programs read, built from the ports
+// The bytes of the BIOS data area the programs read, built from the ports
 // the Linux platform found (or the bench): the equipment byte at 11h with
 // the number of parallel ports in bits 7..6, the LPT1..LPT3 base addresses
 // as words at 08h, 0Ah, 0Ch. Every other byte reads 0.

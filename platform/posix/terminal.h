@@ -14,7 +14,7 @@ namespace posixterm {
 // False with a one-line message when the terminal cannot be used.
 bool Start(char* message, size_t messageSize);
 
-// The drawing part of Start on given streams and terminal type (nullptr: from
+// The drawing half of Start on given streams and terminal type (nullptr: from
 // TERM), without signal handlers: for tests, which count the bytes sent.
 bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_t messageSize);
 
