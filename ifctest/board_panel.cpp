@@ -10,6 +10,7 @@
 #include "lptport/board.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
+#include "lptport/screenframe.h"
 #include "screenkit/textout.h"
 
 using namespace lpt::literals;
@@ -58,8 +59,6 @@ constexpr int16_t kLowDigitColumn = 73;
 constexpr int16_t kSelectRow = 10;
 constexpr int16_t kSelectColumn0 = 64;  // under Sel 0; four columns per line leftwards
 
-uint8_t SelectNumber = 15;
-
 template <size_t N>
 void WriteAll(const PanelWrite (&writes)[N]) {
   for (const PanelWrite& w : writes) screenkit::WriteAt(w.column, w.row, "LOW ", w.text, 0);
@@ -75,7 +74,7 @@ void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
 
 void DrawDataByte() {
   const uint8_t data = lptport::DataImage;
-  screenkit::WriteAt(4, 5, "LOW ", DollarHexText(data), 4);
+  screenkit::WriteAt(4, 5, "LOW ", lptport::DollarHexText(data), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(data), 0);
   WriteBitLevels(38, 5, data);
 }
@@ -87,15 +86,9 @@ void DrawBoardOutput() {
     return;
   }
   const uint8_t data = lptport::DataImage;
-  screenkit::WriteAt(42, 5, "LOW ", DollarHexText(data), 0);
+  screenkit::WriteAt(42, 5, "LOW ", lptport::DollarHexText(data), 0);
   screenkit::WriteAt(46, 5, "LOW ", screenkit::BinText(data), 0);
   WriteBitLevels(76, 5, data);
-}
-
-// D7 of the latch is worth 1, D4 worth 8: the board's reversed wiring.
-uint8_t SelectNumberOf(uint8_t addressByte) {
-  return static_cast<uint8_t>(((addressByte >> 7) & 1) | ((addressByte >> 5) & 2) | ((addressByte >> 3) & 4) |
-                              ((addressByte >> 1) & 8));
 }
 
 void DrawUnknownAddress() {
@@ -107,8 +100,15 @@ void DrawUnknownAddress() {
   screenkit::WriteAt(4, kSelectRow, "LOW ", "**  **  **  **  **  **  **  **  **  **  **  **  **  **  **  **", 0);
 }
 
-void DrawKnownAddress() {
-  const uint8_t address = lptport::AddressByte;
+// The active select line low, bright; the others high. Select number 15
+// lands under "nix".
+void WriteSelectLevels(int16_t selectNumber) {
+  screenkit::WriteAt(4, kSelectRow, "LOW ", "HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI", 0);
+  lptport::WriteLevelAt(static_cast<int16_t>(kSelectColumn0 - 4 * selectNumber), kSelectRow, "HIGH",
+                        lptport::kLevelLow);
+}
+
+void DrawKnownAddress(uint8_t address) {
   const lpt::Text hex = screenkit::HexText(address);
   screenkit::WriteAt(kHighDigitColumn, 6, "LOW ", CharText(hex[0]), 0);
   screenkit::WriteAt(kLowDigitColumn, 6, "LOW ", CharText(hex[1]), 0);
@@ -116,10 +116,7 @@ void DrawKnownAddress() {
     lptport::WriteLevelAt(static_cast<int16_t>(77 - 3 * bit), kSelectRow, "LOW ",
                           lptport::LineLevel(address, 1, bit));
   }
-  screenkit::WriteAt(4, kSelectRow, "LOW ", "HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI  HI", 0);
-  // Select number 15 lands under "nix".
-  lptport::WriteLevelAt(static_cast<int16_t>(kSelectColumn0 - 4 * SelectNumber), kSelectRow, "HIGH",
-                        lptport::kLevelLow);
+  WriteSelectLevels(lptport::SelectNumberOf(address));
 }
 
 }  // namespace
@@ -132,11 +129,10 @@ void DrawBoardPanel() {
   WriteAll(kOutputHeading);
   DrawBoardOutput();
   WriteAll(kAddressLabels);
-  SelectNumber = SelectNumberOf(lptport::AddressByte);
   if (AddressUnknown) {
     DrawUnknownAddress();
   } else {
-    DrawKnownAddress();
+    DrawKnownAddress(lptport::AddressByte);
   }
 }
 

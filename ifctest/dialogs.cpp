@@ -10,10 +10,9 @@
 #include "lptport/byteentry.h"
 #include "lptport/helppage.h"
 #include "lptport/registers.h"
+#include "lptport/screenframe.h"
 #include "lptport/testsignal.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "screenkit/cursor.h"
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
@@ -24,8 +23,6 @@ namespace {
 constexpr int16_t kFieldColumn = 12;
 constexpr int16_t kFieldRow = 4;
 constexpr int16_t kFieldWidth = 4;
-
-constexpr uint16_t kHalfPeriodMs = 499;
 
 constexpr lptport::CommandLetter kCommandLetters[] = {
     {4, 3, "D"}, {71, 14, "R"}, {58, 14, "L"}, {44, 14, "I"}, {31, 14, "A"}, {18, 14, "S"},
@@ -52,11 +49,11 @@ void EnterDecimal() {
 void TestHalfPeriod() {
   lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ 1);
   lptport::WriteLevelAt(38, 5, "INV ", lptport::LineLevel(lptport::DataImage, 1, 0));
-  screenkit::WriteAt(4, 5, "LOW ", DollarHexText(lptport::DataImage), 4);
+  screenkit::WriteAt(4, 5, "LOW ", lptport::DollarHexText(lptport::DataImage), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(lptport::DataImage), 0);
   lptport::WriteDataImage();
   DrawInputPanel();
-  platform::DelayMs(kHalfPeriodMs);
+  lptport::WaitHalfPeriod();
 }
 
 }  // namespace
@@ -64,10 +61,10 @@ void TestHalfPeriod() {
 void EditDataByte() {
   MarkSecondKeys();
   screenkit::WaitForKey();
-  KeyCode = screenkit::ReadKeyCode();
-  if (KeyCode >= '0' && KeyCode <= '7') {
-    lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ (1 << (KeyCode - '0')));
-  } else if (KeyCode == 'B' || KeyCode == 'b') {
+  const int16_t key = screenkit::ReadKeyCode();
+  if (key >= '0' && key <= '7') {
+    lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ (1 << (key - '0')));
+  } else if (key == 'B' || key == 'b') {
     EnterDecimal();
   }
 }
@@ -85,10 +82,7 @@ void RunTest() {
     ToggleAutofeed();
     lptport::WriteControlImage();
   }
-  do {
-    TestHalfPeriod();
-  } while (!platform::KeyPressed());
-  screenkit::ReadKeyCode();
+  lptport::RepeatUntilKey(TestHalfPeriod);
   DrawKeyHints();
 }
 

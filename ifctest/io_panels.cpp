@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "ifctest/board_panel.h"
-#include "ifctest/texts.h"
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
@@ -66,7 +65,6 @@ constexpr ControlWrite kControlWrites[] = {
 };
 
 constexpr int16_t kInputRow = 20;
-constexpr int16_t kErrorBitNumber = 3;  // lptport::kErrorBit
 
 lptport::Level ControlLineLevel(uint8_t line) {
   switch (line) {
@@ -102,7 +100,7 @@ void DrawKeyHints() { lptport::DrawKeyHints(74); }
 void DrawControlPanel() {
   const uint8_t control = lptport::ControlImage;
   screenkit::WriteAt(3, 14, "LOW ", "Controlbyte", 0);
-  screenkit::WriteAt(3, 15, "LOW ", DollarHexText(control), 0);
+  screenkit::WriteAt(3, 15, "LOW ", lptport::DollarHexText(control), 0);
   screenkit::WriteAt(7, 15, "LOW ", screenkit::BinText(control), 0);
   for (const ControlWrite& w : kControlWrites) {
     if (w.line != 0) {
@@ -131,7 +129,7 @@ void DrawInputPanel() {
   } else {
     screenkit::WriteAt(45, kInputRow, "LOW ", BinQuarter(InputHigh, 1), 0);
   }
-  screenkit::WriteAt(41, kInputRow, "LOW ", DollarHexText(InputByte), 0);
+  screenkit::WriteAt(41, kInputRow, "LOW ", lptport::DollarHexText(InputByte), 0);
   // Bits 3 and 7 travel on Busy and are shown as the register reads them.
   for (int16_t bit = 0; bit < 8; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(75 - 3 * bit), kInputRow, "LOW ",
@@ -139,7 +137,7 @@ void DrawInputPanel() {
   }
   screenkit::WriteAt(25, 19, "LOW ", "ERROR", 0);
   const uint8_t errorStatus = ReadStatus();
-  lptport::WriteLevelAt(27, kInputRow, "LOW ", lptport::LineLevel(errorStatus, 1, kErrorBitNumber));
+  lptport::WriteLevelAt(27, kInputRow, "LOW ", lptport::LineLevel(errorStatus, 1, lptport::kErrorBitNumber));
 }
 
 }  // namespace ifctest

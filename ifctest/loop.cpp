@@ -10,6 +10,7 @@
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
+#include "lptport/testerkeys.h"
 #include "platform/console.h"
 #include "platform/program.h"
 #include "screenkit/cursor.h"
@@ -18,13 +19,10 @@
 
 namespace ifctest {
 
-int16_t KeyCode = 0;
 bool EndRequested = false;
 bool AddressUnknown = true;
 
 namespace {
-
-int16_t UpperCase(int16_t code) { return (code >= 'a' && code <= 'z') ? static_cast<int16_t>(code - 32) : code; }
 
 void FlipControlBit(uint8_t mask) { lptport::ControlImage = static_cast<uint8_t>(lptport::ControlImage ^ mask); }
 
@@ -38,6 +36,12 @@ void RedrawPanels() {
   DrawControlPanel();
   DrawInputPanel();
 }
+
+void RequestEnd() { EndRequested = true; }
+
+constexpr lptport::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
+                                               ToggleSelectIn, ToggleIrqEnable, EditDataByte,
+                                               ShowHelp,       RunTest,         RequestEnd};
 
 }  // namespace
 
@@ -67,8 +71,7 @@ void RunMainLoop() {
   while (!EndRequested) {
     cursor::HideCursor();
     screenkit::WaitForKey();
-    KeyCode = screenkit::ReadKeyCode();
-    DispatchKey(KeyCode);
+    DispatchKey(screenkit::ReadKeyCode());
     WriteRegisters();
     RedrawPanels();
   }
@@ -82,21 +85,7 @@ void EndIfctest() {
   platform::EndProgram(0);
 }
 
-// Extended keys arrive negative, so F10 (second code 68) never reads as D.
-void DispatchKey(int16_t keyCode) {
-  switch (UpperCase(keyCode)) {
-    case 'S': ToggleStrobe(); break;
-    case 'A': ToggleAutofeed(); break;
-    case 'I': ToggleInit(); break;
-    case 'L': ToggleSelectIn(); break;
-    case 'R': ToggleIrqEnable(); break;
-    case 'D': EditDataByte(); break;
-    case screenkit::kKeyCodeF1: ShowHelp(); break;
-    case screenkit::kKeyCodeF5: RunTest(); break;
-    case screenkit::kKeyCodeF10: EndRequested = true; break;
-    default: break;
-  }
-}
+void DispatchKey(int16_t keyCode) { lptport::DispatchTesterKey(kCommands, keyCode); }
 
 void ToggleStrobe() { FlipControlBit(lptport::kStrobeBit); }
 void ToggleAutofeed() { FlipControlBit(lptport::kAutofeedBit); }

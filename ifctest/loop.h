@@ -6,7 +6,6 @@
 
 namespace ifctest {
 
-extern int16_t KeyCode;
 extern bool EndRequested;
 // True until the I command first raises Init: the board's latch holds
 // whatever it held before the program ran.

@@ -5,25 +5,18 @@
 
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
-#include "platform/keyboard.h"
 #include "platform/portio.h"
-#include "platform/speaker.h"
-#include "screenkit/keys.h"
-#include "screenkit/textout.h"
 
 namespace lptport {
 
 uint8_t AddressByte = 255;
 
-// A fixed table from the start, so the board routines are right even in a
-// program that never runs the port start-up.
-uint8_t NibbleReverse[16] = {0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
-                             0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0};
-
 namespace {
 
-constexpr uint16_t kHalfPeriodMs = 499;
-constexpr int16_t kMessageRow = 22;
+// Entry n: the latch's high nibble for select number n, its bits reversed
+// (the board's wiring puts bit 0 of the select number on D7).
+constexpr uint8_t kSelectNibbles[16] = {0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
+                                        0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0};
 
 int16_t ClampToNibble(int16_t value) {
   return (value < 0 || value > 15) ? kNoSelectLine : value;
@@ -40,7 +33,7 @@ void SelectBoardLine(int16_t selectNumber, int16_t addressNibble) {
   SetAutofeed(1);
   const int16_t select = ClampToNibble(selectNumber);
   const int16_t nibble = ClampToNibble(addressNibble);
-  platform::PortWrite(DataPort, static_cast<uint8_t>(NibbleReverse[select] + nibble));
+  platform::PortWrite(DataPort, static_cast<uint8_t>(kSelectNibbles[select] + nibble));
   SetInit(0);
   SetInit(1);  // the rising edge loads the latch
   SetInit(0);
@@ -58,20 +51,11 @@ uint8_t ReadBoardByte(int16_t selectNumber, int16_t addressNibble) {
   return static_cast<uint8_t>(high + low);
 }
 
-void RunTestSignal() {
-  screenkit::WriteAt(5, kMessageRow, "LOW ", " ", 74);
-  screenkit::WriteAt(23, kMessageRow, "HIGH", "Mit beliebiger Taste Test beenden!", 0);
-  SetAutofeed(0);  // so the wave reaches the board's data output
-  // A whole period always runs out, so the pin never stops half-way high.
-  do {
-    DataImage = 1;
-    WriteDataImage();
-    platform::DelayMs(kHalfPeriodMs);
-    DataImage = 0;
-    WriteDataImage();
-    platform::DelayMs(kHalfPeriodMs);
-  } while (!platform::KeyPressed());
-  screenkit::ReadKeyCode();
+uint8_t SelectNumberOf(uint8_t addressByte) {
+  const uint8_t high = static_cast<uint8_t>(addressByte & 0xF0);
+  uint8_t number = 0;
+  while (kSelectNibbles[number] != high) ++number;  // every high nibble stands in the table
+  return number;
 }
 
 }  // namespace lptport

@@ -11,11 +11,10 @@ namespace lptport {
 // The board's address latch as far as the program tracks it.
 extern uint8_t AddressByte;
 
-// Entry i: the bits of i reversed, in the high nibble (the board's wiring
-// puts bit 0 of the select number on D7).
-extern uint8_t NibbleReverse[16];
-
 constexpr int16_t kNoSelectLine = 15;
+
+// The select number a latched byte names in its high nibble (15: none).
+uint8_t SelectNumberOf(uint8_t addressByte);
 
 // Latches the select number and the address nibble (out of range: 15).
 // DataImage is not changed.
@@ -23,9 +22,5 @@ void SelectBoardLine(int16_t selectNumber, int16_t addressNibble);
 
 // Selects like SelectBoardLine and reads one byte from the selected device.
 uint8_t ReadBoardByte(int16_t selectNumber, int16_t addressNibble);
-
-// A square wave of about 1 Hz on D0 until a key is pressed, with a message
-// on row 22; the key is read and discarded.
-void RunTestSignal();
 
 }  // namespace lptport

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "screenkit/fields.h"
-#include "screenkit/frames.h"
+#include "screenkit/tone.h"
 #include "screenkit/textout.h"
 
 using namespace lpt::literals;

@@ -1,6 +1,7 @@
 // The three registers of a PC parallel port: where they lie from the base
 // address and which line each bit carries. Strobe, Autofeed and Select-In
-// are inverted by the port on the way out, Busy on the way in.
+// are inverted by the port on the way out, Busy on the way in. Each line is
+// named once by its bit number; its mask follows from it.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,32 @@ namespace lptport {
 constexpr uint16_t kStatusOffset = 1;
 constexpr uint16_t kControlOffset = 2;
 
+constexpr uint8_t MaskOf(int16_t bitNumber) { return static_cast<uint8_t>(1u << bitNumber); }
+
 // Control register.
-constexpr uint8_t kStrobeBit = 0x01;     // pin 1, inverted
-constexpr uint8_t kAutofeedBit = 0x02;   // pin 14, inverted
-constexpr uint8_t kInitBit = 0x04;       // pin 16
-constexpr uint8_t kSelectInBit = 0x08;   // pin 17, inverted
-constexpr uint8_t kIrqEnableBit = 0x10;  // no line
+constexpr int16_t kStrobeBitNumber = 0;     // pin 1, inverted
+constexpr int16_t kAutofeedBitNumber = 1;   // pin 14, inverted
+constexpr int16_t kInitBitNumber = 2;       // pin 16
+constexpr int16_t kSelectInBitNumber = 3;   // pin 17, inverted
+constexpr int16_t kIrqEnableBitNumber = 4;  // no line
 
 // Status register.
-constexpr uint8_t kErrorBit = 0x08;     // pin 15
-constexpr uint8_t kSelectBit = 0x10;    // pin 13
-constexpr uint8_t kPaperEndBit = 0x20;  // pin 12
-constexpr uint8_t kAckBit = 0x40;       // pin 10
-constexpr uint8_t kBusyBit = 0x80;      // pin 11, inverted
+constexpr int16_t kErrorBitNumber = 3;     // pin 15
+constexpr int16_t kSelectBitNumber = 4;    // pin 13
+constexpr int16_t kPaperEndBitNumber = 5;  // pin 12
+constexpr int16_t kAckBitNumber = 6;       // pin 10
+constexpr int16_t kBusyBitNumber = 7;      // pin 11, inverted
+
+constexpr uint8_t kStrobeBit = MaskOf(kStrobeBitNumber);
+constexpr uint8_t kAutofeedBit = MaskOf(kAutofeedBitNumber);
+constexpr uint8_t kInitBit = MaskOf(kInitBitNumber);
+constexpr uint8_t kSelectInBit = MaskOf(kSelectInBitNumber);
+constexpr uint8_t kIrqEnableBit = MaskOf(kIrqEnableBitNumber);
+
+constexpr uint8_t kErrorBit = MaskOf(kErrorBitNumber);
+constexpr uint8_t kSelectBit = MaskOf(kSelectBitNumber);
+constexpr uint8_t kPaperEndBit = MaskOf(kPaperEndBitNumber);
+constexpr uint8_t kAckBit = MaskOf(kAckBitNumber);
+constexpr uint8_t kBusyBit = MaskOf(kBusyBitNumber);
 
 }  // namespace lptport

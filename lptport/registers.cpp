@@ -19,18 +19,7 @@ constexpr int16_t kLevelTextWidth = 2;
 // Index = Level.
 constexpr lpt::TextView kLevelTexts[] = {"lo", "HI", "ER"};
 
-uint8_t BitNumberOf(uint8_t mask) {
-  uint8_t bit = 0;
-  while (mask > 1) {
-    mask = static_cast<uint8_t>(mask >> 1);
-    ++bit;
-  }
-  return bit;
-}
-
-Level ControlLineLevel(uint8_t mask, uint8_t straight) {
-  return LineLevel(ControlImage, straight, BitNumberOf(mask));
-}
+Level ControlLineLevel(int16_t bitNumber, uint8_t straight) { return LineLevel(ControlImage, straight, bitNumber); }
 
 // A line the port inverts is high when its bit is clear.
 void SetInvertedLine(uint8_t mask, uint8_t level) {
@@ -50,11 +39,11 @@ Level LineLevel(uint8_t value, uint8_t straight, int16_t bit) {
   return straight != 0 ? b : static_cast<Level>(1 - b);
 }
 
-Level StrobeState() { return ControlLineLevel(kStrobeBit, 0); }
-Level AutofeedState() { return ControlLineLevel(kAutofeedBit, 0); }
-Level InitState() { return ControlLineLevel(kInitBit, 1); }
-Level SelectInState() { return ControlLineLevel(kSelectInBit, 0); }
-Level IrqEnableState() { return ControlLineLevel(kIrqEnableBit, 1); }
+Level StrobeState() { return ControlLineLevel(kStrobeBitNumber, 0); }
+Level AutofeedState() { return ControlLineLevel(kAutofeedBitNumber, 0); }
+Level InitState() { return ControlLineLevel(kInitBitNumber, 1); }
+Level SelectInState() { return ControlLineLevel(kSelectInBitNumber, 0); }
+Level IrqEnableState() { return ControlLineLevel(kIrqEnableBitNumber, 1); }
 
 void WriteLevelAt(int16_t column, int16_t row, lpt::TextView keyword, Level level) {
   const Level shown = level <= kLevelNoBit ? level : kLevelNoBit;

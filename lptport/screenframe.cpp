@@ -18,6 +18,12 @@ void WritePortLabel() {
   screenkit::WriteNumAt(76, 23, "LOW ", PortNumber, 2, 0);
 }
 
+lpt::Text DollarHexText(uint8_t value) {
+  lpt::Text text("$");
+  text.Append(screenkit::HexText(value));
+  return text;
+}
+
 void DrawKeyHints(int16_t firstWidth) {
   screenkit::WriteAt(5, 22, "LOW ", "<F1> Hilfe", firstWidth);
   screenkit::WriteAt(35, 22, "LOW ", "<F5> Test", 0);

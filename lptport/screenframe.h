@@ -1,6 +1,6 @@
-// What both testers' screens share: panel frames with their
-// titles, the port label on the bottom frame line and the key hints of
-// row 22.
+// What both testers' screens share: panel frames with their titles, the
+// port label on the bottom frame line, the key hints of row 22 and the way
+// a byte is shown in hexadecimal.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ void DrawPanelFrames(const PanelFrame (&frames)[4]);
 
 // " LPT" and the chosen port's number, from column 72 of row 23.
 void WritePortLabel();
+
+// "$" and two hex digits, as every byte on the screens is shown.
+lpt::Text DollarHexText(uint8_t value);
 
 // "<F1> Hilfe" padded to `firstWidth`, then the other two hints. A width
 // reaching the frame also blanks what the test signal's prompt left.

@@ -1,15 +1,57 @@
 #include "lptport/testsignal.h"
 
+#include "lptport/registers.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
 #include "screenkit/cursor.h"
+#include "screenkit/keys.h"
 #include "screenkit/textout.h"
 
 namespace lptport {
+namespace {
+
+constexpr uint16_t kHalfPeriodMs = 499;
+constexpr int16_t kPromptRow = 22;
+
+// The whole row blanked first, so no key hint is left beside it.
+void WritePrompt() {
+  screenkit::WriteAt(5, kPromptRow, "LOW ", " ", 74);
+  screenkit::WriteAt(23, kPromptRow, "HIGH", "Mit beliebiger Taste Test beenden!", 0);
+}
+
+void SetD0(uint8_t level) {
+  DataImage = level;
+  WriteDataImage();
+}
+
+void WholePeriod() {
+  SetD0(1);
+  WaitHalfPeriod();
+  SetD0(0);
+  WaitHalfPeriod();
+}
+
+}  // namespace
 
 void OpenTestSignal(const CommandLetter (&letters)[6]) {
-  screenkit::WriteAt(5, 22, "LOW ", " ", 74);
-  screenkit::WriteAt(23, 22, "HIGH", "Mit beliebiger Taste Test beenden!", 0);
+  WritePrompt();
   for (const CommandLetter& letter : letters) screenkit::WriteAt(letter.column, letter.row, "LOW ", letter.text, 0);
   cursor::HideCursor();
+}
+
+void RepeatUntilKey(void (*step)()) {
+  do {
+    step();
+  } while (!platform::KeyPressed());
+  screenkit::ReadKeyCode();
+}
+
+void WaitHalfPeriod() { platform::DelayMs(kHalfPeriodMs); }
+
+void RunTestSignal() {
+  WritePrompt();
+  SetAutofeed(0);
+  RepeatUntilKey(WholePeriod);
 }
 
 }  // namespace lptport

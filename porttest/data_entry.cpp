@@ -56,10 +56,10 @@ void EditDataByte() {
   cursor::HideCursor();
   screenkit::WaitForKey();
   cursor::RestoreCursor();
-  KeyCode = screenkit::ReadKeyCode();
-  if (KeyCode >= '0' && KeyCode <= '7') {
-    FlipDataBit(static_cast<int16_t>(KeyCode - '0'));
-  } else if (KeyCode == 'b' || KeyCode == 'B') {
+  const int16_t key = screenkit::ReadKeyCode();
+  if (key >= '0' && key <= '7') {
+    FlipDataBit(static_cast<int16_t>(key - '0'));
+  } else if (key == 'b' || key == 'B') {
     EnterDecimal();
   }
 }

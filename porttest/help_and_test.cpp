@@ -9,12 +9,9 @@
 #include "lptport/screenframe.h"
 #include "lptport/testsignal.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/portio.h"
-#include "platform/speaker.h"
 #include "porttest/loop.h"
 #include "porttest/panels.h"
-#include "screenkit/keys.h"
 #include "screenkit/textout.h"
 
 namespace porttest {
@@ -23,9 +20,6 @@ namespace {
 constexpr lptport::CommandLetter kCommandLetters[] = {
     {5, 3, "D"}, {26, 11, "R"}, {47, 11, "L"}, {54, 11, "I"}, {60, 11, "A"}, {70, 11, "S"},
 };
-
-// Half a period of the signal on pin 2: about 1 Hz with the redraw.
-constexpr uint16_t kHalfPeriodMs = 499;
 
 void FlipD0() {
   if (LevelText(DataImage, 1, 0) == "lo") {
@@ -42,7 +36,7 @@ void TestHalfPeriod() {
   screenkit::WriteAt(69, 5, "INV ", LevelText(DataImage, 1, 0), 0);
   DrawDataByteFields();
   platform::PortWrite(lptport::DataPort, DataImage);
-  platform::DelayMs(kHalfPeriodMs);
+  lptport::WaitHalfPeriod();
 }
 
 }  // namespace
@@ -53,14 +47,12 @@ void ShowHelp() {
   DrawScreen();
 }
 
-// The key is looked at only after each wait: at least one flip and 499 ms.
+// The key is looked at only after each wait: at least one flip and one
+// half period.
 // D0 keeps the level of the last flip.
 void RunTest() {
   lptport::OpenTestSignal(kCommandLetters);
-  do {
-    TestHalfPeriod();
-  } while (!platform::KeyPressed());
-  screenkit::ReadKeyCode();
+  lptport::RepeatUntilKey(TestHalfPeriod);
   lptport::DrawKeyHints(74);
 }
 

@@ -6,6 +6,7 @@
 
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
+#include "lptport/testerkeys.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/portio.h"
@@ -20,15 +21,12 @@ namespace porttest {
 
 uint8_t DataImage = 0;
 uint8_t ControlImage = 0;
-int16_t KeyCode = 0;
 bool EndRequested = false;
 
 namespace {
 
 // Control bits 7..5 carry no line; they are dropped once and never set.
 constexpr uint8_t kControlLineBits = 0x1F;
-
-int16_t UpperCase(int16_t code) { return (code >= 'a' && code <= 'z') ? static_cast<int16_t>(code - 32) : code; }
 
 void AddToControl(int16_t weight) { ControlImage = static_cast<uint8_t>(ControlImage + weight); }
 
@@ -48,6 +46,12 @@ void WaitForKeyPollingStatus() {
     DrawStatusPanel();
   } while (!platform::KeyPressed());
 }
+
+void RequestEnd() { EndRequested = true; }
+
+constexpr lptport::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
+                                               ToggleSelectIn, ToggleIrqEnable, EditDataByte,
+                                               ShowHelp,       RunTest,         RequestEnd};
 
 }  // namespace
 
@@ -76,8 +80,7 @@ void RunMainLoop() {
     cursor::HideCursor();
     WaitForKeyPollingStatus();
     cursor::RestoreCursor();
-    KeyCode = screenkit::ReadKeyCode();
-    DispatchKey(KeyCode);
+    DispatchKey(screenkit::ReadKeyCode());
     WriteRegisters();
     DrawDataPanel();
     DrawControlPanel();
@@ -90,21 +93,7 @@ void EndPorttest() {
   platform::EndProgram(0);
 }
 
-// Extended keys arrive negative, so Del (second code 83) never reads as S.
-void DispatchKey(int16_t keyCode) {
-  switch (UpperCase(keyCode)) {
-    case 'S': ToggleStrobe(); break;
-    case 'A': ToggleAutofeed(); break;
-    case 'I': ToggleInit(); break;
-    case 'L': ToggleSelectIn(); break;
-    case 'R': ToggleIrqEnable(); break;
-    case 'D': EditDataByte(); break;
-    case screenkit::kKeyCodeF1: ShowHelp(); break;
-    case screenkit::kKeyCodeF5: RunTest(); break;
-    case screenkit::kKeyCodeF10: EndRequested = true; break;
-    default: break;
-  }
-}
+void DispatchKey(int16_t keyCode) { lptport::DispatchTesterKey(kCommands, keyCode); }
 
 // Strobe, Autofeed and Select-In are inverted: "lo" means their bit is 1.
 void ToggleStrobe() { FlipControlBit(StrobeLevel() == "lo", lptport::kStrobeBit); }

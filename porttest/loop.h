@@ -11,7 +11,6 @@ namespace porttest {
 // nothing changes on the lines until the first key.
 extern uint8_t DataImage;
 extern uint8_t ControlImage;  // bits 7..5 always 0
-extern int16_t KeyCode;       // character code, or minus an extended key's second code
 extern bool EndRequested;
 
 // The whole program after the platform's own start: cursor, port choice,

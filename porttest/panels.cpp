@@ -5,7 +5,9 @@
 
 #include <cstddef>
 
+#include "lptport/lines.h"
 #include "lptport/portselect.h"
+#include "lptport/registers.h"
 #include "lptport/screenframe.h"
 #include "platform/portio.h"
 #include "porttest/loop.h"
@@ -146,17 +148,11 @@ constexpr PanelWrite kStatusPanel[] = {
     Level(69, 19, ErrLevel),
 };
 
-lpt::Text DollarHex(uint8_t value) {
-  lpt::Text text("$");
-  text.Append(screenkit::HexText(value));
-  return text;
-}
-
 void WritePanelEntry(const PanelWrite& w, uint8_t value) {
   switch (w.show) {
     case Show::kText: screenkit::WriteAt(w.column, w.row, w.keyword, w.text, 0); break;
     case Show::kDecimal: screenkit::WriteAt(w.column, w.row, w.keyword, screenkit::NumText(value, 3), 0); break;
-    case Show::kHex: screenkit::WriteAt(w.column, w.row, w.keyword, DollarHex(value), 0); break;
+    case Show::kHex: screenkit::WriteAt(w.column, w.row, w.keyword, lptport::DollarHexText(value), 0); break;
     case Show::kBinary: screenkit::WriteAt(w.column, w.row, w.keyword, screenkit::BinText(value), 0); break;
     case Show::kLevel: screenkit::WriteAt(w.column, w.row, w.keyword, w.level(), 0); break;
     case Show::kPortNumber: screenkit::WriteNumAt(w.column, w.row, w.keyword, lptport::PortNumber, 2, 0); break;
@@ -201,23 +197,26 @@ void DrawStatusPanel() {
 }
 
 lpt::TextView LevelText(uint8_t value, uint8_t straight, int16_t bit) {
-  if (bit < 0 || bit > 7) return "Er";
-  const bool set = ((value >> bit) & 1) != 0;
-  return set == (straight != 0) ? lpt::TextView("HI") : lpt::TextView("lo");
+  // Index = lptport::Level; this tester has always written the error in
+  // lower case.
+  constexpr lpt::TextView kLevelTexts[] = {"lo", "HI", "Er"};
+  return kLevelTexts[lptport::LineLevel(value, straight, bit)];
 }
 
-lpt::TextView StrobeLevel() { return LevelText(ControlImage, kInverted, 0); }
-lpt::TextView AutofeedLevel() { return LevelText(ControlImage, kInverted, 1); }
-lpt::TextView InitLevel() { return LevelText(ControlImage, kStraight, 2); }
-lpt::TextView SelectInLevel() { return LevelText(ControlImage, kInverted, 3); }
+lpt::TextView StrobeLevel() { return LevelText(ControlImage, kInverted, lptport::kStrobeBitNumber); }
+lpt::TextView AutofeedLevel() { return LevelText(ControlImage, kInverted, lptport::kAutofeedBitNumber); }
+lpt::TextView InitLevel() { return LevelText(ControlImage, kStraight, lptport::kInitBitNumber); }
+lpt::TextView SelectInLevel() { return LevelText(ControlImage, kInverted, lptport::kSelectInBitNumber); }
 lpt::TextView IrqEnableText() {
-  return LevelText(ControlImage, kStraight, 4) == "lo" ? lpt::TextView("No ") : lpt::TextView("Yes");
+  const bool enabled = LevelText(ControlImage, kStraight, lptport::kIrqEnableBitNumber) == "HI";
+  return enabled ? lpt::TextView("Yes") : lpt::TextView("No ");
 }
 
-lpt::TextView BusyLevel() { return LevelText(StatusImage, kInverted, 7); }  // Busy is inverted by the port
-lpt::TextView AckLevel() { return LevelText(StatusImage, kStraight, 6); }
-lpt::TextView PeLevel() { return LevelText(StatusImage, kStraight, 5); }
-lpt::TextView SlctLevel() { return LevelText(StatusImage, kStraight, 4); }
-lpt::TextView ErrLevel() { return LevelText(StatusImage, kInverted, 3); }
+// Busy is inverted by the port.
+lpt::TextView BusyLevel() { return LevelText(StatusImage, kInverted, lptport::kBusyBitNumber); }
+lpt::TextView AckLevel() { return LevelText(StatusImage, kStraight, lptport::kAckBitNumber); }
+lpt::TextView PeLevel() { return LevelText(StatusImage, kStraight, lptport::kPaperEndBitNumber); }
+lpt::TextView SlctLevel() { return LevelText(StatusImage, kStraight, lptport::kSelectBitNumber); }
+lpt::TextView ErrLevel() { return LevelText(StatusImage, kInverted, lptport::kErrorBitNumber); }
 
 }  // namespace porttest

@@ -1,5 +1,6 @@
+#include "screenkit/tone.h"
+
 #include "platform/speaker.h"
-#include "screenkit/frames.h"
 
 namespace screenkit {
 namespace {

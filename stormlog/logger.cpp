@@ -1,8 +1,11 @@
 #include "stormlog/logger.h"
 
 #include "lptport/board.h"
+#include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
+#include "lptport/screenframe.h"
+#include "lptport/testsignal.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/portio.h"
@@ -18,10 +21,10 @@ using namespace lpt::literals;
 
 namespace stormlog {
 
+namespace {
+
 int16_t KeyCode = 0;
 bool EndRequested = false;
-
-namespace {
 
 struct Label {
   int16_t column;
@@ -96,14 +99,13 @@ void DrawLoggerScreen() {
   // Not used; it leaves the receiver's line selected and Strobe high.
   lptport::ReadBoardByte(kReceiverLine, 0);
   DrawKeyLegend();
-  screenkit::WriteAt(72, 23, "LOW ", " LPT  ", 0);
-  screenkit::WriteNumAt(76, 23, "LOW ", lptport::PortNumber, 2, 0);
+  lptport::WritePortLabel();
   screenkit::WriteAt(72, 24, "LOW ", " V 0600 ", 0);
 }
 
 bool PollOnce() {
   const uint8_t status = platform::PortRead(lptport::StatusPort);
-  const bool high = lptport::LineLevel(status, 1, 3) == lptport::kLevelHigh;
+  const bool high = lptport::LineLevel(status, 1, lptport::kErrorBitNumber) == lptport::kLevelHigh;
   if (EventBegins(status)) RecordEvent();
   screenkit::WriteAt(3, 10, "HIGH", high ? lpt::TextView("HI") : lpt::TextView("lo"), 0);
   return platform::KeyPressed();

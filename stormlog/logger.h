@@ -7,9 +7,6 @@
 
 namespace stormlog {
 
-extern int16_t KeyCode;
-extern bool EndRequested;
-
 // Runs after the port module's start-up; returns after F10 with the screen
 // cleared and the cursor shape restored.
 void RunLogger();

@@ -8,6 +8,7 @@
 #include "lptport/board.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
+#include "lptport/testsignal.h"
 #include "platform/fake/fake.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "lptport/board.h"
 #include "lptport/portselect.h"
 #include "lptport/registers.h"
+#include "lptport/testsignal.h"
 #include "platform/fake/fake.h"
 #include "platform/keyboard.h"
 #include "screenkit/textout.h"
@@ -51,6 +52,21 @@ TEST_F(Board, SelectBoardLineLatchesReversedSelectNumberAndNibble) {
     EXPECT_EQ(lptport::DataImage, 0x55);
     EXPECT_EQ(lptport::AddressByte, 255);
   }
+}
+
+// The panel's reading of the latch must be the inverse of what the
+// selection writes, whatever address nibble rides along.
+TEST_F(Board, SelectNumberOfReadsBackWhatSelectBoardLineLatched) {
+  for (int16_t select = 0; select <= lptport::kNoSelectLine; ++select) {
+    for (int16_t nibble : {0, 9, 15}) {
+      fake::ClearTrace();
+      lptport::SelectBoardLine(select, nibble);
+      const uint8_t latched = fake::Writes().at(1).second;
+      EXPECT_EQ(lptport::SelectNumberOf(latched), select) << "latched " << int{latched};
+    }
+  }
+  EXPECT_EQ(lptport::SelectNumberOf(0x70), 14);  // bit 0 of the number rides on D7
+  EXPECT_EQ(lptport::SelectNumberOf(0x8F), 1);
 }
 
 TEST_F(Board, ReadBoardByteTakesTheNibblesAsRead) {

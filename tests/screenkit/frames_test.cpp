@@ -1,5 +1,6 @@
 // Frames of box-drawing characters, and the tone.
 #include "screenkit/frames.h"
+#include "screenkit/tone.h"
 
 #include <gtest/gtest.h>
 
