@@ -133,11 +133,16 @@ Words SplitWords(const char* line) {
   return words;
 }
 
+// Hex numbers may carry a 0x prefix, as they are often copied from code.
 bool ParseNumber(const Words& words, size_t i, int base, uint32_t highest, uint32_t& number) {
-  if (i >= words.count || words.length[i] == 0 || words.length[i] > 8) return false;
+  if (i >= words.count) return false;
+  const char* word = words.word[i];
+  size_t from = 0;
+  if (base == 16 && words.length[i] > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) from = 2;
+  if (words.length[i] == from || words.length[i] - from > 8) return false;
   number = 0;
-  for (size_t k = 0; k < words.length[i]; ++k) {
-    const char c = words.word[i][k];
+  for (size_t k = from; k < words.length[i]; ++k) {
+    const char c = word[k];
     uint32_t digit = 99;
     if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
     if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);

@@ -1,6 +1,7 @@
 // The 80 x 25 cell model behind every console: characters with attributes,
 // the cursor, wrap at column 80 and scroll after row 25. The Linux terminal
-// and the test fake draw from it; the DOS console keeps video memory in step.
+// and the test fake draw from it. The DOS console does without it: it writes
+// the cells straight into video memory (B800h, B000h on a mono card).
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,18 @@ TEST_F(CommandTest, GoodCommandsAreTaken) {
   }
 }
 
+// Hex bytes are often copied from code with their prefix.
+TEST_F(CommandTest, HexBytesMayCarryA0xPrefix) {
+  Command("device 3 0x5A");
+  Select(3);
+  EXPECT_EQ(ReadByte(), 0x5A);
+  Command("device 3 0XA5");
+  EXPECT_EQ(ReadByte(), 0xA5);
+  Configure("plug=none");
+  Command("status 0x80");
+  EXPECT_EQ(bench::Read(kStatus), 0x87);
+}
+
 struct BadCommand {
   const char* plug;
   const char* line;
@@ -43,6 +55,11 @@ TEST_F(CommandTest, BadCommandsAreRefusedAndChangeNothing) {
       {"board", "device 3", "SEL 0..13"},
       {"board", "device 3 100", "BYTE must be hex"},
       {"board", "device 3 zz", "BYTE must be hex"},
+      {"board", "device 3 0x", "BYTE must be hex"},
+      {"board", "device 3 0x100", "BYTE must be hex"},
+      {"board", "device 3 x5A", "BYTE must be hex"},
+      {"board", "device 0x3 5A", "SEL 0..13"},
+      {"board", "strike 0x10", "STRENGTH 0..127"},
       {"board", "status 7F", "needs plug=none"},
       {"board", "frobnicate", "unknown command"},
       {"board", "strike 1 2 3 4 5", "too many words"},
@@ -51,6 +68,8 @@ TEST_F(CommandTest, BadCommandsAreRefusedAndChangeNothing) {
       {"none", "device 3 5A", "needs plug=board"},
       {"none", "status 7G", "status BYTE"},
       {"none", "status", "status BYTE"},
+      {"none", "status 0x", "status BYTE"},
+      {"none", "status 0X1FF", "status BYTE"},
   };
   for (const BadCommand& c : cases) {
     Configure(std::string("plug=") + c.plug);
