@@ -9,10 +9,11 @@
 #include "platform/fake/fake.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
-constexpr uint64_t kMs = 1000;
+using programtest::kMs;
 const std::string kLog = "c:\\Zorodavi\\19990714.GEW";
 const std::string kHeader = "Datum        Uhrzeit        in h          Staerke\r\n";
 constexpr size_t kLineLength = 45 + 2;  // an event line of strength 100..127 and its CR LF
@@ -31,11 +32,8 @@ class LoggerFault : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     fake::Reset();
-    bench::Reset();
-    char message[200] = {};
-    ASSERT_TRUE(bench::Configure("clock=1999-07-14T15:32:07", message, sizeof message)) << message;
-    fake::UseBench(true);
-    fake::PushText("J\r\r");
+    programtest::UseBench("clock=1999-07-14T15:32:07");
+    programtest::AnswerPortChoice();
   }
   void TearDown() override {
     fake::UseBench(false);
@@ -47,10 +45,7 @@ TEST_P(LoggerFault, StopsWithTheStepsErrorAndLeavesWholeLines) {
   const Case& c = GetParam();
   // Strikes of strength 100 every 200 ms; the fault comes between two.
   for (int i = 0; i < c.eventsBefore + 3; ++i) {
-    fake::At((i + 1) * 200 * kMs, [] {
-      char message[200] = {};
-      ASSERT_TRUE(bench::Command("strike 100 2", message, sizeof message)) << message;
-    });
+    programtest::BenchCommandAt((i + 1) * 200 * kMs, "strike 100 2");
   }
   const uint64_t faultAt = (c.eventsBefore + 1) * 200 * kMs - 100 * kMs;
   if (c.fault == Fault::kFolderRemoved) {

@@ -1,8 +1,7 @@
 // The number entry field under arbitrary keys on the test fake: any width,
 // any place, any start value, any keys (extended ones too). Its result is
-// compared with what strtol makes of the text typed, and the field must not
-// write outside its own cells.
-#include <cerrno>
+// compared with the documented field's, and the field must not write
+// outside its own cells.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "screenkit/fields.h"
+#include "tests/support/numberfield_oracle.h"
 
 namespace {
 
@@ -28,56 +28,19 @@ void Check(bool ok, const char* what, const std::string& detail = "") {
 
 constexpr int16_t kWidths[] = {-3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 15, 16, 20, 40, 255, 300};
 
-bool IsNumberChar(uint8_t key) {
-  return (key >= '0' && key <= '9') || key == '+' || key == ',' || key == '-' || key == '.' || key == 'E' ||
-         key == 'e';
-}
-
-// What the typed text gives, by the C library's reading of a whole number.
-bool Converts(const std::string& typed, int16_t& value) {
-  if (typed.empty()) return false;
-  const size_t digitsFrom = typed[0] == '+' || typed[0] == '-' ? 1 : 0;
-  if (digitsFrom == typed.size()) return false;
-  for (size_t i = digitsFrom; i < typed.size(); ++i) {
-    if (typed[i] < '0' || typed[i] > '9') return false;
-  }
-  errno = 0;
-  const long number = strtol(typed.c_str(), nullptr, 10);
-  if (errno != 0 || number < -32768 || number > 32767) return false;
-  value = static_cast<int16_t>(number);
-  return true;
-}
-
 struct Expected {
   bool ends = false;
   int16_t key = 0;
   int16_t value = 0;
 };
 
-// The field's documented behaviour, key by key.
+// The field's documented behaviour over the whole script of keys.
 Expected Model(const std::vector<int16_t>& keys, int16_t width, int16_t start) {
-  const size_t room = width < 1 ? 1 : width > 255 ? 255 : static_cast<size_t>(width);
-  Expected e;
-  e.value = start;
-  std::string typed;
+  numberfieldoracle::NumberField field(width, start);
   for (int16_t code : keys) {
-    if (code == platform::kKeyEnter) {
-      if (typed.empty()) return {true, code, e.value};
-      int16_t converted = 0;
-      if (Converts(typed, converted)) return {true, code, converted};
-      e.value = 0;  // a wrong number counts as 0 and the entry starts again
-      typed.clear();
-    } else if (code == platform::kKeyEsc) {
-      return {true, code, start};
-    } else if (code == platform::kKeyTab || code <= 0) {  // 0: a two-step key with second code 0
-      return {true, code, e.value};
-    } else if (code == platform::kKeyBackspace) {
-      if (!typed.empty()) typed.pop_back();
-    } else if (IsNumberChar(static_cast<uint8_t>(code))) {
-      if (typed.size() < room && typed.size() < 15) typed += static_cast<char>(code);
-    }
+    if (field.Feed(code)) return {true, code, field.Value()};
   }
-  return e;
+  return {false, 0, field.Value()};
 }
 
 }  // namespace

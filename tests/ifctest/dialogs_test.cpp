@@ -115,17 +115,12 @@ TEST(DataEntrySecondKey, ExtendedKeyChangesNothing) {
 
 using Help = IfcTest;
 
-TEST_F(Help, ShowsThePageWhileItWaits) {
+// The page itself is the shared one (tests/lptport/helppage_test.cpp).
+TEST_F(Help, F1ShowsTheSharedPageWhileItWaits) {
   PushF(platform::kKeyF1);
   Run();
   EXPECT_EQ(fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
-  EXPECT_EQ(fake::TextAt(2, 2, 65), "die an der Schnittstelle meßbaren bzw. anliegenden Signale werden");
-  EXPECT_EQ(fake::TextAt(2, 15, 77),
-            "Leitung am Schnittstellenausgang zugeordnet. Der Inhalt bestimmt, ob über die");
-  EXPECT_EQ(fake::RowText(23), " Steckverbindung gedacht!" + std::string(55, ' '));
   EXPECT_EQ(fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
-  EXPECT_EQ(fake::AttrAt(32, 24), kBright);
-  EXPECT_EQ(fake::AttrAt(2, 1), kNormal);
   EXPECT_TRUE(fake::CursorHidden());
 }
 

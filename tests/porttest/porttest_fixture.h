@@ -3,29 +3,14 @@
 // keys a test pushes.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "platform/fake/fake.h"
-#include "platform/keyboard.h"
 #include "porttest/loop.h"
+#include "tests/support/program_fixture.h"
 
 namespace porttesttest {
 
-constexpr uint16_t kData = 0x378;
-constexpr uint16_t kStatus = 0x379;
-constexpr uint16_t kControl = 0x37A;
-
-constexpr uint8_t kNormal = 0x07;
-constexpr uint8_t kBright = 0x0F;
-constexpr uint8_t kInverse = 0x70;
-
-using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+using namespace programtest;
 
 // A fresh machine with one port whose registers read `data`, `control`
 // and `status`; the warning and the port list are answered.
@@ -35,30 +20,14 @@ inline void StartFresh(uint8_t data = 0, uint8_t control = 0, uint8_t status = 0
   fake::SetPortValue(kData, data);
   fake::SetPortValue(kControl, control);
   fake::SetPortValue(kStatus, status);
-  fake::PushText("J\r\r");
+  AnswerPortChoice();
 }
 
 inline fake::RunResult RunPorttest() { return fake::Run(porttest::RunProgram); }
 
-inline size_t StatusReads() {
-  size_t count = 0;
-  for (const auto& access : fake::Trace()) count += (!access.write && access.address == kStatus) ? 1 : 0;
-  return count;
-}
-
-inline std::vector<fake::PortAccess> WritesOnly() {
-  std::vector<fake::PortAccess> writes;
-  for (const auto& access : fake::Trace()) {
-    if (access.write) writes.push_back(access);
-  }
-  return writes;
-}
-
-class PortTest : public ::testing::Test {
+class PortTest : public ProgramTest<porttest::RunProgram> {
  protected:
   void SetUp() override { StartFresh(); }
-  static fake::RunResult Run() { return RunPorttest(); }
-  static void PushF(uint8_t secondCode) { fake::PushExtended(secondCode); }
 };
 
 }  // namespace porttesttest

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -17,16 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench.h"
-#include "platform/fake/fake.h"
-#include "platform/keyboard.h"
+#include "tests/support/numberfield_oracle.h"
+#include "tests/support/program_fixture.h"
 
 namespace stress {
 
-constexpr uint16_t kData = 0x378;
-constexpr uint16_t kStatus = 0x379;
-constexpr uint16_t kControl = 0x37A;
-constexpr uint64_t kMs = 1000;
+using programtest::BenchCommand;
+using programtest::kControl;
+using programtest::kData;
+using programtest::kMs;
 
 // A key as the programs hold it: the character code, or minus the second
 // code of an extended key.
@@ -124,35 +122,13 @@ class TesterModel {
 
   void StartField(int16_t start) {
     state_ = State::kDataField;
-    fieldStart_ = start;
-    fieldValue_ = start;
-    typed_.clear();
+    field_ = numberfieldoracle::NumberField(rules_.fieldWidth, start);
   }
 
-  // The number field as documented; a number outside 0..255 asks again
-  // from 0.
+  // A number outside 0..255 asks again from 0.
   bool FieldKey(Key key, PassEnd& end) {
-    int16_t result = 0;
-    if (key == platform::kKeyEnter) {
-      if (typed_.empty()) {
-        result = fieldValue_;
-      } else if (!Converts(typed_, result)) {
-        fieldValue_ = 0;
-        typed_.clear();
-        return false;
-      }
-    } else if (key == platform::kKeyEsc) {
-      result = fieldStart_;
-    } else if (key == platform::kKeyTab || key <= 0) {
-      result = fieldValue_;
-    } else {
-      if (key == platform::kKeyBackspace) {
-        if (!typed_.empty()) typed_.pop_back();
-      } else if (IsNumberChar(key) && typed_.size() < static_cast<size_t>(rules_.fieldWidth)) {
-        typed_ += static_cast<char>(key);
-      }
-      return false;
-    }
+    if (!field_.Feed(key)) return false;
+    const int16_t result = field_.Value();
     if (result < 0 || result > 255) {
       delayMs_ = 100;  // the tone of the refusal
       StartField(0);
@@ -161,24 +137,6 @@ class TesterModel {
     data_ = static_cast<uint8_t>(result);
     state_ = State::kMain;
     return PassEnds(end);
-  }
-
-  static bool IsNumberChar(Key key) {
-    return (key >= '0' && key <= '9') || key == '+' || key == ',' || key == '-' || key == '.' || key == 'E' ||
-           key == 'e';
-  }
-
-  static bool Converts(const std::string& typed, int16_t& value) {
-    const size_t from = typed[0] == '+' || typed[0] == '-' ? 1 : 0;
-    if (from == typed.size()) return false;
-    for (size_t i = from; i < typed.size(); ++i) {
-      if (typed[i] < '0' || typed[i] > '9') return false;
-    }
-    errno = 0;
-    const long number = strtol(typed.c_str(), nullptr, 10);
-    if (errno != 0 || number < -32768 || number > 32767) return false;
-    value = static_cast<int16_t>(number);
-    return true;
   }
 
   bool PassEnds(PassEnd& end) {
@@ -192,9 +150,7 @@ class TesterModel {
   uint32_t delayMs_ = 0;
   uint8_t data_;
   uint8_t control_;
-  int16_t fieldStart_ = 0;
-  int16_t fieldValue_ = 0;
-  std::string typed_;
+  numberfieldoracle::NumberField field_{0, 0};
 };
 
 // Random keys: any character code, any extended key, the programs' own
@@ -243,12 +199,6 @@ inline void PushAt(uint64_t at, Key key) {
   }
 }
 
-// The bench command, which must be taken.
-inline void BenchCommand(const std::string& command) {
-  char message[200] = {};
-  ASSERT_TRUE(bench::Command(command.c_str(), message, sizeof message)) << message;
-}
-
 inline std::string Hex(uint32_t byte) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", byte & 0xFF);
@@ -292,12 +242,8 @@ enum class Noise { kStatusLines, kBoard };
 inline StormFigures RunTesterStorm(void (*program)(), const TesterRules& rules, Noise noise, uint32_t seed,
                                    size_t keyCount) {
   fake::Reset();
-  bench::Reset();
-  char message[200] = {};
-  const char* settings = noise == Noise::kBoard ? "plug=board" : "plug=none";
-  EXPECT_TRUE(bench::Configure(settings, message, sizeof message)) << message;
-  fake::UseBench(true);
-  fake::PushText("J\r\r");  // the printer warning, then the one port offered
+  programtest::UseBench(noise == Noise::kBoard ? "plug=board" : "plug=none");
+  programtest::AnswerPortChoice();
 
   KeySource source(seed);
   TesterModel model(rules);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using stress::kMs;
-constexpr uint64_t kSecond = 1000 * kMs;
+using programtest::kMs;
+using programtest::kSecond;
 const std::string kLog = "c:\\Zorodavi\\19990714.GEW";
 const std::string kHeader = "Datum        Uhrzeit        in h          Staerke";
 
@@ -69,11 +69,8 @@ class LoggerStorm : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    bench::Reset();
-    char message[200] = {};
-    ASSERT_TRUE(bench::Configure("clock=1999-07-14T10:00:00", message, sizeof message)) << message;
-    fake::UseBench(true);
-    fake::PushText("J\r\r");
+    programtest::UseBench("clock=1999-07-14T10:00:00");
+    programtest::AnswerPortChoice();
   }
   void TearDown() override {
     fake::UseBench(false);
