@@ -7,31 +7,41 @@
 namespace stormlog {
 namespace {
 
-// Inlined so that on DOS, where the report names the caller's address, each
-// file step has a place of its own.
-[[gnu::always_inline]] inline void StopOnFailure(uint16_t error, lpt::TextView step) {
-  if (error != platform::kDosOk) platform::RuntimeStop(error, step);
+// One function per failed step, each calling the runtime stop itself: on DOS
+// the report names the caller's address, so the function of the link map
+// that holds it names the step. noipa keeps the optimiser from inlining,
+// merging or cloning them, which would give all steps one place again.
+[[noreturn, gnu::noipa]] void CreateFailed(uint16_t error) { platform::RuntimeStop(error, "create"); }
+
+// A day's file without its header would be taken as complete by the next
+// event or run; gone, it is made again with the header.
+[[noreturn, gnu::noipa]] void HeaderWriteFailed(uint16_t error, platform::FileHandle handle,
+                                                lpt::TextView fileName) {
+  platform::FileClose(handle);
+  platform::FileDelete(fileName);
+  platform::RuntimeStop(error, "write header");
 }
+
+[[noreturn, gnu::noipa]] void NewFileCloseFailed(uint16_t error) { platform::RuntimeStop(error, "close"); }
+[[noreturn, gnu::noipa]] void OpenFailed(uint16_t error) { platform::RuntimeStop(error, "open"); }
+[[noreturn, gnu::noipa]] void LineWriteFailed(uint16_t error) { platform::RuntimeStop(error, "write"); }
+[[noreturn, gnu::noipa]] void CloseFailed(uint16_t error) { platform::RuntimeStop(error, "close"); }
+
+bool Failed(uint16_t error) { return error != platform::kDosOk; }
 
 }  // namespace
 
 void AppendToLog(lpt::TextView fileName, lpt::TextView line) {
   platform::FileHandle handle = -1;
+  uint16_t error = platform::kDosOk;
   if (!platform::FileExists(fileName)) {
-    StopOnFailure(platform::FileCreate(fileName, handle), "create");
-    const uint16_t headerError = platform::FileWriteLine(handle, kLogHeader);
-    if (headerError != platform::kDosOk) {
-      // A day's file without its header would be taken as complete by the
-      // next event or run; gone, it is made again with the header.
-      platform::FileClose(handle);
-      platform::FileDelete(fileName);
-      platform::RuntimeStop(headerError, "write header");
-    }
-    StopOnFailure(platform::FileClose(handle), "close");
+    if (Failed(error = platform::FileCreate(fileName, handle))) CreateFailed(error);
+    if (Failed(error = platform::FileWriteLine(handle, kLogHeader))) HeaderWriteFailed(error, handle, fileName);
+    if (Failed(error = platform::FileClose(handle))) NewFileCloseFailed(error);
   }
-  StopOnFailure(platform::FileOpenAppend(fileName, handle), "open");
-  StopOnFailure(platform::FileWriteLine(handle, line), "write");
-  StopOnFailure(platform::FileClose(handle), "close");
+  if (Failed(error = platform::FileOpenAppend(fileName, handle))) OpenFailed(error);
+  if (Failed(error = platform::FileWriteLine(handle, line))) LineWriteFailed(error);
+  if (Failed(error = platform::FileClose(handle))) CloseFailed(error);
 }
 
 }  // namespace stormlog

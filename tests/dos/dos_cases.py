@@ -342,3 +342,39 @@ CASES.update({
     ),
     "porttest_no_usable_port": no_port_case("PORTTEST.COM"),
 })
+
+# The logger's file steps, each with the function that stops the program when
+# the step fails (stormlog/logfile.cpp): on DOS the runtime stop's place lies
+# in it, so the link map names the step.
+LOG_FILE_STEPS = {
+    "create": "CreateFailed",
+    "write header": "HeaderWriteFailed",
+    "close the new file": "NewFileCloseFailed",
+    "open": "OpenFailed",
+    "write line": "LineWriteFailed",
+    "close": "CloseFailed",
+}
+
+LOG_HEADER = b"Datum        Uhrzeit        in h          Staerke\r\n"
+CASES.update({
+    "logfile_appends": Case(
+        program="LOGPROBE.COM",
+        script="",
+        folders=("ZORODAVI",),
+        screens={"FINAL": [(1, "LOG PROBE"), (2, "LOGGED")]},
+        files={"ZORODAVI/19990714.GEW": LOG_HEADER +
+               b"1999/07/14 @ 15:32:07:450   15.535403  =  42\r\n"
+               b"1999/07/14 @ 15:32:07:461   15.535406  =  127\r\n"},
+    ),
+    # c:\Zorodavi missing: the first event's create fails with path not found.
+    "logfile_create_fails": Case(
+        program="LOGPROBE.COM",
+        script="",
+        exit_code=3,
+        screens={"FINAL": [(1, "LOG PROBE"),
+                           (2, re.compile(r"Runtime error 3 at [0-9A-F]{4}:[0-9A-F]{4}\.")),
+                           (3, "")]},
+        cursor=(1, 3),
+        place_in=(LOG_FILE_STEPS["create"],),
+    ),
+})
