@@ -1,10 +1,44 @@
-# Installs the three programs and their manual pages:
+# Installs the programs, their manual pages, the README and the DOS images
+# (platform/dos installs those; package.cmake adds the Debian documents):
 #   cmake --install build --prefix /usr/local
-# puts them in bin/ and share/man/man1/.
-include(GNUInstallDirs)
-foreach(program porttest ifctest stormlog)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${CMAKE_CURRENT_LIST_DIR}/../man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# puts them in bin/, share/man/man1/, share/doc/lpt-tools/ and
+# share/lpt-tools/dos/. The Debian package (package.cmake) holds exactly
+# what is installed here.
+#
+# A program is installed with its manual page: every man/NAME.1 whose NAME
+# is a target of the build brings that program along, so a new program needs
+# nothing here.
+set(LPT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/lpt-tools)
+set(lpt_install_root ${CMAKE_CURRENT_LIST_DIR}/..)
+set(lpt_compressed_dir ${CMAKE_BINARY_DIR}/compressed)
+find_program(LPT_GZIP gzip REQUIRED)
+
+# NAME.gz in the build, compressed as Debian does (best compression, no name
+# or time stamp inside, so the same text gives the same bytes).
+function(lpt_compressed source name out_var)
+  set(copy ${lpt_compressed_dir}/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${lpt_compressed_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${LPT_GZIP} -9nf ${copy}
+    DEPENDS ${source}
+    VERBATIM)
+  set(${out_var} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
+file(GLOB lpt_man_pages CONFIGURE_DEPENDS ${lpt_install_root}/man/*.1)
+set(lpt_compressed_files "")
+foreach(page ${lpt_man_pages})
+  get_filename_component(program ${page} NAME_WE)
+  if(NOT TARGET ${program})
+    continue()  # the page has come before its program
   endif()
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  lpt_compressed(${page} ${program}.1 compressed)
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND lpt_compressed_files ${compressed})
 endforeach()
+
+lpt_compressed(${lpt_install_root}/README.md README.md readme)
+install(FILES ${readme} DESTINATION ${LPT_DOC_DIR})
+list(APPEND lpt_compressed_files ${readme})

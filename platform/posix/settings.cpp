@@ -2,14 +2,18 @@
 
 #include <cstring>
 
+#ifndef LPT_VERSION
+#error "LPT_VERSION comes from the build: project(... VERSION ...) in CMakeLists.txt"
+#endif
+
 namespace posixsettings {
 namespace {
 
 const char* programName = "lpt";
 
 constexpr const char* kHelp =
-    "Usage: %s\n"
-    "Takes no arguments: the program is driven by keys (F10 ends it).\n"
+    "Usage: %s [--help | --version]\n"
+    "Takes no other arguments: the program is driven by keys (F10 ends it).\n"
     "\n"
     "Settings, from the environment:\n"
     "  LPT_BENCH=SETTINGS  use the simulated bench instead of the hardware.\n"
@@ -47,9 +51,14 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
     programName = slash != nullptr ? slash + 1 : argv[0];
   }
   bool help = false;
+  bool version = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      version = true;
       continue;
     }
     std::fprintf(err, "%s: unknown argument '", programName);
@@ -57,8 +66,13 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
     std::fprintf(err, "'; the program takes none (see %s --help)\n", programName);
     return 2;
   }
-  if (!help) return -1;
-  std::fprintf(out, kHelp, programName);
+  if (help) {
+    std::fprintf(out, kHelp, programName);
+  } else if (version) {
+    std::fprintf(out, "%s %s\n", programName, LPT_VERSION);
+  } else {
+    return -1;
+  }
   return 0;
 }
 

@@ -92,6 +92,19 @@ TEST(CommandLine, HelpListsTheSettingsAndTouchesNoTerminal) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST(CommandLine, VersionIsTheBuildsAndHelpNamesIt) {
+  const DemoRun version = RunDemo({"--version"}, {"TERM=xterm"});
+  EXPECT_EQ(ExitCode(version), 0);
+  EXPECT_EQ(version.out, "posix_demo " LPT_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  const DemoRun help = RunDemo({"--version", "--help"}, {"TERM=xterm"});
+  EXPECT_EQ(ExitCode(help), 0);
+  EXPECT_NE(help.out.find("Usage: posix_demo [--help | --version]"), std::string::npos) << help.out;
+  const DemoRun refused = RunDemo({"--version", "-v"}, {"TERM=xterm"});
+  EXPECT_EQ(ExitCode(refused), 2);
+  EXPECT_EQ(refused.out, "");
+}
+
 TEST(CommandLine, UnknownArgumentIsRefusedInOneLine) {
   const DemoRun run = RunDemo({"--port=378"}, {"TERM=xterm"});
   EXPECT_EQ(ExitCode(run), 2);

@@ -1,0 +1,192 @@
+#!/bin/sh
+# The Debian package as a user meets it: built with the README's command,
+# its files checked, lintian without an error; then, as root, installed with
+# dpkg, each program's --version, the manual page found by man, porttest run
+# on the bench in tmux to its main screen and ended with F10, and the package
+# removed without a file left behind. As another user the install part is
+# skipped (exit 77, a skip for ctest). A package that is installed already
+# is left alone, and one installed here is removed on any way out.
+#
+# usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -u
+export LC_ALL=C.UTF-8
+
+BUILD=$1
+SOURCE=$2
+VERSION=$3
+CMAKE=${CMAKE:-cmake}
+SIZE_LIMIT=1000000
+# Runs from other checkouts on the same machine install the same package.
+LOCK=${LPT_PACKAGE_LOCK:-/run/lock/lpt-tools-package-test.lock}
+SCENARIO=installed
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+E2E_WHAT="installed porttest"
+e2e_begin package
+# A signal ends the run, through the cleanup that removes what it installed.
+trap e2e_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+INSTALLED=0
+e2e_cleanup_more() {
+  if [ "$INSTALLED" = 1 ]; then
+    dpkg -r lpt-tools >/dev/null 2>&1
+    INSTALLED=0
+  fi
+}
+
+bad() {
+  echo "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+}
+
+stop() {
+  bad "$*"
+  e2e_end ""
+}
+
+if ! "$CMAKE" --build "$BUILD" --target package >"$WORK/build.log" 2>&1; then
+  cat "$WORK/build.log"
+  stop "cmake --build $BUILD --target package failed"
+fi
+deb=$BUILD/lpt-tools_${VERSION}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || stop "no $deb after the build"
+size=$(stat -c %s "$deb")
+echo "package: $deb, $size bytes"
+[ "$size" -lt "$SIZE_LIMIT" ] || bad "the package has $size bytes, over $SIZE_LIMIT"
+
+# The files, unpacked as dpkg would install them.
+root=$WORK/root
+dpkg-deb -x "$deb" "$root" || stop "dpkg-deb -x failed"
+dpkg-deb -e "$deb" "$WORK/control" || stop "dpkg-deb -e failed"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e '/\/$/d' >"$WORK/files"
+
+for script in preinst postinst prerm postrm config; do
+  [ -e "$WORK/control/$script" ] && bad "the package has a maintainer script: $script"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libncursesw6; do
+  case "$depends" in
+    *"$library "*) ;;
+    *) bad "Depends lacks $library (dpkg-shlibdeps): $depends" ;;
+  esac
+done
+[ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || bad "Version is not $VERSION"
+
+programs=$(ls "$root/usr/bin")
+for program in porttest ifctest stormlog; do
+  [ -x "$root/usr/bin/$program" ] || bad "no /usr/bin/$program"
+done
+# Every program with its page, compressed as Debian does, and its version.
+for program in $programs; do
+  page=$root/usr/share/man/man1/$program.1.gz
+  if [ ! -f "$page" ]; then
+    bad "/usr/bin/$program has no manual page"
+  elif ! gzip -9n -c "$SOURCE/man/$program.1" | cmp -s - "$page"; then
+    bad "$program.1.gz is not man/$program.1 compressed with gzip -9n"
+  fi
+  got=$("$root/usr/bin/$program" --version 2>&1)
+  [ "$got" = "$program $VERSION" ] || bad "$program --version printed \"$got\""
+done
+for page in "$root"/usr/share/man/man1/*; do
+  program=$(basename "$page" .1.gz)
+  [ -x "$root/usr/bin/$program" ] || bad "manual page $(basename "$page") without its program"
+done
+
+docs=$root/usr/share/doc/lpt-tools
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$docs/copyright" ||
+  bad "no machine-readable copyright file"
+gzip -9n -c "$SOURCE/README.md" | cmp -s - "$docs/README.md.gz" || bad "README.md.gz is not the README"
+[ "$(zcat "$docs/changelog.gz" | head -n 1)" = "lpt-tools ($VERSION) unstable; urgency=medium" ] ||
+  bad "the changelog does not begin with version $VERSION"
+
+# The DOS programs where the build made them, and none of the test images.
+dos=$root/usr/share/lpt-tools/dos
+if [ -f "$BUILD/dos/PORTTEST.COM" ]; then
+  for image in PORTTEST.COM IFCTEST.COM STORMLOG.COM; do
+    [ -f "$dos/$image" ] || bad "no /usr/share/lpt-tools/dos/$image"
+  done
+  for image in "$dos"/*; do
+    cmp -s "$image" "$BUILD/dos/$(basename "$image")" || bad "$(basename "$image") is not the build's image"
+  done
+  for image in RUNKEYS.COM PROBE.COM CORECHK.COM; do
+    [ -e "$dos/$image" ] && bad "the test image $image is in the package"
+  done
+elif [ -e "$dos" ]; then
+  bad "/usr/share/lpt-tools/dos without a DOS build"
+fi
+
+# Lintian's warnings are shown; an error fails.
+if lintian --fail-on error "$deb" >"$WORK/lintian.log" 2>&1; then
+  sed 's/^/lintian: /' "$WORK/lintian.log"
+else
+  cat "$WORK/lintian.log"
+  bad "lintian found errors"
+fi
+
+if [ "$(id -u)" != 0 ]; then
+  [ "$FAILURES" -eq 0 ] || e2e_end ""
+  echo "SKIP: not root, so the package was built and checked but not installed (dpkg -i needs root)"
+  exit 77
+fi
+
+exec 9>"$LOCK"
+flock -w 600 9 || stop "another run held $LOCK for 10 minutes"
+state=$(dpkg-query -W -f '${db:Status-Status}' lpt-tools 2>/dev/null)
+if [ -n "$state" ] && [ "$state" != not-installed ]; then
+  [ "$FAILURES" -eq 0 ] || e2e_end ""
+  echo "SKIP: lpt-tools is $state on this system already; it is left alone and not installed again"
+  exit 77
+fi
+
+# A system set to leave out manual pages and documents (a slim container)
+# still gets all of this package, so that what follows sees what a full
+# system gets.
+INSTALLED=1
+if ! dpkg --path-include='*' -i "$deb" >"$WORK/dpkg.log" 2>&1; then
+  cat "$WORK/dpkg.log"
+  stop "dpkg -i failed"
+fi
+while read -r file; do
+  [ -e "$file" ] || bad "$file not installed"
+done <"$WORK/files"
+for program in $programs; do
+  got=$("/usr/bin/$program" --version 2>&1)
+  [ "$got" = "$program $VERSION" ] || bad "installed $program --version printed \"$got\""
+done
+man -aw porttest 2>&1 | grep -qx /usr/share/man/man1/porttest.1.gz ||
+  bad "man -w porttest: $(man -aw porttest 2>&1)"
+
+write_runner <<RUN
+LPT_BENCH=ports=378,plug=loopback /usr/bin/porttest 2>"$WORK/\$name.err"
+RUN
+if run_in_pane "$SCENARIO"; then
+  if wait_for_text "Nur 1 parallele Schnittstelle vorhanden !"; then
+    keys J Enter
+    wait_for_text "Bitte wählen Sie" && keys Enter
+    if wait_for_text "Testprogramm für parallele Schnittstelle"; then
+      expect_cells 5 3 "Datenbyteinhalt LPT1:"
+      keys F10
+      wait_for_exit 0
+      [ -s "$WORK/$SCENARIO.err" ] && fail "porttest wrote to stderr: $(cat "$WORK/$SCENARIO.err")"
+    fi
+  fi
+  finish
+fi
+
+if ! dpkg -r lpt-tools >"$WORK/dpkg.log" 2>&1; then
+  cat "$WORK/dpkg.log"
+  stop "dpkg -r failed"
+fi
+INSTALLED=0
+while read -r file; do
+  [ -e "$file" ] && bad "$file left behind by dpkg -r"
+done <"$WORK/files"
+for dir in /usr/share/doc/lpt-tools /usr/share/lpt-tools; do
+  [ -e "$dir" ] && bad "$dir left behind by dpkg -r"
+done
+state=$(dpkg-query -W -f '${db:Status-Status}' lpt-tools 2>/dev/null)
+[ -z "$state" ] || [ "$state" = not-installed ] || bad "after dpkg -r lpt-tools is $state"
+
+e2e_end "package: built, lintian-clean, installed, porttest run on the bench, removed"
