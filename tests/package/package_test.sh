@@ -28,10 +28,24 @@ trap e2e_cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# dpkg with its output in $WORK/dpkg.log; while apt or dpkg runs for
+# somebody else, it is tried again for up to 10 minutes.
+dpkg_waiting() {
+  _tries=0
+  while ! dpkg "$@" >"$WORK/dpkg.log" 2>&1; do
+    grep -q "lock" "$WORK/dpkg.log" && [ $_tries -lt 300 ] || return 1
+    _tries=$((_tries + 1))
+    sleep 2
+  done
+}
+
 INSTALLED=0
 e2e_cleanup_more() {
   if [ "$INSTALLED" = 1 ]; then
-    dpkg -r lpt-tools >/dev/null 2>&1
+    if ! dpkg_waiting -r lpt-tools; then
+      echo "FAIL: lpt-tools could not be removed again:"
+      cat "$WORK/dpkg.log"
+    fi
     INSTALLED=0
   fi
 }
@@ -144,7 +158,7 @@ fi
 # still gets all of this package, so that what follows sees what a full
 # system gets.
 INSTALLED=1
-if ! dpkg --path-include='*' -i "$deb" >"$WORK/dpkg.log" 2>&1; then
+if ! dpkg_waiting --path-include='*' -i "$deb"; then
   cat "$WORK/dpkg.log"
   stop "dpkg -i failed"
 fi
@@ -175,7 +189,7 @@ if run_in_pane "$SCENARIO"; then
   finish
 fi
 
-if ! dpkg -r lpt-tools >"$WORK/dpkg.log" 2>&1; then
+if ! dpkg_waiting -r lpt-tools; then
   cat "$WORK/dpkg.log"
   stop "dpkg -r failed"
 fi
