@@ -30,15 +30,8 @@ struct Case {
 
 class LoggerFault : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    fake::Reset();
-    programtest::UseBench("clock=1999-07-14T15:32:07");
-    programtest::AnswerPortChoice();
-  }
-  void TearDown() override {
-    fake::UseBench(false);
-    bench::Reset();
-  }
+  void SetUp() override { programtest::StartOnBench("clock=1999-07-14T15:32:07"); }
+  void TearDown() override { programtest::ReleaseBench(); }
 };
 
 TEST_P(LoggerFault, StopsWithTheStepsErrorAndLeavesWholeLines) {

@@ -21,11 +21,7 @@ class LoggerTest : public ProgramTest<ProgramMain> {
 
   // A fresh machine with the bench set up as `settings` says; the port
   // choice (the printer warning, then the one port offered) is answered.
-  static void Bench(const std::string& settings) {
-    fake::Reset();
-    UseBench(settings);
-    AnswerPortChoice();
-  }
+  static void Bench(const std::string& settings) { StartOnBench(settings); }
 
   static void At(uint64_t micros, const std::string& command) { BenchCommandAt(micros, command); }
 

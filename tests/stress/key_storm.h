@@ -241,9 +241,7 @@ enum class Noise { kStatusLines, kBoard };
 // register, with the images the keys made, and that F10 still ends it.
 inline StormFigures RunTesterStorm(void (*program)(), const TesterRules& rules, Noise noise, uint32_t seed,
                                    size_t keyCount) {
-  fake::Reset();
-  programtest::UseBench(noise == Noise::kBoard ? "plug=board" : "plug=none");
-  programtest::AnswerPortChoice();
+  programtest::StartOnBench(noise == Noise::kBoard ? "plug=board" : "plug=none");
 
   KeySource source(seed);
   TesterModel model(rules);
@@ -341,8 +339,7 @@ inline StormFigures RunTesterStorm(void (*program)(), const TesterRules& rules, 
   }
   EXPECT_EQ(wrong, 0u);
   figures.keys = keys.size();
-  fake::UseBench(false);
-  bench::Reset();
+  programtest::ReleaseBench();
   return figures;
 }
 

@@ -67,15 +67,8 @@ std::vector<LogLine> ParseLog(const std::string& content) {
 
 class LoggerStorm : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::Reset();
-    programtest::UseBench("clock=1999-07-14T10:00:00");
-    programtest::AnswerPortChoice();
-  }
-  void TearDown() override {
-    fake::UseBench(false);
-    bench::Reset();
-  }
+  void SetUp() override { programtest::StartOnBench("clock=1999-07-14T10:00:00"); }
+  void TearDown() override { programtest::ReleaseBench(); }
 
   // Takes the events whose collection is surely over into `events`: the
   // bench keeps only its last 1024.

@@ -42,6 +42,19 @@ inline void UseBench(const std::string& settings) {
   fake::UseBench(true);
 }
 
+// A fresh machine on that bench, the port choice answered.
+inline void StartOnBench(const std::string& settings) {
+  fake::Reset();
+  UseBench(settings);
+  AnswerPortChoice();
+}
+
+// The bench let go, so the next test starts on plain fake ports.
+inline void ReleaseBench() {
+  fake::UseBench(false);
+  bench::Reset();
+}
+
 inline void BenchCommand(const std::string& command) {
   char message[200] = {};
   ASSERT_TRUE(bench::Command(command.c_str(), message, sizeof message)) << message;
@@ -75,15 +88,11 @@ inline uint8_t LastControlWrite() {
   return 0;
 }
 
-// One whole program on the fake. The bench is let go after each test, so
-// the next one starts on plain fake ports.
+// One whole program on the fake; the bench is let go after each test.
 template <void (*Program)()>
 class ProgramTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    fake::UseBench(false);
-    bench::Reset();
-  }
+  void TearDown() override { ReleaseBench(); }
 
   static fake::RunResult Run() { return fake::Run(Program); }
   static void PushF(uint8_t secondCode) { fake::PushExtended(secondCode); }
