@@ -7,6 +7,7 @@
 #include "bench/board.h"
 #include "bench/clock.h"
 #include "bench/control.h"
+#include "bench/loopback.h"
 #include "bench/pins.h"
 #include "bench/receiver.h"
 #include "bench/settings.h"
@@ -21,13 +22,6 @@ constexpr uint8_t kEmptyBus = 0xFF;
 constexpr uint64_t kDefaultSeed = 1;  // a storm repeats unless seed= says otherwise
 constexpr uint8_t kPowerOnData = 0x00;
 constexpr uint8_t kPowerOnControl = 0x0C;  // as the BIOS leaves it: Init high, Select-In active
-
-// Loopback wiring: data bit -> the input pin it drives.
-constexpr uint8_t kLoopD0 = 0x01;  // pin 2 -> 15 Error
-constexpr uint8_t kLoopD1 = 0x02;  // pin 3 -> 13 Select
-constexpr uint8_t kLoopD2 = 0x04;  // pin 4 -> 12 Paper end
-constexpr uint8_t kLoopD3 = 0x08;  // pin 5 -> 10 Acknowledge
-constexpr uint8_t kLoopD4 = 0x10;  // pin 6 -> 11 Busy
 
 struct Port {
   uint8_t dataLatch = kPowerOnData;
@@ -57,16 +51,6 @@ void Update(uint64_t nowMicros) {
   control::Poll(nowMicros);
 }
 
-pins::Inputs LoopbackInputs(const pins::Outputs& out) {
-  pins::Inputs in;
-  in.error = (out.data & kLoopD0) != 0;
-  in.select = (out.data & kLoopD1) != 0;
-  in.paperEnd = (out.data & kLoopD2) != 0;
-  in.ack = (out.data & kLoopD3) != 0;
-  in.busy = (out.data & kLoopD4) != 0;
-  return in;
-}
-
 pins::Inputs BoardInputs(uint8_t index, const pins::Outputs& out) {
   const Port& port = ports[index];
   const uint8_t line = board::SelectedLine(port.board);
@@ -89,7 +73,7 @@ uint8_t ReadStatus(uint8_t index) {
   const pins::Outputs out = pins::OutputsOf(port.dataLatch, port.controlLatch);
   switch (active.plug) {
     case settings::Plug::kLoopback:
-      return pins::StatusOf(LoopbackInputs(out));
+      return pins::StatusOf(loopback::InputsOf(out, active.loopbackFaults));
     case settings::Plug::kBoard:
       return pins::StatusOf(BoardInputs(index, out));
     case settings::Plug::kNone:

@@ -173,6 +173,12 @@ bool Parser::PortItem(Span value) {
 }
 
 bool Parser::PlugValue(Span value) {
+  constexpr const char* kFaultyLoopback = "loopback:";
+  const size_t prefix = strlen(kFaultyLoopback);
+  if (value.Length() > prefix && memcmp(value.begin, kFaultyLoopback, prefix) == 0) {
+    out_.plug = Plug::kLoopback;
+    return loopback::ParseFaults(value.begin + prefix, value.end, out_.loopbackFaults, message_, messageSize_);
+  }
   if (value.Is("board")) {
     out_.plug = Plug::kBoard;
   } else if (value.Is("loopback")) {
@@ -180,7 +186,7 @@ bool Parser::PlugValue(Span value) {
   } else if (value.Is("none")) {
     out_.plug = Plug::kNone;
   } else {
-    return Refuse("is no plug (board, loopback or none)", value);
+    return Refuse("is no plug (board, loopback, loopback:FAULT:... or none)", value);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bench/bench.h"
+#include "bench/loopback.h"
 #include "platform/pcclock.h"
 
 namespace bench::settings {
@@ -19,6 +20,7 @@ struct Settings {
   uint8_t portCount = 1;
   uint16_t bases[kMaxPorts] = {0x378, 0, 0};
   Plug plug = Plug::kBoard;
+  loopback::Faults loopbackFaults;  // with plug=loopback:FAULT:...
   bool clockGiven = false;
   platform::pcclock::Reading clock;
   uint32_t stormPerMinute = 0;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "bench/bench.h"
+#include "platform/fake/lines.h"
 #include "platform/biosdata.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -187,6 +188,7 @@ void Reset() {
   machine.clockStart.date = platform::CalendarDate{1999, 7, 14};
   machine.clockStart.time = platform::TimeOfDay{12, 0, 0, 0};
   machine.folders.insert("C:\\ZORODAVI");
+  ResetLines();
 }
 
 uint64_t Now() { return machine.now; }

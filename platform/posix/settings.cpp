@@ -11,10 +11,12 @@ namespace {
 
 const char* programName = "lpt";
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     "Usage: %s [--help | --version]\n"
     "Takes no other arguments: the program is driven by keys (F10 ends it).\n"
-    "\n"
+    "\n";
+
+constexpr const char* kEnvironmentHelp =
     "Settings, from the environment:\n"
     "  LPT_BENCH=SETTINGS  use the simulated bench instead of the hardware.\n"
     "                      SETTINGS is a comma-separated list (empty: defaults):\n"
@@ -23,6 +25,9 @@ constexpr const char* kHelp =
     "                                (default 378)\n"
     "      plug=board|loopback|none  what hangs on the ports (default board: the\n"
     "                                interface board, receiver on select line 14)\n"
+    "      plug=loopback:FAULT:...   a loopback plug with faults: open=Dn (wire cut),\n"
+    "                                short=Dm+Dn (wires touch), low=INPUT, high=INPUT\n"
+    "                                (INPUT: Error, Select, PaperEnd, Ack, Busy)\n"
     "      clock=YYYY-MM-DDTHH:MM:SS the PC clock at start (default: local time)\n"
     "      storm=N                   random lightning, N events a minute on average\n"
     "      seed=N                    seed of the random lightning\n"
@@ -35,7 +40,8 @@ constexpr const char* kHelp =
     "  LPT_DRIVE_C=DIR     the directory that stands for drive C: (default $HOME);\n"
     "                      c:\\Zorodavi\\19990714.GEW is DIR/Zorodavi/19990714.GEW\n";
 
-// An argument echoed in a message must not be able to steer the terminal.
+}  // namespace
+
 void PrintPlain(const char* text, FILE* to) {
   for (const char* p = text; *p != '\0'; ++p) {
     const auto c = static_cast<unsigned char>(*p);
@@ -43,13 +49,18 @@ void PrintPlain(const char* text, FILE* to) {
   }
 }
 
-}  // namespace
+void TakeProgramName(const char* argv0) {
+  if (argv0 == nullptr || *argv0 == '\0') return;
+  const char* slash = std::strrchr(argv0, '/');
+  programName = slash != nullptr ? slash + 1 : argv0;
+}
+
+void PrintEnvironmentHelp(FILE* out) { std::fputs(kEnvironmentHelp, out); }
+
+void PrintVersion(FILE* out) { std::fprintf(out, "%s %s\n", programName, LPT_VERSION); }
 
 int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
-  if (argc > 0 && argv[0] != nullptr && *argv[0] != '\0') {
-    const char* slash = std::strrchr(argv[0], '/');
-    programName = slash != nullptr ? slash + 1 : argv[0];
-  }
+  TakeProgramName(argc > 0 ? argv[0] : nullptr);
   bool help = false;
   bool version = false;
   for (int i = 1; i < argc; ++i) {
@@ -67,9 +78,10 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
     return 2;
   }
   if (help) {
-    std::fprintf(out, kHelp, programName);
+    std::fprintf(out, kUsage, programName);
+    PrintEnvironmentHelp(out);
   } else if (version) {
-    std::fprintf(out, "%s %s\n", programName, LPT_VERSION);
+    PrintVersion(out);
   } else {
     return -1;
   }

@@ -13,5 +13,17 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err);
 
 // The program's name for messages ("porttest"), from argv[0].
 const char* ProgramName();
+void TakeProgramName(const char* argv0);
+
+// The settings half of --help (the environment variables), for programs
+// with a usage of their own.
+void PrintEnvironmentHelp(FILE* out);
+
+// "porttest 1.0.0": the name and the package's version.
+void PrintVersion(FILE* out);
+
+// An argument echoed in a message must not be able to steer the terminal:
+// control bytes are printed as '?'.
+void PrintPlain(const char* text, FILE* to);
 
 }  // namespace posixsettings

@@ -1,0 +1,88 @@
+#include "platform/posix/linearguments.h"
+
+#include <cstring>
+
+#include "platform/portrequest.h"
+#include "platform/posix/settings.h"
+
+namespace posixlines {
+namespace {
+
+constexpr int16_t kHighestPort = 3;  // the BIOS table lists LPT1..LPT3
+
+int16_t requestedPort = 0;
+
+constexpr const char* kUsage =
+    "Usage: %s [--port N]\n"
+    "Checks one parallel port by itself and ends: one line per step, then a\n"
+    "verdict. Exit code 0: every check passed; 1: a check failed or no loopback\n"
+    "plug was found; 2: a bad argument or setting; 10..13: the port could not be\n"
+    "reached.\n"
+    "\n"
+    "  --port N   check LPTN (1..3) without the port dialog; this stands for the\n"
+    "             answer J to the printer warning: unplug any printer first.\n"
+    "             Without it the dialog runs on the terminal.\n"
+    "\n";
+
+// 1..3 as a single digit; anything else is refused.
+bool ParsePort(const char* text, int16_t& port) {
+  if (text == nullptr || text[0] < '1' || text[0] > '0' + kHighestPort || text[1] != '\0') return false;
+  port = static_cast<int16_t>(text[0] - '0');
+  return true;
+}
+
+int Refuse(FILE* err, const char* what) {
+  std::fprintf(err, "%s: %s (see %s --help)\n", posixsettings::ProgramName(), what,
+               posixsettings::ProgramName());
+  return 2;
+}
+
+}  // namespace
+
+int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
+  posixsettings::TakeProgramName(argc > 0 ? argv[0] : nullptr);
+  requestedPort = 0;
+  bool help = false;
+  bool portGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+      help = true;
+      continue;
+    }
+    const char* value = nullptr;
+    if (std::strcmp(argument, "--port") == 0) {
+      if (i + 1 >= argc) return Refuse(err, "--port needs a port number, 1 to 3");
+      value = argv[++i];
+    } else if (std::strncmp(argument, "--port=", 7) == 0) {
+      value = argument + 7;
+    } else {
+      std::fprintf(err, "%s: unknown argument '", posixsettings::ProgramName());
+      posixsettings::PrintPlain(argument, err);
+      std::fprintf(err, "' (see %s --help)\n", posixsettings::ProgramName());
+      return 2;
+    }
+    if (portGiven) return Refuse(err, "--port is given twice");
+    portGiven = true;
+    if (!ParsePort(value, requestedPort)) {
+      std::fprintf(err, "%s: --port '", posixsettings::ProgramName());
+      posixsettings::PrintPlain(value, err);
+      std::fprintf(err, "' is no port number: use 1, 2 or 3 (LPT1..LPT3)\n");
+      return 2;
+    }
+  }
+  if (!help) return -1;
+  std::fprintf(out, kUsage, posixsettings::ProgramName());
+  posixsettings::PrintEnvironmentHelp(out);
+  return 0;
+}
+
+int16_t RequestedPort() { return requestedPort; }
+
+}  // namespace posixlines
+
+namespace platform {
+
+int16_t RequestedPortNumber() { return posixlines::RequestedPort(); }
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// Report lines on Linux: plain UTF-8 lines on standard output, so a check
+// runs the same over ssh, in a pipe or in a script.
+#include "platform/reportline.h"
+
+#include <cstdio>
+
+#include "platform/posix/terminal.h"
+#include "platform/posix/utf8.h"
+
+namespace platform {
+
+void WriteReportLine(lpt::TextView text) {
+  // The port dialog may have drawn on the terminal: it is given back first,
+  // so the lines follow on the plain stream.
+  if (posixterm::Active()) posixterm::Finish(nullptr);
+  char line[lpt::kMaxTextLength * 3 + 1] = "";
+  size_t length = 0;
+  posixutf8::AppendCp437(text, true, line, sizeof line, length);
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
+  // Each line is out before the next step touches the port, so a hang
+  // shows where it happened.
+  std::fflush(stdout);
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#include "portcheck/loopback.h"
+
+#include "lptport/lines.h"
+#include "lptport/portselect.h"
+#include "platform/portio.h"
+
+namespace portcheck {
+
+const Wire kWires[kWireCount] = {
+    {2, lptport::kErrorBit, 15, "Error", false},
+    {3, lptport::kSelectBit, 13, "Select", false},
+    {4, lptport::kPaperEndBit, 12, "Paper end", false},
+    {5, lptport::kAckBit, 10, "Acknowledge", false},
+    {6, lptport::kBusyBit, 11, "Busy", true},
+};
+
+namespace {
+
+constexpr uint8_t kAllWires = (1u << kWireCount) - 1;
+
+constexpr uint8_t Bit(uint8_t wire) { return static_cast<uint8_t>(1u << wire); }
+
+uint8_t StatusAfter(uint8_t data) {
+  platform::PortWrite(lptport::DataPort, data);
+  // The first read gives the inputs time to settle behind a slow cable.
+  platform::PortRead(lptport::StatusPort);
+  return platform::PortRead(lptport::StatusPort);
+}
+
+// What one wire's input showed across the ten steps, against what it should.
+struct Trace {
+  uint8_t highSteps;  // bit j: the input read high while Dj was alone high
+  uint8_t lowSteps;   // bit j: the input read high while Dj was alone low
+};
+
+Trace TraceOf(const LoopbackReadings& readings, uint8_t wire) {
+  Trace trace{0, 0};
+  for (uint8_t j = 0; j < kWireCount; ++j) {
+    if ((InputLevels(readings.aloneHigh[j]) & Bit(wire)) != 0) trace.highSteps |= Bit(j);
+    if ((InputLevels(readings.aloneLow[j]) & Bit(wire)) != 0) trace.lowSteps |= Bit(j);
+  }
+  return trace;
+}
+
+WireVerdict JudgeWire(const Trace& trace, uint8_t wire) {
+  const uint8_t own = Bit(wire);
+  const uint8_t others = static_cast<uint8_t>(kAllWires & ~own);
+  // Right: high only in its own high step, low only in its own low step.
+  if (trace.highSteps == own && trace.lowSteps == others) return {WireFault::kNone, 0};
+  if (trace.highSteps == kAllWires && trace.lowSteps == kAllWires) return {WireFault::kStuckHigh, 0};
+  if (trace.highSteps == 0 && trace.lowSteps == 0) return {WireFault::kStuckLow, 0};
+  if (trace.highSteps == others && trace.lowSteps == own) return {WireFault::kInverted, 0};
+  // Another line that moves this input: high with Dj alone high, or low
+  // with Dj alone low.
+  const uint8_t partners = static_cast<uint8_t>(((trace.highSteps | ~trace.lowSteps) & others));
+  if (partners != 0) return {WireFault::kShorted, partners};
+  return {WireFault::kWrong, 0};
+}
+
+bool InputsMoved(const LoopbackReadings& readings) {
+  const uint8_t first = InputLevels(readings.aloneHigh[0]);
+  for (uint8_t j = 0; j < kWireCount; ++j) {
+    if (InputLevels(readings.aloneHigh[j]) != first || InputLevels(readings.aloneLow[j]) != first) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint8_t InputLevels(uint8_t status) {
+  uint8_t levels = 0;
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) {
+    const bool set = (status & kWires[wire].statusBit) != 0;
+    if (set != kWires[wire].inverted) levels |= Bit(wire);  // Busy is inverted by the port
+  }
+  return levels;
+}
+
+LoopbackReadings ReadLoopback() {
+  LoopbackReadings readings;
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) {
+    readings.aloneHigh[wire] = StatusAfter(Bit(wire));
+    readings.aloneLow[wire] = StatusAfter(static_cast<uint8_t>(kAllWires & ~Bit(wire)));
+  }
+  return readings;
+}
+
+LoopbackVerdict JudgeLoopback(const LoopbackReadings& readings) {
+  LoopbackVerdict verdict;
+  verdict.plugFound = InputsMoved(readings);
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) verdict.wires[wire] = JudgeWire(TraceOf(readings, wire), wire);
+  return verdict;
+}
+
+}  // namespace portcheck

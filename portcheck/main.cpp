@@ -1,0 +1,4 @@
+#include "platform/program.h"
+#include "portcheck/run.h"
+
+void ProgramMain() { portcheck::RunProgram(); }
