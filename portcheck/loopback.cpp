@@ -42,6 +42,51 @@ Trace TraceOf(const LoopbackReadings& readings, uint8_t wire) {
   return trace;
 }
 
+// Whether the input's level in every step is `rule` of the data lines in
+// `lines` (AND: high only while all are high; OR: high while any is).
+enum class Join : uint8_t { kAnd, kOr };
+
+bool Follows(const Trace& trace, uint8_t lines, Join rule) {
+  for (uint8_t j = 0; j < kWireCount; ++j) {
+    const uint8_t steps[2] = {Bit(j), static_cast<uint8_t>(kAllWires & ~Bit(j))};
+    const bool seen[2] = {(trace.highSteps & Bit(j)) != 0, (trace.lowSteps & Bit(j)) != 0};
+    for (uint8_t k = 0; k < 2; ++k) {
+      const uint8_t driven = static_cast<uint8_t>(steps[k] & lines);
+      const bool level = rule == Join::kAnd ? driven == lines : driven != 0;
+      if (level != seen[k]) return false;
+    }
+  }
+  return true;
+}
+
+uint8_t BitCount(uint8_t bits) {
+  uint8_t count = 0;
+  for (; bits != 0; bits = static_cast<uint8_t>(bits & (bits - 1))) ++count;
+  return count;
+}
+
+// Wires that touch: the input reads its own line joined with others, the
+// low driver winning (AND) or the high one (OR). The fewest partners that
+// explain every step; 0 when none do.
+uint8_t ShortPartners(const Trace& trace, uint8_t wire) {
+  uint8_t best = 0;
+  for (uint8_t partners = 1; partners <= kAllWires; ++partners) {
+    if ((partners & Bit(wire)) != 0) continue;
+    if (best != 0 && BitCount(partners) >= BitCount(best)) continue;
+    const uint8_t lines = static_cast<uint8_t>(partners | Bit(wire));
+    if (Follows(trace, lines, Join::kAnd) || Follows(trace, lines, Join::kOr)) best = partners;
+  }
+  return best;
+}
+
+// Crossed wires: the input follows another single line instead of its own.
+uint8_t CrossedWith(const Trace& trace, uint8_t wire) {
+  for (uint8_t j = 0; j < kWireCount; ++j) {
+    if (j != wire && Follows(trace, Bit(j), Join::kAnd)) return Bit(j);
+  }
+  return 0;
+}
+
 WireVerdict JudgeWire(const Trace& trace, uint8_t wire) {
   const uint8_t own = Bit(wire);
   const uint8_t others = static_cast<uint8_t>(kAllWires & ~own);
@@ -50,10 +95,8 @@ WireVerdict JudgeWire(const Trace& trace, uint8_t wire) {
   if (trace.highSteps == kAllWires && trace.lowSteps == kAllWires) return {WireFault::kStuckHigh, 0};
   if (trace.highSteps == 0 && trace.lowSteps == 0) return {WireFault::kStuckLow, 0};
   if (trace.highSteps == others && trace.lowSteps == own) return {WireFault::kInverted, 0};
-  // Another line that moves this input: high with Dj alone high, or low
-  // with Dj alone low.
-  const uint8_t partners = static_cast<uint8_t>(((trace.highSteps | ~trace.lowSteps) & others));
-  if (partners != 0) return {WireFault::kShorted, partners};
+  if (const uint8_t partners = ShortPartners(trace, wire)) return {WireFault::kShorted, partners};
+  if (const uint8_t line = CrossedWith(trace, wire)) return {WireFault::kCrossed, line};
   return {WireFault::kWrong, 0};
 }
 

@@ -39,13 +39,14 @@ enum class WireFault : uint8_t {
   kStuckHigh,
   kStuckLow,
   kInverted,
-  kShorted,  // follows other data lines too (the partners)
+  kShorted,  // its wire touches others (the partners): joined levels
+  kCrossed,  // follows another single line (the partner) instead of its own
   kWrong,    // changes, but by no rule above
 };
 
 struct WireVerdict {
   WireFault fault = WireFault::kNone;
-  uint8_t partners = 0;  // for kShorted: bit n for Dn
+  uint8_t partners = 0;  // for kShorted and kCrossed: bit n for Dn
 };
 
 struct LoopbackVerdict {

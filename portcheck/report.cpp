@@ -69,6 +69,8 @@ lpt::TextView FaultText(WireFault fault) {
       return "inverted";
     case WireFault::kShorted:
       return "shorted to ";
+    case WireFault::kCrossed:
+      return "follows ";
     case WireFault::kWrong:
       break;
   }
@@ -111,7 +113,10 @@ lpt::Text WireLine(uint8_t wire, const WireVerdict& verdict) {
   text.Append(w.inputName);
   text.Append(": ");
   text.Append(FaultText(verdict.fault));
-  if (verdict.fault == WireFault::kShorted) AppendBitNames(text, verdict.partners, false);
+  if (verdict.fault == WireFault::kShorted || verdict.fault == WireFault::kCrossed) {
+    AppendBitNames(text, verdict.partners, false);
+  }
+  if (verdict.fault == WireFault::kCrossed) text.Append(" instead (crossed wires)");
   return text;
 }
 

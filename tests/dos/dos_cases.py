@@ -378,3 +378,44 @@ CASES.update({
         place_in=(LOG_FILE_STEPS["create"],),
     ),
 })
+
+# portcheck on DOSBox's device: data and control read back what was written,
+# the status never follows the data lines, so the latches pass and no plug
+# is found.
+PORTCHECK_REPORT = [
+    (1, "Checking LPT1 at 0378h"),
+    (2, "Data register, 00h FFh 55h AAh: passed"),
+    (3, "Data register, walking one: passed"),
+    (4, "Data register, walking zero: passed"),
+    (5, "Control register bits 0..3: passed"),
+    (6, "Loopback plug: no loopback plug found (no input follows D0..D4)"),
+    (7, re.compile(r"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h")),
+    (8, "Verdict: no loopback plug: the registers passed, the lines were not tested"),
+    (9, ""),
+]
+CASES.update({
+    "portcheck_latches_and_verdict": Case(
+        program="PORTCHK.COM",
+        script="""
+            # three ports listed, LPT1 offered: Enter takes it
+            snap CHOICE
+            key enter
+        """,
+        exit_code=1,
+        screens={"CHOICE": [(4, "         Adresse von LPT1 :                        0378H"),
+                            (8, "         Bitte wählen Sie :     1")],
+                 "FINAL": PORTCHECK_REPORT},
+        cursor=(1, 9),
+    ),
+    "portcheck_no_usable_port": Case(
+        program="PORTCHK.COM",
+        port=False,
+        script="",
+        exit_code=1,
+        # The report line follows the command at the DOS prompt, as a DOS
+        # program's output does.
+        screens={"FINAL": [(21, "C:\\>RUNKEYS.COM PORTCHK.COM TEST.KEY"),
+                           (22, "No parallel port installed (the BIOS table lists none)")]},
+        cursor=(1, 23),
+    ),
+})

@@ -1,0 +1,125 @@
+#!/bin/sh
+# The built portcheck on the bench as scripts and users run it: plain lines
+# on standard output with --port (no terminal at all), the exit codes, a
+# reader that goes away early, the refusals; then the port dialog in tmux,
+# given back to plain lines for the report.
+#
+# usage: portcheck_e2e.sh PATH_TO_portcheck
+set -u
+export LC_ALL=C.UTF-8
+
+PROGRAM=$1
+SCENARIO=none
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+e2e_begin portcheck
+
+# run BENCH ARGS...: stdout to $WORK/out, stderr to $WORK/err, code in rc;
+# standard input from /dev/null and no terminal anywhere.
+run() {
+  _bench=$1
+  shift
+  LPT_BENCH=$_bench "$PROGRAM" "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
+  rc=$?
+}
+
+expect_rc() {  # code
+  [ "$rc" = "$1" ] || fail "exit code $rc, expected $1 (stderr: $(cat "$WORK/err"))"
+}
+
+expect_line() {  # text
+  grep -qxF -- "$1" "$WORK/out" || { fail "no line \"$1\" in:"; cat "$WORK/out"; }
+}
+
+SCENARIO=whole
+run "plug=loopback" --port 1
+expect_rc 0
+cat >"$WORK/expected" <<'OUT'
+Checking LPT1 at 0378h
+Data register, 00h FFh 55h AAh: passed
+Data register, walking one: passed
+Data register, walking zero: passed
+Control register bits 0..3: passed
+D0 -> pin 15 Error: passed
+D1 -> pin 13 Select: passed
+D2 -> pin 12 Paper end: passed
+D3 -> pin 10 Acknowledge: passed
+D4 -> pin 11 Busy: passed
+Port restored: data 00h, control 0Ch
+Verdict: passed
+OUT
+cmp -s "$WORK/expected" "$WORK/out" || { fail "report differs:"; diff "$WORK/expected" "$WORK/out"; }
+[ -s "$WORK/err" ] && fail "stderr: $(cat "$WORK/err")"
+# Plain lines: no escape sequence of a terminal.
+grep -q "$(printf '\033')" "$WORK/out" && fail "terminal codes in the report"
+
+SCENARIO=faults
+run "ports=378,278,plug=loopback:open=D2" --port=2
+expect_rc 1
+expect_line "Checking LPT2 at 0278h"
+expect_line "D2 -> pin 12 Paper end: stuck high"
+expect_line "Verdict: FAILED: D2"
+run "plug=loopback:short=D1+D2" --port 1
+expect_rc 1
+expect_line "D1 -> pin 13 Select: shorted to D2"
+expect_line "D2 -> pin 12 Paper end: shorted to D1"
+run "plug=loopback:low=Busy" --port 1
+expect_rc 1
+expect_line "D4 -> pin 11 Busy: stuck low"
+run "plug=none" --port 1
+expect_rc 1
+expect_line "Loopback plug: no loopback plug found (no input follows D0..D4)"
+expect_line "Verdict: no loopback plug: the registers passed, the lines were not tested"
+run "ports=none" --port 1
+expect_rc 1
+expect_line "No parallel port installed (the BIOS table lists none)"
+
+# A reader that takes one line and goes: the program still ends by itself
+# with its verdict's code, not by SIGPIPE.
+SCENARIO=pipe
+LPT_BENCH=plug=loopback:open=D0 sh -c "\"$PROGRAM\" --port 1; echo \$? >\"$WORK/pipe.rc\"" </dev/null | head -1 >"$WORK/out"
+[ "$(cat "$WORK/pipe.rc")" = 1 ] || fail "exit code $(cat "$WORK/pipe.rc") behind a closed pipe, expected 1"
+[ "$(cat "$WORK/out")" = "Checking LPT1 at 0378h" ] || fail "first line: $(cat "$WORK/out")"
+
+SCENARIO=refusals
+for args in "--port 0" "--port 4" "--port x" "--port" "--port 1 --port 1" "--frobnicate"; do
+  # shellcheck disable=SC2086
+  run "plug=loopback" $args
+  LABEL=$args expect_rc 2
+  [ -s "$WORK/out" ] && LABEL=$args fail "stdout: $(cat "$WORK/out")"
+  grep -q "^portcheck: " "$WORK/err" || LABEL=$args fail "no message: $(cat "$WORK/err")"
+done
+run "ports=378,0" --port 2
+expect_rc 2
+grep -qF "LPT2 has no address" "$WORK/err" || fail "empty entry: $(cat "$WORK/err")"
+run "ports=378" --port 3
+expect_rc 2
+grep -qF "there is no LPT3" "$WORK/err" || fail "missing port: $(cat "$WORK/err")"
+run "plug=loopback"
+expect_rc 2
+grep -qF "the port dialog needs a terminal: name the port with --port N" "$WORK/err" ||
+  fail "no terminal: $(cat "$WORK/err")"
+run "plug=printer" --port 1
+expect_rc 2
+run "plug=loopback" --help
+expect_rc 0
+grep -qF -- "--port N" "$WORK/out" || fail "--help does not show --port"
+grep -qF "plug=loopback:FAULT" "$WORK/out" || fail "--help does not show the plug faults"
+
+# The dialog on the terminal, then the report as plain lines below it.
+E2E_STTY=1
+write_runner <<RUN
+LPT_BENCH=ports=378,278,plug=loopback:short=D3+D4 "$PROGRAM" 2>"$WORK/\$name.err"
+RUN
+SCENARIO=dialog
+run_in_pane "$SCENARIO"
+wait_for_text "Bitte wählen Sie"
+keys Enter
+wait_for_exit 1
+wait_for_text "Verdict: FAILED: D3, D4"
+screen | grep -qxF "Checking LPT2 at 0278h" || fail "LPT2 (offered last) was not checked"
+screen | grep -qF "Bitte wählen" && fail "the dialog stayed on the screen"
+[ -s "$WORK/$SCENARIO.err" ] && fail "stderr: $(cat "$WORK/$SCENARIO.err")"
+finish
+
+e2e_end "portcheck end to end: all scenarios passed"

@@ -1,0 +1,241 @@
+// portcheck run whole on the fake: the bench's plug variants, registers
+// that do not hold what is written, the port's choice and its restoring.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/bench.h"
+#include "platform/fake/fake.h"
+#include "platform/fake/lines.h"
+#include "portcheck/run.h"
+
+namespace portchecktest {
+namespace {
+
+constexpr uint16_t kData = 0x378;
+constexpr uint16_t kStatus = 0x379;
+constexpr uint16_t kControl = 0x37A;
+
+using Lines = std::vector<std::string>;
+
+const Lines kRegistersPassed = {
+    "Checking LPT1 at 0378h",
+    "Data register, 00h FFh 55h AAh: passed",
+    "Data register, walking one: passed",
+    "Data register, walking zero: passed",
+    "Control register bits 0..3: passed",
+};
+
+class PortcheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+  void TearDown() override { bench::Reset(); }
+
+  static void OnBench(const std::string& settings, int16_t requestedPort = 1) {
+    char message[200] = {};
+    ASSERT_TRUE(bench::Configure(settings.c_str(), message, sizeof message)) << message;
+    fake::UseBench(true);
+    fake::SetRequestedPort(requestedPort);
+  }
+
+  static fake::RunResult Run() { return fake::Run([] { portcheck::RunProgram(); }); }
+
+  // The lines after the register checks, up to the restoring.
+  static Lines PlugLines() {
+    const Lines& all = fake::ReportLines();
+    if (all.size() < kRegistersPassed.size() + 2) return all;
+    return Lines(all.begin() + static_cast<long>(kRegistersPassed.size()), all.end() - 2);
+  }
+
+  static std::string Verdict() { return fake::ReportLines().empty() ? "" : fake::ReportLines().back(); }
+
+  static size_t WritesTo(uint16_t address) {
+    size_t count = 0;
+    for (const auto& write : fake::Writes()) count += write.first == address ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
+  OnBench("plug=loopback");
+  const fake::RunResult result = Run();
+  EXPECT_EQ(result.end, fake::RunResult::End::EndProgram);
+  EXPECT_EQ(result.exitCode, 0);
+  Lines expected = kRegistersPassed;
+  for (const char* line : {"D0 -> pin 15 Error: passed", "D1 -> pin 13 Select: passed",
+                           "D2 -> pin 12 Paper end: passed", "D3 -> pin 10 Acknowledge: passed",
+                           "D4 -> pin 11 Busy: passed", "Port restored: data 00h, control 0Ch",
+                           "Verdict: passed"}) {
+    expected.push_back(line);
+  }
+  EXPECT_EQ(fake::ReportLines(), expected);
+}
+
+struct PlugCase {
+  const char* plug;
+  Lines wires;  // the lines between the register checks and the restoring
+  const char* verdict;
+};
+
+TEST_F(PortcheckTest, EveryFaultOfThePlugGivesItsNamedVerdict) {
+  const std::string ok0 = "D0 -> pin 15 Error: passed";
+  const std::string ok1 = "D1 -> pin 13 Select: passed";
+  const std::string ok2 = "D2 -> pin 12 Paper end: passed";
+  const std::string ok3 = "D3 -> pin 10 Acknowledge: passed";
+  const std::string ok4 = "D4 -> pin 11 Busy: passed";
+  const PlugCase cases[] = {
+      {"loopback:open=D2", {ok0, ok1, "D2 -> pin 12 Paper end: stuck high", ok3, ok4}, "Verdict: FAILED: D2"},
+      {"loopback:open=D4", {ok0, ok1, ok2, ok3, "D4 -> pin 11 Busy: stuck high"}, "Verdict: FAILED: D4"},
+      {"loopback:low=Busy", {ok0, ok1, ok2, ok3, "D4 -> pin 11 Busy: stuck low"}, "Verdict: FAILED: D4"},
+      {"loopback:low=Error", {"D0 -> pin 15 Error: stuck low", ok1, ok2, ok3, ok4}, "Verdict: FAILED: D0"},
+      {"loopback:high=Ack", {ok0, ok1, ok2, "D3 -> pin 10 Acknowledge: stuck high", ok4}, "Verdict: FAILED: D3"},
+      {"loopback:short=D1+D2",
+       {ok0, "D1 -> pin 13 Select: shorted to D2", "D2 -> pin 12 Paper end: shorted to D1", ok3, ok4},
+       "Verdict: FAILED: D1, D2"},
+      {"loopback:short=D0+D4",
+       {"D0 -> pin 15 Error: shorted to D4", ok1, ok2, ok3, "D4 -> pin 11 Busy: shorted to D0"},
+       "Verdict: FAILED: D0, D4"},
+      {"loopback:short=D0+D1+D3",
+       {"D0 -> pin 15 Error: shorted to D1, D3", "D1 -> pin 13 Select: shorted to D0, D3", ok2,
+        "D3 -> pin 10 Acknowledge: shorted to D0, D1", ok4},
+       "Verdict: FAILED: D0, D1, D3"},
+      {"loopback:open=D1:short=D3+D4:low=Error",
+       {"D0 -> pin 15 Error: stuck low", "D1 -> pin 13 Select: stuck high", ok2,
+        "D3 -> pin 10 Acknowledge: shorted to D4", "D4 -> pin 11 Busy: shorted to D3"},
+       "Verdict: FAILED: D0, D1, D3, D4"},
+      // Every input at one level: no plug, rather than five faults.
+      {"none", {"Loopback plug: no loopback plug found (no input follows D0..D4)"},
+       "Verdict: no loopback plug: the registers passed, the lines were not tested"},
+      {"loopback:low=Error:low=Select:low=PaperEnd:low=Ack:low=Busy",
+       {"Loopback plug: no loopback plug found (no input follows D0..D4)"},
+       "Verdict: no loopback plug: the registers passed, the lines were not tested"},
+  };
+  for (const PlugCase& c : cases) {
+    fake::Reset();
+    OnBench(std::string("plug=") + c.plug);
+    const fake::RunResult result = Run();
+    EXPECT_EQ(result.exitCode, 1) << c.plug;
+    EXPECT_EQ(PlugLines(), c.wires) << c.plug;
+    EXPECT_EQ(Verdict(), c.verdict) << c.plug;
+    const Lines& all = fake::ReportLines();
+    ASSERT_GE(all.size(), kRegistersPassed.size()) << c.plug;
+    EXPECT_EQ(Lines(all.begin(), all.begin() + static_cast<long>(kRegistersPassed.size())), kRegistersPassed)
+        << c.plug;
+  }
+}
+
+TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
+  OnBench("plug=loopback:open=D2");
+  bench::Write(kControl, 0x15);  // Strobe low, interrupt enabled
+  bench::Write(kData, 0x5A);
+  fake::ClearTrace();
+  Run();
+  const auto writes = fake::Writes();
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_EQ(writes[writes.size() - 2], std::make_pair(kControl, uint8_t{0x15}));
+  EXPECT_EQ(writes.back(), std::make_pair(kData, uint8_t{0x5A}));
+  EXPECT_EQ(bench::Read(kData), 0x5A);
+  EXPECT_EQ(bench::Read(kControl) & 0x1F, 0x15);
+  EXPECT_EQ(fake::ReportLines()[fake::ReportLines().size() - 2], "Port restored: data 5Ah, control 15h");
+  // The checks themselves run with interrupts off and the data lines driving.
+  for (size_t i = 0; i + 2 < writes.size(); ++i) {
+    if (writes[i].first == kControl) {
+      EXPECT_EQ(writes[i].second & 0xF0, 0) << i;
+    }
+  }
+}
+
+// A plain port whose registers answer from the last byte written, with the
+// bits in `stuckLow` and `dropped` lost on the way back.
+void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFound = 0x0C) {
+  fake::SetBiosPorts(1, kData);
+  fake::SetRequestedPort(1);
+  fake::SetPortReader([=](uint16_t address) -> uint8_t {
+    uint8_t last = address == kControl ? controlFound : 0x00;
+    for (const auto& write : fake::Writes()) {
+      if (write.first == address) last = write.second;
+    }
+    if (address == kData) return static_cast<uint8_t>(last & ~dataStuckLow);
+    if (address == kControl) return static_cast<uint8_t>((last & ~controlDropped) | 0xE0);
+    return 0x7F;  // nothing plugged in
+  });
+}
+
+TEST_F(PortcheckTest, RegisterBitsThatDoNotComeBackAreNamed) {
+  PlainPort(0x04, 0x01);
+  const fake::RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 1);
+  const Lines expected = {
+      "Checking LPT1 at 0378h",
+      "Data register, 00h FFh 55h AAh: FAILED, wrote FFh, read FBh (D2)",
+      "Data register, walking one: FAILED, wrote 04h, read 00h (D2)",
+      "Data register, walking zero: FAILED, wrote FEh, read FAh (D2)",
+      "Control register bits 0..3: FAILED, wrote 01h, read 00h (Strobe)",
+      "Loopback plug: no loopback plug found (no input follows D0..D4)",
+      "Port restored: data 00h, control 0Ch",
+      "Verdict: FAILED: data register, control register, no loopback plug",
+  };
+  EXPECT_EQ(fake::ReportLines(), expected);
+}
+
+TEST_F(PortcheckTest, ControlBitsFiveToSevenAreNotWrittenBack) {
+  // The unlatched bits read 1; bit 5 written back would turn the data lines to input.
+  PlainPort(0, 0, 0xE4);
+  Run();
+  const auto writes = fake::Writes();
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_EQ(writes[writes.size() - 2], std::make_pair(kControl, uint8_t{0x04}));
+}
+
+TEST_F(PortcheckTest, UnderADriversCopyTheControlLineSaysSo) {
+  OnBench("plug=loopback");
+  fake::SetControlReadsRegister(false);
+  Run();
+  ASSERT_GE(fake::ReportLines().size(), 5u);
+  EXPECT_EQ(fake::ReportLines()[4],
+            "Control register bits 0..3: passed (ppdev: read from the driver's copy, not from the port)");
+}
+
+TEST_F(PortcheckTest, WithoutANamedPortTheDialogChooses) {
+  OnBench("ports=378,278,plug=loopback", 0);
+  fake::PushText("\r");  // the dialog offers the last port, LPT2
+  const fake::RunResult result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_FALSE(fake::ReportLines().empty());
+  EXPECT_EQ(fake::ReportLines()[0], "Checking LPT2 at 0278h");
+  EXPECT_EQ(WritesTo(kData), 0u);
+  EXPECT_GT(WritesTo(0x278), 0u);
+}
+
+TEST_F(PortcheckTest, RefusalsTouchNoRegister) {
+  struct Case {
+    const char* bench;
+    int16_t requested;
+    const char* keys;
+    int exitCode;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"ports=none", 1, "", 1, {"No parallel port installed (the BIOS table lists none)"}},
+      {"ports=0,0", 0, "", 1, {"No parallel port installed (the BIOS table lists none)"}},
+      {"ports=378", 2, "", 2, {"The named port is not installed (the BIOS table has no address for it)"}},
+      {"ports=378,0", 2, "", 2, {"The named port is not installed (the BIOS table has no address for it)"}},
+      // The printer warning not answered with J: the dialog's own end.
+      {"ports=378", 0, "\r", 0, {}},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    OnBench(c.bench, c.requested);
+    fake::PushText(c.keys);
+    const fake::RunResult result = Run();
+    EXPECT_EQ(result.end, fake::RunResult::End::EndProgram) << c.bench;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.bench;
+    EXPECT_EQ(fake::ReportLines(), c.lines) << c.bench;
+    EXPECT_TRUE(fake::Writes().empty()) << c.bench;
+  }
+}
+
+}  // namespace
+}  // namespace portchecktest
