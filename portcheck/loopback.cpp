@@ -7,11 +7,11 @@
 namespace portcheck {
 
 const Wire kWires[kWireCount] = {
-    {2, lptport::kErrorBit, 15, "Error", false},
-    {3, lptport::kSelectBit, 13, "Select", false},
-    {4, lptport::kPaperEndBit, 12, "Paper end", false},
-    {5, lptport::kAckBit, 10, "Acknowledge", false},
-    {6, lptport::kBusyBit, 11, "Busy", true},
+    {lptport::kErrorBit, 15, "Error", false},
+    {lptport::kSelectBit, 13, "Select", false},
+    {lptport::kPaperEndBit, 12, "Paper end", false},
+    {lptport::kAckBit, 10, "Acknowledge", false},
+    {lptport::kBusyBit, 11, "Busy", true},
 };
 
 namespace {

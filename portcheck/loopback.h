@@ -12,10 +12,9 @@ namespace portcheck {
 
 constexpr uint8_t kWireCount = 5;
 
-// One wire of the plug: the data line that drives it and the input it
-// reaches.
+// One wire of the plug, driven by data line Dn (pin n + 2) for wire n,
+// and the input it reaches.
 struct Wire {
-  uint8_t dataPin;
   uint8_t statusBit;  // mask in the status register
   uint8_t inputPin;
   lpt::TextView inputName;

@@ -6,8 +6,6 @@
 namespace portcheck {
 namespace {
 
-constexpr uint8_t kControlLines = 0x0F;  // Strobe, Autofeed, Init, Select-In
-
 struct PatternSet {
   const uint8_t* bytes;
   uint8_t count;
@@ -48,7 +46,7 @@ LatchCheck CheckControlRegister() {
   for (const uint8_t pattern : kControlPatterns) {
     platform::PortWrite(lptport::ControlPort, pattern);
     // Bits 4..7 are no lines; a port may read them as it likes.
-    const uint8_t read = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kControlLines);
+    const uint8_t read = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kControlLineBits);
     if (read != pattern) return {false, pattern, read};
   }
   return check;

@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
+#include "lptport/lines.h"
+
 namespace portcheck {
+
+// The control bits that carry lines: Strobe, Autofeed, Init, Select-In.
+constexpr uint8_t kControlLineBits =
+    lptport::kStrobeBit | lptport::kAutofeedBit | lptport::kInitBit | lptport::kSelectInBit;
 
 struct LatchCheck {
   bool passed = true;

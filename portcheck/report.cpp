@@ -1,12 +1,23 @@
 #include "portcheck/report.h"
 
+#include "lptport/lines.h"
 #include "screenkit/textout.h"
 
 namespace portcheck {
 namespace {
 
 constexpr lpt::TextView kPassed = ": passed";
-constexpr lpt::TextView kControlLineNames[] = {"Strobe", "Autofeed", "Init", "Select-In"};
+
+struct ControlLineName {
+  int16_t bitNumber;
+  lpt::TextView name;
+};
+constexpr ControlLineName kControlLineNames[] = {
+    {lptport::kStrobeBitNumber, "Strobe"},
+    {lptport::kAutofeedBitNumber, "Autofeed"},
+    {lptport::kInitBitNumber, "Init"},
+    {lptport::kSelectInBitNumber, "Select-In"},
+};
 
 void AppendHexByte(lpt::Text& text, uint8_t value) {
   text.Append(screenkit::HexText(value));
@@ -23,6 +34,18 @@ void AppendDataLineName(lpt::Text& text, uint8_t bit) {
   text.Append(static_cast<uint8_t>('0' + bit));
 }
 
+// A control bit by its line's name ("bit 5" for one without a line).
+void AppendControlBitName(lpt::Text& text, uint8_t bit) {
+  for (const ControlLineName& line : kControlLineNames) {
+    if (line.bitNumber == bit) {
+      text.Append(line.name);
+      return;
+    }
+  }
+  text.Append("bit ");
+  text.Append(static_cast<uint8_t>('0' + bit));
+}
+
 // "D2, D5" or "Strobe, Init": the names of the set bits.
 void AppendBitNames(lpt::Text& text, uint8_t bits, bool controlLines) {
   bool first = true;
@@ -30,7 +53,7 @@ void AppendBitNames(lpt::Text& text, uint8_t bits, bool controlLines) {
     if ((bits & (1u << bit)) == 0) continue;
     if (!first) text.Append(", ");
     first = false;
-    if (controlLines && bit < 4) text.Append(kControlLineNames[bit]);
+    if (controlLines) AppendControlBitName(text, bit);
     else AppendDataLineName(text, bit);
   }
 }

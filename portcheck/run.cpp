@@ -1,5 +1,6 @@
 #include "portcheck/run.h"
 
+#include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "platform/biosdata.h"
 #include "platform/console.h"
@@ -21,9 +22,7 @@ constexpr uint8_t kExitNoSuchPort = 2;
 // Control bits 0..4 (the four lines and interrupt enable) are restored.
 // Bits 5..7 are written 0: many ports read them as 1 whatever they hold,
 // and bit 5 set would turn the data lines to input.
-constexpr uint8_t kRestoredControlBits = 0x1F;
-// During the checks: the lines as found, no interrupt, data lines driving.
-constexpr uint8_t kControlLines = 0x0F;
+constexpr uint8_t kRestoredControlBits = kControlLineBits | lptport::kIrqEnableBit;
 
 uint8_t BiosPortCount() {
   return static_cast<uint8_t>(platform::BiosDataByte(platform::kBiosEquipmentHigh) >> 6);
@@ -101,11 +100,13 @@ void RunProgram() {
   platform::WriteReportLine(PortLine(lptport::PortNumber, lptport::DataPort));
   const uint8_t foundData = platform::PortRead(lptport::DataPort);
   const uint8_t foundControl = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kRestoredControlBits);
-  platform::PortWrite(lptport::ControlPort, static_cast<uint8_t>(foundControl & kControlLines));
+  // During the checks: the lines as found, no interrupt, data lines driving.
+  const uint8_t checkControl = static_cast<uint8_t>(foundControl & kControlLineBits);
+  platform::PortWrite(lptport::ControlPort, checkControl);
 
   Summary summary;
   CheckRegisters(summary);
-  platform::PortWrite(lptport::ControlPort, static_cast<uint8_t>(foundControl & kControlLines));
+  platform::PortWrite(lptport::ControlPort, checkControl);
   CheckPlug(summary);
 
   // Control first, then data, as every program writes them.
