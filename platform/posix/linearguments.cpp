@@ -13,7 +13,7 @@ constexpr int16_t kHighestPort = 3;  // the BIOS table lists LPT1..LPT3
 int16_t requestedPort = 0;
 
 constexpr const char* kUsage =
-    "Usage: %s [--port N]\n"
+    "Usage: %s [--port N | --help | --version]\n"
     "Checks one parallel port by itself and ends: one line per step, then a\n"
     "verdict. Exit code 0: every check passed; 1: a check failed or no loopback\n"
     "plug was found; 2: a bad argument or setting; 10..13: the port could not be\n"
@@ -43,11 +43,16 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
   posixsettings::TakeProgramName(argc > 0 ? argv[0] : nullptr);
   requestedPort = 0;
   bool help = false;
+  bool version = false;
   bool portGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
       help = true;
+      continue;
+    }
+    if (std::strcmp(argument, "--version") == 0) {
+      version = true;
       continue;
     }
     const char* value = nullptr;
@@ -71,9 +76,14 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
       return 2;
     }
   }
-  if (!help) return -1;
-  std::fprintf(out, kUsage, posixsettings::ProgramName());
-  posixsettings::PrintEnvironmentHelp(out);
+  if (help) {
+    std::fprintf(out, kUsage, posixsettings::ProgramName());
+    posixsettings::PrintEnvironmentHelp(out);
+  } else if (version) {
+    posixsettings::PrintVersion(out);
+  } else {
+    return -1;
+  }
   return 0;
 }
 

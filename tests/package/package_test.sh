@@ -89,7 +89,7 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || bad "Version is not $VERSION"
 
 programs=$(ls "$root/usr/bin")
-for program in porttest ifctest stormlog; do
+for program in porttest ifctest stormlog portcheck; do
   [ -x "$root/usr/bin/$program" ] || bad "no /usr/bin/$program"
 done
 # Every program with its page, compressed as Debian does, and its version.
@@ -118,7 +118,7 @@ gzip -9n -c "$SOURCE/README.md" | cmp -s - "$docs/README.md.gz" || bad "README.m
 # The DOS programs where the build made them, and none of the test images.
 dos=$root/usr/share/lpt-tools/dos
 if [ -f "$BUILD/dos/PORTTEST.COM" ]; then
-  for image in PORTTEST.COM IFCTEST.COM STORMLOG.COM; do
+  for image in PORTTEST.COM IFCTEST.COM STORMLOG.COM PORTCHK.COM; do
     [ -f "$dos/$image" ] || bad "no /usr/share/lpt-tools/dos/$image"
   done
   for image in "$dos"/*; do

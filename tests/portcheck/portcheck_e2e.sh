@@ -101,6 +101,9 @@ grep -qF "the port dialog needs a terminal: name the port with --port N" "$WORK/
   fail "no terminal: $(cat "$WORK/err")"
 run "plug=printer" --port 1
 expect_rc 2
+run "plug=loopback" --version
+expect_rc 0
+grep -qx "portcheck [0-9][0-9.]*" "$WORK/out" || fail "--version printed: $(cat "$WORK/out")"
 run "plug=loopback" --help
 expect_rc 0
 grep -qF -- "--port N" "$WORK/out" || fail "--help does not show --port"
