@@ -10,13 +10,13 @@
 #include "platform/fake/fake.h"
 #include "platform/fake/lines.h"
 #include "portcheck/run.h"
+#include "tests/support/program_fixture.h"
 
 namespace portchecktest {
 namespace {
 
-constexpr uint16_t kData = 0x378;
-constexpr uint16_t kStatus = 0x379;
-constexpr uint16_t kControl = 0x37A;
+using programtest::kControl;
+using programtest::kData;
 
 using Lines = std::vector<std::string>;
 
@@ -31,12 +31,10 @@ const Lines kRegistersPassed = {
 class PortcheckTest : public ::testing::Test {
  protected:
   void SetUp() override { fake::Reset(); }
-  void TearDown() override { bench::Reset(); }
+  void TearDown() override { programtest::ReleaseBench(); }
 
   static void OnBench(const std::string& settings, int16_t requestedPort = 1) {
-    char message[200] = {};
-    ASSERT_TRUE(bench::Configure(settings.c_str(), message, sizeof message)) << message;
-    fake::UseBench(true);
+    programtest::UseBench(settings);
     fake::SetRequestedPort(requestedPort);
   }
 
@@ -49,13 +47,14 @@ class PortcheckTest : public ::testing::Test {
     return Lines(all.begin() + static_cast<long>(kRegistersPassed.size()), all.end() - 2);
   }
 
-  static std::string Verdict() { return fake::ReportLines().empty() ? "" : fake::ReportLines().back(); }
-
   static size_t WritesTo(uint16_t address) {
     size_t count = 0;
-    for (const auto& write : fake::Writes()) count += write.first == address ? 1 : 0;
+    for (const auto& write : programtest::WritesOnly()) count += write.address == address ? 1 : 0;
     return count;
   }
+
+  static std::string Verdict() { return fake::ReportLines().empty() ? "" : fake::ReportLines().back(); }
+
 };
 
 TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
