@@ -11,7 +11,17 @@
 
 #include "platform/clock.h"
 
+namespace platform {
+struct PortBackend;
+}
+
 namespace bench {
+
+// The bench as a port backend: opened with the settings of LPT_BENCH
+// (Configure, then StartControl), released by Reset; it shows its own BIOS
+// table and clock. A test that configured the bench itself may hand this to
+// the fake without opening it.
+extern const platform::PortBackend kPortBackend;
 
 constexpr uint8_t kMaxPorts = 3;
 

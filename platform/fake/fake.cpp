@@ -4,9 +4,7 @@
 #include <cctype>
 #include <deque>
 #include <set>
-#include <stdexcept>
 
-#include "bench/bench.h"
 #include "platform/fake/lines.h"
 #include "platform/biosdata.h"
 #include "platform/clock.h"
@@ -14,22 +12,13 @@
 #include "platform/hosttime.h"
 #include "platform/keyboard.h"
 #include "platform/pcclock.h"
+#include "platform/portbackend.h"
 #include "platform/portio.h"
 #include "platform/program.h"
 #include "platform/speaker.h"
 #include "platform/textfile.h"
 #include "platform/textscreen.h"
 #include "platform/videobios.h"
-
-// Tests of modules below the ports link without the bench.
-namespace bench {
-uint8_t Read(uint16_t address) __attribute__((weak));
-void Write(uint16_t address, uint8_t value) __attribute__((weak));
-uint8_t PortCount() __attribute__((weak));
-uint16_t PortBase(uint8_t number) __attribute__((weak));
-platform::CalendarDate ClockDate() __attribute__((weak));
-platform::TimeOfDay ClockTime() __attribute__((weak));
-}  // namespace bench
 
 namespace fake {
 namespace {
@@ -55,6 +44,8 @@ struct Ended {
   RunResult result;
 };
 
+extern const platform::PortBackend kOwnPorts;
+
 struct Machine {
   uint64_t now = 0;
   uint64_t idleLimitMicros = 60'000'000;
@@ -66,7 +57,7 @@ struct Machine {
   bool pollJumps = true;
 
   uint8_t bios[256] = {};
-  bool useBench = false;
+  const platform::PortBackend* ports = &kOwnPorts;
   std::map<uint16_t, uint8_t> portValues;
   std::function<uint8_t(uint16_t)> portReader;
   std::vector<PortAccess> trace;
@@ -180,6 +171,23 @@ void PushKeyCode(uint64_t at, uint8_t code) {
 
 uint64_t LastKeyTime() { return machine.keys.empty() ? machine.now : machine.keys.back().at; }
 
+// The fake's own registers: reads answer as the test set them, writes are
+// only traced.
+uint8_t ReadOwnPort(uint16_t address) {
+  if (machine.portReader) return machine.portReader(address);
+  const auto it = machine.portValues.find(address);
+  return it != machine.portValues.end() ? it->second : 0xFF;
+}
+
+void WriteOwnPort(uint16_t, uint8_t) {}
+bool OpenOwnPorts(const char*, char*, size_t, int&) { return true; }
+void ReleaseOwnPorts() {}
+platform::PortTable OwnTable() { return platform::PortTable{}; }  // the test sets the BIOS table itself
+
+const platform::PortBackend kOwnPorts = {
+    "fake", OpenOwnPorts, ReadOwnPort, WriteOwnPort, ReleaseOwnPorts, OwnTable, nullptr, nullptr, 0, 0,
+};
+
 }  // namespace
 
 void Reset() {
@@ -222,15 +230,14 @@ void SetBiosPorts(uint8_t count, uint16_t base1, uint16_t base2, uint16_t base3)
   }
 }
 
-void UseBench(bool on) {
-  if (on && bench::Read == nullptr) {
-    throw std::logic_error("fake::UseBench needs the bench linked into the test");
-  }
-  machine.useBench = on;
-  if (on) {
-    SetBiosPorts(bench::PortCount(), bench::PortBase(1), bench::PortBase(2), bench::PortBase(3));
-  }
+void UseBackend(const platform::PortBackend& backend) {
+  machine.ports = &backend;
+  if (&backend == &kOwnPorts) return;
+  const platform::PortTable table = backend.table();
+  SetBiosPorts(table.count, table.base[0], table.base[1], table.base[2]);
 }
+
+const platform::PortBackend& OwnPorts() { return kOwnPorts; }
 
 void SetPortValue(uint16_t address, uint8_t value) { machine.portValues[address] = value; }
 void SetPortReader(std::function<uint8_t(uint16_t)> reader) { machine.portReader = std::move(reader); }
@@ -405,23 +412,17 @@ uint16_t BiosDataWord(uint16_t offset) {
   return static_cast<uint16_t>(BiosDataByte(offset) | (BiosDataByte(static_cast<uint16_t>(offset + 1)) << 8));
 }
 
+// Every access costs virtual time and is traced, whichever backend answers.
 uint8_t PortRead(uint16_t address) {
   fake::Advance(fake::kPortAccessMicros);
-  uint8_t value = 0xFF;
-  if (machine.useBench) {
-    value = bench::Read(address);
-  } else if (machine.portReader) {
-    value = machine.portReader(address);
-  } else if (const auto it = machine.portValues.find(address); it != machine.portValues.end()) {
-    value = it->second;
-  }
+  const uint8_t value = machine.ports->read(address);
   machine.trace.push_back(fake::PortAccess{false, address, value, machine.now});
   return value;
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
   fake::Advance(fake::kPortAccessMicros);
-  if (machine.useBench) bench::Write(address, value);
+  machine.ports->write(address, value);
   machine.trace.push_back(fake::PortAccess{true, address, value, machine.now});
 }
 
@@ -432,12 +433,12 @@ void SpeakerOff() {
 void DelayMs(uint16_t milliseconds) { fake::Advance(uint64_t{milliseconds} * 1000); }
 
 TimeOfDay ReadTime() {
-  if (machine.useBench) return bench::ClockTime();
+  if (const auto simulated = machine.ports->readTime) return simulated();
   return pcclock::Advance(machine.clockStart, machine.now - machine.clockSetAt).time;
 }
 
 CalendarDate ReadDate() {
-  if (machine.useBench) return bench::ClockDate();
+  if (const auto simulated = machine.ports->readDate) return simulated();
   return pcclock::Advance(machine.clockStart, machine.now - machine.clockSetAt).date;
 }
 

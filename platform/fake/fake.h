@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/portbackend.h"
 #include "platform/text.h"
 
 namespace fake {
@@ -23,7 +24,7 @@ constexpr uint64_t kKeyPollMicros = 1;
 
 // A fresh machine: blank screen in 07h, cursor (1, 1), shape 6..7, no keys,
 // virtual time 0, clock 1999-07-14 12:00:00.00, no ports in the BIOS table,
-// port reads answer FFh, bench detached, empty files with the folder
+// its own registers (port reads answer FFh), empty files with the folder
 // "c:\Zorodavi" present, idle limit 60 s.
 void Reset();
 
@@ -44,11 +45,16 @@ void SetPollJumps(bool on);
 // ---- BIOS table and ports ----
 // Equipment byte bits 7..6 = count; base words for LPT1..LPT3.
 void SetBiosPorts(uint8_t count, uint16_t base1 = 0, uint16_t base2 = 0, uint16_t base3 = 0);
-// Port I/O goes to the bench (bench/bench.h) instead of the plain registers
-// below; the BIOS table and the clock then come from the bench too.
-void UseBench(bool on);
-// Without the bench: what a read of `address` gives (latest value set, else
-// FFh); and an optional function that answers reads (wins when set).
+// Port I/O goes to `backend` (the bench's: bench::kPortBackend) instead of
+// the fake's own registers below; its BIOS table and, where it has one, its
+// clock then stand in too. The test opens and releases the backend itself
+// (for the bench: bench::Configure, bench::Reset). Every access is still
+// traced and costs kPortAccessMicros.
+void UseBackend(const platform::PortBackend& backend);
+// The fake's own registers, the backend after Reset.
+const platform::PortBackend& OwnPorts();
+// With its own registers: what a read of `address` gives (latest value set,
+// else FFh); and an optional function that answers reads (wins when set).
 void SetPortValue(uint16_t address, uint8_t value);
 void SetPortReader(std::function<uint8_t(uint16_t address)> reader);
 

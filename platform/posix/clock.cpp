@@ -1,10 +1,9 @@
-// Date and time on Linux: the bench's simulated PC clock when the bench
-// stands in for the hardware, else the host's local time.
+// Date and time on Linux: the clock of the simulated PC when the port
+// backend brings one (the bench), else the host's local time.
 #include "platform/clock.h"
 
 #include <time.h>
 
-#include "bench/bench.h"
 #include "platform/hosttime.h"
 #include "platform/posix/ports.h"
 
@@ -28,7 +27,7 @@ HostNow ReadHostClock() {
 }  // namespace
 
 TimeOfDay ReadTime() {
-  if (posixports::BenchActive()) return bench::ClockTime();
+  if (const auto simulated = posixports::Active().readTime) return simulated();
   const HostNow now = ReadHostClock();
   TimeOfDay time;
   time.hour = static_cast<uint8_t>(now.local.tm_hour);
@@ -39,7 +38,7 @@ TimeOfDay ReadTime() {
 }
 
 CalendarDate ReadDate() {
-  if (posixports::BenchActive()) return bench::ClockDate();
+  if (const auto simulated = posixports::Active().readDate) return simulated();
   const HostNow now = ReadHostClock();
   CalendarDate date;
   date.year = static_cast<uint16_t>(now.local.tm_year + 1900);

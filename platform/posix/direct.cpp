@@ -1,11 +1,15 @@
-#include "platform/posix/direct.h"
-
+// Ports reached with in/out instructions after ioperm (x86, root), for every
+// control bit that ppdev does not pass on.
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/backends.h"
+#include "platform/posix/discovery.h"
 #include "platform/posix/portcalls.h"
+#include "platform/posix/portfailure.h"
+#include "platform/posix/privileges.h"
 
-namespace posixports::direct {
+namespace posixports {
 namespace {
 
 constexpr uint8_t kEmptyBus = 0xFF;
@@ -24,13 +28,11 @@ bool Granted(uint16_t address, uint16_t& offset) {
   return false;
 }
 
-}  // namespace
-
-bool Open(const discovery::Ports& ports, const Failure& failure) {
-  granted = discovery::Ports{};
+bool Grant(const discovery::Ports& ports, const Failure& failure) {
 #if !defined(__x86_64__) && !defined(__i386__)
+  (void)ports;
   return failure.Report(kExitBadSetting, "LPT_ACCESS=direct needs an x86 PC: use LPT_ACCESS=ppdev");
-#endif
+#else
   const calls::Table& sys = calls::Use();
   for (uint8_t i = 0; i < ports.count; ++i) {
     if (sys.ioperm(ports.base[i], kRegisters, 1) == 0) continue;
@@ -42,13 +44,33 @@ bool Open(const discovery::Ports& ports, const Failure& failure) {
     return failure.Report(kExitAccessFailed, "LPT_ACCESS=direct: ioperm for port %04XH failed: %s", ports.base[i],
                           strerror(error));
   }
+  return true;
+#endif
+}
+
+void Release() { granted = discovery::Ports{}; }
+
+// The granted I/O ports stay usable as another user. Direct access is
+// root's alone, so root always goes (to nobody if there is no user).
+bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
+  const Failure failure{message, messageSize, exitCode};
+  Release();
+  const discovery::Ports ports = discovery::Discover();
+  if (ports.count == 0) return true;  // the programs say there is no port
+  if (!Grant(ports, failure)) return false;
   granted = ports;
+  if (!privileges::DropRoot(privileges::WithoutUser::kBecomeNobody, failure)) {
+    Release();
+    return false;
+  }
   return true;
 }
 
+// Only the granted registers are touched: an ungranted in would kill the
+// program.
 uint8_t Read(uint16_t address) {
   uint16_t offset = 0;
-  if (!Granted(address, offset)) return kEmptyBus;  // an ungranted in would kill the program
+  if (!Granted(address, offset)) return kEmptyBus;
   return calls::Use().inb(address);
 }
 
@@ -58,6 +80,13 @@ void Write(uint16_t address, uint8_t value) {
   calls::Use().outb(address, value);
 }
 
-void Release() { granted = discovery::Ports{}; }
+platform::PortTable Table() { return discovery::TableOf(granted); }
 
-}  // namespace posixports::direct
+}  // namespace
+
+// The instructions reach every bit of every register.
+const platform::PortBackend kDirect = {
+    "direct", Open, Read, Write, Release, Table, nullptr, nullptr, 0, 0,
+};
+
+}  // namespace posixports

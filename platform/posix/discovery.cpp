@@ -51,6 +51,13 @@ Ports Discover() {
   return ports;
 }
 
+platform::PortTable TableOf(const Ports& ports) {
+  platform::PortTable table;
+  table.count = ports.count;
+  for (uint8_t i = 0; i < ports.count; ++i) table.base[i] = ports.base[i];
+  return table;
+}
+
 void DevicePath(uint8_t parport, char* path, size_t pathSize) {
   snprintf(path, pathSize, "%s/dev/parport%u", systemRoot, parport);
 }

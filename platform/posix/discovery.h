@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/portbackend.h"
+
 namespace posixports::discovery {
 
 constexpr uint8_t kMaxPorts = 3;
@@ -16,6 +18,9 @@ struct Ports {
 };
 
 Ports Discover();
+
+// The BIOS table the programs are shown for `ports`.
+platform::PortTable TableOf(const Ports& ports);
 
 // "/dev/parportN" under the system root.
 void DevicePath(uint8_t parport, char* path, size_t pathSize);

@@ -4,7 +4,6 @@
 
 namespace platform {
 
-// ppdev answers a control read from the byte the driver last wrote.
-bool ControlReadsRegister() { return posixports::ActiveBackend() != posixports::Backend::kPpdev; }
+bool ControlReadsRegister() { return (posixports::Active().limits & kPortControlReadIsCopy) == 0; }
 
 }  // namespace platform

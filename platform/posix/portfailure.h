@@ -4,14 +4,15 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/portbackend.h"
+
 namespace posixports {
 
-// Exit codes of a failed set-up (3, 5 and 101 are the runtime stops' own).
-constexpr int kExitBadSetting = 2;
-constexpr int kExitNoPermission = 10;
-constexpr int kExitPortBusy = 11;
-constexpr int kExitNoDevice = 12;
-constexpr int kExitAccessFailed = 13;
+using platform::kExitAccessFailed;
+using platform::kExitBadSetting;
+using platform::kExitNoDevice;
+using platform::kExitNoPermission;
+using platform::kExitPortBusy;
 
 struct Failure {
   char* message;

@@ -4,57 +4,41 @@
 #include <cstring>
 
 #include "bench/bench.h"
-#include "platform/posix/direct.h"
-#include "platform/posix/discovery.h"
+#include "platform/posix/backends.h"
 #include "platform/posix/portfailure.h"
-#include "platform/posix/ppdev.h"
-#include "platform/posix/privileges.h"
 
 namespace posixports {
 namespace {
 
-Backend backend = Backend::kNone;
-discovery::Ports found;
+constexpr uint8_t kEmptyBus = 0xFF;
 
-bool ReadAccess(Backend& access, const Failure& failure) {
+// What stands before the set-up and after the release: no port at all.
+bool OpenNothing(const char*, char*, size_t, int&) { return true; }
+uint8_t ReadNothing(uint16_t) { return kEmptyBus; }
+void WriteNothing(uint16_t, uint8_t) {}
+void ReleaseNothing() {}
+platform::PortTable NoTable() { return platform::PortTable{}; }
+
+const platform::PortBackend kNoPorts = {
+    "none", OpenNothing, ReadNothing, WriteNothing, ReleaseNothing, NoTable, nullptr, nullptr, 0, 0,
+};
+
+// The backends LPT_ACCESS names; LPT_BENCH, when set, puts the bench
+// (bench::kPortBackend) in their place.
+const platform::PortBackend* const kRealPorts[] = {&kPpdev, &kDirect};
+
+const platform::PortBackend* active = &kNoPorts;
+
+bool ChooseAccess(const platform::PortBackend*& chosen, const Failure& failure) {
   const char* value = getenv("LPT_ACCESS");
-  if (value == nullptr || *value == '\0' || strcmp(value, "ppdev") == 0) {
-    access = Backend::kPpdev;
-  } else if (strcmp(value, "direct") == 0) {
-    access = Backend::kDirect;
-  } else {
-    return failure.Report(kExitBadSetting, "LPT_ACCESS=%.40s is unknown: use ppdev or direct", value);
+  if (value == nullptr || *value == '\0') value = kPpdev.name;
+  for (const platform::PortBackend* backend : kRealPorts) {
+    if (strcmp(value, backend->name) == 0) {
+      chosen = backend;
+      return true;
+    }
   }
-  return true;
-}
-
-bool SetUpBench(const char* settings, const Failure& failure) {
-  if (!bench::Configure(settings, failure.message, failure.messageSize) ||
-      !bench::StartControl(failure.message, failure.messageSize)) {
-    failure.exitCode = kExitBadSetting;
-    return false;
-  }
-  backend = Backend::kBench;
-  return true;
-}
-
-// The open devices and the granted I/O ports stay usable as another user.
-// Direct access is root's alone, so root always goes (to nobody if there is
-// no user); ppdev needs no root, so a root login without a user of its own
-// keeps it rather than lose its log folder.
-bool SetUpPorts(Backend access, const Failure& failure) {
-  const discovery::Ports ports = discovery::Discover();
-  if (ports.count == 0) return true;  // the programs say there is no port
-  const bool direct = access == Backend::kDirect;
-  if (!(direct ? direct::Open(ports, failure) : ppdev::Open(ports, failure))) return false;
-  found = ports;
-  backend = access;
-  using privileges::WithoutUser;
-  if (!privileges::DropRoot(direct ? WithoutUser::kBecomeNobody : WithoutUser::kStayRoot, failure)) {
-    Release();
-    return false;
-  }
-  return true;
+  return failure.Report(kExitBadSetting, "LPT_ACCESS=%.40s is unknown: use ppdev or direct", value);
 }
 
 }  // namespace
@@ -62,34 +46,28 @@ bool SetUpPorts(Backend access, const Failure& failure) {
 bool SetUp(char* message, size_t messageSize, int& exitCode) {
   Release();
   const Failure failure{message, messageSize, exitCode};
-  Backend access = Backend::kNone;
-  if (!ReadAccess(access, failure)) return false;
-  // The bench needs no privileges and takes none away.
-  if (const char* settings = getenv("LPT_BENCH")) return SetUpBench(settings, failure);
-  return SetUpPorts(access, failure);
+  const platform::PortBackend* chosen = nullptr;
+  if (!ChooseAccess(chosen, failure)) return false;
+  const char* settings = getenv("LPT_BENCH");
+  if (settings != nullptr) chosen = &bench::kPortBackend;  // needs no privileges and takes none away
+  if (!chosen->open(settings, message, messageSize, exitCode)) return false;
+  active = chosen;
+  return true;
 }
 
-bool BenchActive() { return backend == Backend::kBench; }
+const platform::PortBackend& Active() { return *active; }
 
-Backend ActiveBackend() { return backend; }
-
-uint8_t Count() {
-  if (backend == Backend::kBench) return bench::PortCount();
-  return found.count;
-}
+uint8_t Count() { return active->table().count; }
 
 uint16_t Base(uint8_t number) {
-  if (backend == Backend::kBench) return bench::PortBase(number);
-  if (number < 1 || number > found.count) return 0;
-  return found.base[number - 1];
+  if (number < 1 || number > 3) return 0;
+  return active->table().base[number - 1];
 }
 
 void Release() {
-  ppdev::Release();
-  direct::Release();
-  if (backend == Backend::kBench) bench::Reset();
-  found = discovery::Ports{};
-  backend = Backend::kNone;
+  const platform::PortBackend* released = active;
+  active = &kNoPorts;
+  released->release();
 }
 
 }  // namespace posixports

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/portbackend.h"
+
 namespace posixports {
 
 // Reads LPT_BENCH and LPT_ACCESS and makes the ports ready (bench configured
@@ -19,12 +21,9 @@ namespace posixports {
 // without ports is no failure: Count() is then 0.
 bool SetUp(char* message, size_t messageSize, int& exitCode);
 
-// True when the bench stands in for the hardware.
-bool BenchActive();
-
-// Where PortRead and PortWrite go.
-enum class Backend : uint8_t { kNone, kBench, kPpdev, kDirect };
-Backend ActiveBackend();
+// The backend SetUp chose, where every register access goes: before the
+// set-up and after the release one without ports (reads FFh).
+const platform::PortBackend& Active();
 
 // The BIOS table the platform shows the programs: count 0..3 and entries
 // 1..3 (0 where the table has an empty entry).

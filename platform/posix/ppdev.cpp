@@ -1,5 +1,5 @@
-#include "platform/posix/ppdev.h"
-
+// Ports reached through the kernel's ppdev driver: each /dev/parportN opened
+// and claimed exclusively, each register access one ioctl.
 #include <fcntl.h>
 #include <sys/ioctl.h>  // first: linux/ppdev.h needs its _IO macros
 #include <linux/ppdev.h>
@@ -7,23 +7,32 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/backends.h"
+#include "platform/posix/discovery.h"
 #include "platform/posix/portcalls.h"
+#include "platform/posix/portfailure.h"
+#include "platform/posix/privileges.h"
 
-namespace posixports::ppdev {
+namespace posixports {
 namespace {
 
 constexpr uint8_t kEmptyBus = 0xFF;
 constexpr uint16_t kDataOffset = 0;
 constexpr uint16_t kStatusOffset = 1;
 constexpr uint16_t kControlOffset = 2;
+constexpr uint8_t kControlLines = 0x0F;  // Strobe, Autofeed, Init, Select-In: all PPWCONTROL passes on
+constexpr uint8_t kDirectionBit = 0x20;  // set: the data lines are inputs
+constexpr int kDirectionUnknown = -1;
 constexpr size_t kPathSize = 256;
 
 struct Device {
   int fd = -1;
   uint16_t base = 0;
+  int direction = kDirectionUnknown;  // as last given to PPDATADIR: 1 input, 0 output
 };
 
 Device devices[discovery::kMaxPorts];
+discovery::Ports claimed;
 
 Device* DeviceAt(uint16_t address, uint16_t& offset) {
   for (Device& device : devices) {
@@ -75,20 +84,39 @@ bool OpenOne(Device& device, uint8_t parport, uint16_t base, const Failure& fail
     sys.close(fd);
     return ClaimFailed(path, error, failure);
   }
-  device.fd = fd;
-  device.base = base;
+  device = Device{fd, base, kDirectionUnknown};
   return true;
 }
 
-}  // namespace
+void Release() {
+  const calls::Table& sys = calls::Use();
+  for (Device& device : devices) {
+    if (device.fd < 0) continue;
+    sys.ioctl(device.fd, PPRELEASE, nullptr);
+    sys.close(device.fd);
+    device = Device{};
+  }
+  claimed = discovery::Ports{};
+}
 
-bool Open(const discovery::Ports& ports, const Failure& failure) {
+// The open devices stay usable as another user. ppdev needs no root, so a
+// root login without a user of its own keeps it rather than lose its log
+// folder.
+bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
+  const Failure failure{message, messageSize, exitCode};
   Release();
+  const discovery::Ports ports = discovery::Discover();
   for (uint8_t i = 0; i < ports.count; ++i) {
     if (!OpenOne(devices[i], ports.parport[i], ports.base[i], failure)) {
       Release();
       return false;
     }
+  }
+  if (ports.count == 0) return true;  // the programs say there is no port
+  claimed = ports;
+  if (!privileges::DropRoot(privileges::WithoutUser::kStayRoot, failure)) {
+    Release();
+    return false;
   }
   return true;
 }
@@ -103,23 +131,39 @@ uint8_t Read(uint16_t address) {
   return value;
 }
 
+// Bit 5 turns the data lines around. Given to PPWCONTROL, the kernel
+// reverses them ("use data_reverse for this!") and no later control write
+// turns them back, so it goes through PPDATADIR, only when it changes.
+void WriteControl(Device& device, uint8_t value) {
+  const calls::Table& sys = calls::Use();
+  const int direction = (value & kDirectionBit) != 0 ? 1 : 0;
+  if (direction != device.direction) {
+    int mode = direction;
+    device.direction = sys.ioctl(device.fd, PPDATADIR, &mode) == 0 ? direction : kDirectionUnknown;
+  }
+  unsigned char lines = value & kControlLines;  // bit 4, interrupt enable, is the driver's alone
+  sys.ioctl(device.fd, PPWCONTROL, &lines);
+}
+
 void Write(uint16_t address, uint8_t value) {
   uint16_t offset = 0;
   Device* device = DeviceAt(address, offset);
   if (device == nullptr || offset == kStatusOffset) return;  // the status register takes no writes
-  unsigned char byte = value;
-  // ppdev passes control bits 0..3 only; the driver keeps the rest.
-  calls::Use().ioctl(device->fd, offset == kDataOffset ? PPWDATA : PPWCONTROL, &byte);
-}
-
-void Release() {
-  const calls::Table& sys = calls::Use();
-  for (Device& device : devices) {
-    if (device.fd < 0) continue;
-    sys.ioctl(device.fd, PPRELEASE, nullptr);
-    sys.close(device.fd);
-    device = Device{};
+  if (offset == kControlOffset) {
+    WriteControl(*device, value);
+    return;
   }
+  unsigned char byte = value;
+  calls::Use().ioctl(device->fd, PPWDATA, &byte);
 }
 
-}  // namespace posixports::ppdev
+platform::PortTable Table() { return discovery::TableOf(claimed); }
+
+}  // namespace
+
+const platform::PortBackend kPpdev = {
+    "ppdev", Open, Read, Write, Release, Table, nullptr, nullptr,
+    platform::kPortNoInterruptEnable | platform::kPortControlReadIsCopy | platform::kPortClaimWritesControl, 0,
+};
+
+}  // namespace posixports

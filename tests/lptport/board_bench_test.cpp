@@ -19,7 +19,7 @@ class BoardOnBench : public ::testing::Test {
     fake::Reset();
     char message[200] = {};
     ASSERT_TRUE(bench::Configure("ports=378,plug=board", message, sizeof message)) << message;
-    fake::UseBench(true);
+    fake::UseBackend(bench::kPortBackend);
     lptport::DataPort = 0x378;
     lptport::StatusPort = 0x379;
     lptport::ControlPort = 0x37A;

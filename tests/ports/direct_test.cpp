@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/portaccess.h"
 #include "platform/portio.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/privileges.h"
@@ -45,6 +46,8 @@ TEST_F(DirectTest, GrantsTheRegistersThenGivesUpRootBeforeAnyAccess) {
   EXPECT_EQ(platform::PortRead(0x37B), 0xFF);  // never granted: no in instruction
   platform::PortWrite(0x3BC, 0x01);
   EXPECT_EQ(Log(), (Lines{"inb 379", "outb 37A E4", "outb 278 01"}));
+  EXPECT_EQ(posixports::Active().limits, 0);
+  EXPECT_TRUE(platform::ControlReadsRegister());
 }
 
 TEST_F(DirectTest, WithoutRootIopermIsRefusedWithAHint) {

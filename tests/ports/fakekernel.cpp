@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "platform/posix/discovery.h"
 #include "platform/posix/portcalls.h"
@@ -20,7 +21,7 @@ namespace {
 
 Kernel kernel;
 std::string rootPath;
-int nextFd = 3;
+std::set<int> openFds;
 
 std::string Hex(unsigned value) {
   char text[16];
@@ -38,6 +39,7 @@ std::string IoctlName(unsigned long request) {
     case PPRCONTROL: return "PPRCONTROL";
     case PPWDATA: return "PPWDATA";
     case PPWCONTROL: return "PPWCONTROL";
+    case PPDATADIR: return "PPDATADIR";
     default: return "ioctl?" + std::to_string(request);
   }
 }
@@ -51,28 +53,54 @@ int FakeOpen(const char* path, int) {
     errno = error->second;
     return -1;
   }
-  return nextFd++;
+  int fd = 3;  // the lowest free one, as the kernel gives it
+  while (openFds.count(fd) != 0) ++fd;
+  openFds.insert(fd);
+  return fd;
 }
 
 int FakeClose(int fd) {
   kernel.log.push_back("close " + std::to_string(fd));
+  openFds.erase(fd);
+  kernel.ports.erase(fd);
   return 0;
+}
+
+// What parport_pc does with the register calls. Only bits 0..3 of a control
+// write reach the port; bit 5 reverses the data lines ("use data_reverse for
+// this!") and a write without it does not turn them back: only PPDATADIR
+// does.
+void Carry(Port& port, unsigned long request, void* argument) {
+  constexpr uint8_t kControlLines = 0x0F;
+  constexpr uint8_t kDirection = 0x20;
+  auto* byte = static_cast<unsigned char*>(argument);
+  switch (request) {
+    case PPCLAIM: port = Port{}; break;
+    case PPRSTATUS: *byte = kernel.statusValue; break;
+    case PPRDATA: *byte = port.dataReversed ? port.inputLines : port.dataLatch; break;
+    case PPRCONTROL: *byte = port.control & kControlLines; break;  // the soft copy
+    case PPWDATA: port.dataLatch = *byte; break;
+    case PPWCONTROL:
+      if ((*byte & kDirection) != 0) port.dataReversed = true;
+      port.control = static_cast<uint8_t>((port.control & ~kControlLines) | (*byte & kControlLines));
+      break;
+    case PPDATADIR: port.dataReversed = *static_cast<int*>(argument) != 0; break;
+    default: break;
+  }
 }
 
 int FakeIoctl(int fd, unsigned long request, void* argument) {
   const std::string name = IoctlName(request);
   std::string line = "ioctl " + std::to_string(fd) + " " + name;
-  auto* byte = static_cast<unsigned char*>(argument);
-  if (request == PPWDATA || request == PPWCONTROL) line += " " + Hex(*byte);
-  if (request == PPRSTATUS) *byte = kernel.statusValue;
-  if (request == PPRDATA) *byte = 0x11;
-  if (request == PPRCONTROL) *byte = 0x22;
+  if (request == PPWDATA || request == PPWCONTROL) line += " " + Hex(*static_cast<unsigned char*>(argument));
+  if (request == PPDATADIR) line += " " + std::to_string(*static_cast<int*>(argument));
   kernel.log.push_back(line);
   auto error = kernel.ioctlErrors.find(name);
   if (error != kernel.ioctlErrors.end()) {
     errno = error->second;
     return -1;
   }
+  Carry(kernel.ports[fd], request, argument);
   return 0;
 }
 
@@ -130,7 +158,7 @@ Kernel& Current() { return kernel; }
 
 void KernelTest::SetUp() {
   kernel = Kernel{};
-  nextFd = 3;
+  openFds.clear();
   char pattern[] = "/tmp/portsroot.XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   root_ = pattern;

@@ -12,12 +12,22 @@
 
 namespace fakekernel {
 
+// One claimed port as the parport_pc driver keeps it: the data latch, its
+// soft copy of the control register, and the direction of the data lines.
+struct Port {
+  uint8_t dataLatch = 0;
+  uint8_t control = 0x0C;  // what a claim writes on a port without interrupt
+  bool dataReversed = false;
+  uint8_t inputLines = 0xFF;  // what the data pins carry while the port does not drive them
+};
+
 struct Kernel {
   std::vector<std::string> log;
   std::map<std::string, int> openErrors;     // path below the root -> errno
   std::map<std::string, int> ioctlErrors;    // "PPCLAIM" -> errno
   std::map<uint16_t, int> iopermErrors;      // base -> errno
   uint8_t statusValue = 0x7F;                // what PPRSTATUS and inb of a status port give
+  std::map<int, Port> ports;                 // by file descriptor, from the claim on
   uid_t uid = 1000, euid = 1000;
   gid_t gid = 1000;
   int setresuidError = 0;

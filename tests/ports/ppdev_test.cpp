@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/portaccess.h"
 #include "platform/portio.h"
 #include "platform/posix/ports.h"
 #include "tests/ports/fakekernel.h"
@@ -34,19 +35,61 @@ TEST_F(PpdevTest, ClaimsEveryPortExclusivelyAndMakesOneIoctlPerAccess) {
   platform::PortWrite(0x37A, 0x0C);
   platform::PortWrite(0x378, 0x55);
   EXPECT_EQ(platform::PortRead(0x379), 0x5F);
-  EXPECT_EQ(platform::PortRead(0x378), 0x11);
-  EXPECT_EQ(platform::PortRead(0x37A), 0x22);
+  EXPECT_EQ(platform::PortRead(0x378), 0x55);
+  EXPECT_EQ(platform::PortRead(0x37A), 0x0C);
   platform::PortWrite(0x279, 0x00);  // status takes no writes
   platform::PortWrite(0x278, 0xAA);
   EXPECT_EQ(platform::PortRead(0x37B), 0xFF);
   platform::PortWrite(0x3BC, 0x01);
-  EXPECT_EQ(Log(), (Lines{"ioctl 3 PPWCONTROL 0C", "ioctl 3 PPWDATA 55", "ioctl 3 PPRSTATUS", "ioctl 3 PPRDATA",
-                          "ioctl 3 PPRCONTROL", "ioctl 4 PPWDATA AA"}));
+  EXPECT_EQ(Log(), (Lines{"ioctl 3 PPDATADIR 0", "ioctl 3 PPWCONTROL 0C", "ioctl 3 PPWDATA 55", "ioctl 3 PPRSTATUS",
+                          "ioctl 3 PPRDATA", "ioctl 3 PPRCONTROL", "ioctl 4 PPWDATA AA"}));
   ClearLog();
 
   posixports::Release();
   posixports::Release();
   EXPECT_EQ(Log(), (Lines{"ioctl 3 PPRELEASE", "close 3", "ioctl 4 PPRELEASE", "close 4"}));
+}
+
+// Bit 5 of a control write (data lines as input) goes to PPDATADIR and only
+// bits 0..3 to PPWCONTROL, so the port behaves as under direct access: after
+// the start-up's control FFh and the program's first control 00h, the data
+// byte is on the lines again.
+TEST_F(PpdevTest, ControlWritesTurnTheDataLinesAsUnderDirectAccess) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> controlWrites;
+    bool reversed;
+    Lines calls;
+  };
+  const Case cases[] = {
+      {"start-up, then the program's first write",
+       {0xFF, 0x00},
+       false,
+       {"ioctl 3 PPDATADIR 1", "ioctl 3 PPWCONTROL 0F", "ioctl 3 PPDATADIR 0", "ioctl 3 PPWCONTROL 00"}},
+      {"input stays input without more calls",
+       {0x2C, 0x24},
+       true,
+       {"ioctl 3 PPDATADIR 1", "ioctl 3 PPWCONTROL 0C", "ioctl 3 PPWCONTROL 04"}},
+      {"interrupt enable is the driver's alone", {0x1F}, false, {"ioctl 3 PPDATADIR 0", "ioctl 3 PPWCONTROL 0F"}},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    int exitCode = 0;
+    ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+    ClearLog();
+    fakekernel::Current().ports[3].inputLines = 0xFF;  // nothing drives the pins from outside
+    for (const uint8_t control : c.controlWrites) platform::PortWrite(0x37A, control);
+    platform::PortWrite(0x378, 0xC0);
+    EXPECT_EQ(fakekernel::Current().ports[3].dataReversed, c.reversed) << c.what;
+    EXPECT_EQ(platform::PortRead(0x378), c.reversed ? 0xFF : 0xC0) << c.what;
+    Lines expected = c.calls;
+    expected.insert(expected.end(), {"ioctl 3 PPWDATA C0", "ioctl 3 PPRDATA"});
+    EXPECT_EQ(Log(), expected) << c.what;
+    // ...and it says what it cannot reach.
+    EXPECT_NE(posixports::Active().limits & platform::kPortNoInterruptEnable, 0) << c.what;
+    EXPECT_FALSE(platform::ControlReadsRegister()) << c.what;
+    posixports::Release();
+  }
 }
 
 TEST_F(PpdevTest, RootUnderSudoIsGivenUpOnceThePortsAreClaimed) {

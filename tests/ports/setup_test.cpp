@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "bench/bench.h"
 #include "platform/portio.h"
 #include "platform/posix/ports.h"
 #include "tests/ports/fakekernel.h"
@@ -40,7 +41,7 @@ TEST_F(SetUpTest, BenchStandsInForTheHardware) {
   std::string message;
   int exitCode = 0;
   ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
-  EXPECT_TRUE(posixports::BenchActive());
+  EXPECT_EQ(&posixports::Active(), &bench::kPortBackend);
   EXPECT_EQ(posixports::Count(), 2);
   EXPECT_EQ(posixports::Base(1), 0x278);
   EXPECT_EQ(posixports::Base(2), 0);
@@ -56,7 +57,7 @@ TEST_F(SetUpTest, PcWithoutPortsIsNoFailure) {
     int exitCode = 0;
     EXPECT_TRUE(RunSetUp(message, exitCode)) << access << ": " << message;
     EXPECT_EQ(posixports::Count(), 0);
-    EXPECT_FALSE(posixports::BenchActive());
+    EXPECT_NE(&posixports::Active(), &bench::kPortBackend);
     EXPECT_EQ(platform::PortRead(0x379), 0xFF);
     EXPECT_TRUE(Log().empty()) << access;
   }

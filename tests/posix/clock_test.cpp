@@ -6,11 +6,11 @@
 
 namespace {
 
-TEST(Clock, BenchClockStandsInWhenTheBenchIsActive) {
+TEST(Clock, SimulatedPcClockStandsInWhenTheBackendBringsOne) {
   portsdouble::Ports& ports = portsdouble::State();
-  ports.benchActive = true;
-  ports.benchDate = platform::CalendarDate{1999, 7, 14};
-  ports.benchTime = platform::TimeOfDay{12, 34, 56, 78};
+  ports.simulatedClock = true;
+  ports.simulatedDate = platform::CalendarDate{1999, 7, 14};
+  ports.simulatedTime = platform::TimeOfDay{12, 34, 56, 78};
   const platform::CalendarDate date = platform::ReadDate();
   const platform::TimeOfDay time = platform::ReadTime();
   EXPECT_EQ(date.year, 1999);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/bench.h"
 #include "platform/posix/ports.h"
 
 namespace portsdouble {
@@ -14,6 +13,13 @@ Ports& State() {
 }
 
 }  // namespace portsdouble
+
+namespace {
+
+platform::CalendarDate SimulatedDate() { return portsdouble::State().simulatedDate; }
+platform::TimeOfDay SimulatedTime() { return portsdouble::State().simulatedTime; }
+
+}  // namespace
 
 namespace posixports {
 
@@ -26,7 +32,15 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   return false;
 }
 
-bool BenchActive() { return portsdouble::State().benchActive; }
+// Only the clock of the entry is looked at by the files under test.
+const platform::PortBackend& Active() {
+  static platform::PortBackend backend{};
+  const bool simulated = portsdouble::State().simulatedClock;
+  backend.readDate = simulated ? SimulatedDate : nullptr;
+  backend.readTime = simulated ? SimulatedTime : nullptr;
+  return backend;
+}
+
 uint8_t Count() { return portsdouble::State().count; }
 uint16_t Base(uint8_t number) {
   return number >= 1 && number <= 3 ? portsdouble::State().bases[number - 1] : 0;
@@ -34,10 +48,3 @@ uint16_t Base(uint8_t number) {
 void Release() { ++portsdouble::State().releases; }
 
 }  // namespace posixports
-
-namespace bench {
-
-platform::CalendarDate ClockDate() { return portsdouble::State().benchDate; }
-platform::TimeOfDay ClockTime() { return portsdouble::State().benchTime; }
-
-}  // namespace bench

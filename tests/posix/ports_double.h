@@ -1,6 +1,6 @@
-// A stand-in for the Linux port access (posixports) and the bench clock, so
-// the terminal platform can be tested without ports: the BIOS table and the
-// bench switch are set by the test, releases are counted.
+// A stand-in for the Linux port access (posixports), so the terminal
+// platform can be tested without ports: the BIOS table and the clock of a
+// simulated PC are set by the test, releases are counted.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,12 @@
 namespace portsdouble {
 
 struct Ports {
-  bool benchActive = false;
+  bool simulatedClock = false;  // the backend brings its own clock
   uint8_t count = 0;
   uint16_t bases[3] = {};
   int releases = 0;
-  platform::CalendarDate benchDate;
-  platform::TimeOfDay benchTime;
+  platform::CalendarDate simulatedDate;
+  platform::TimeOfDay simulatedTime;
 };
 
 // The state the stand-ins answer from; tests change it.

@@ -267,7 +267,7 @@ TEST_F(LoggerTest, AFileLeftWithoutItsHeaderIsMadeAgainByTheNextRun) {
   // The same machine again, with room on the disk: its files are kept.
   char message[200] = {};
   ASSERT_TRUE(bench::Configure("clock=1999-07-14T15:40:00", message, sizeof message)) << message;
-  fake::UseBench(true);
+  fake::UseBackend(bench::kPortBackend);
   fake::SetDiskSpace(SIZE_MAX);
   fake::PushText("J\r\r");
   At(fake::Now() + 100 * kMs, "strike 7");

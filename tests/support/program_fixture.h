@@ -39,7 +39,7 @@ inline void UseBench(const std::string& settings) {
   bench::Reset();
   char message[200] = {};
   ASSERT_TRUE(bench::Configure(settings.c_str(), message, sizeof message)) << message;
-  fake::UseBench(true);
+  fake::UseBackend(bench::kPortBackend);
 }
 
 // A fresh machine on that bench, the port choice answered.
@@ -51,7 +51,7 @@ inline void StartOnBench(const std::string& settings) {
 
 // The bench let go, so the next test starts on plain fake ports.
 inline void ReleaseBench() {
-  fake::UseBench(false);
+  fake::UseBackend(fake::OwnPorts());
   bench::Reset();
 }
 

@@ -1,0 +1,35 @@
+// The bench as one entry of the platforms' table of port backends.
+#include "platform/portbackend.h"
+
+#include "bench/bench.h"
+
+namespace bench {
+namespace {
+
+// A port on the ISA bus, or on a PCI card behind its bridge, takes about a
+// microsecond an access.
+constexpr uint16_t kBusAccessNanos = 1000;
+
+bool Open(const char* settings, char* message, size_t messageSize, int& exitCode) {
+  if (Configure(settings != nullptr ? settings : "", message, messageSize) && StartControl(message, messageSize)) {
+    return true;
+  }
+  exitCode = platform::kExitBadSetting;
+  return false;
+}
+
+platform::PortTable Table() {
+  platform::PortTable table;
+  table.count = PortCount();
+  for (uint8_t number = 1; number <= kMaxPorts; ++number) table.base[number - 1] = PortBase(number);
+  return table;
+}
+
+}  // namespace
+
+// The simulated SPP port latches every bit it is given: it has no limits.
+const platform::PortBackend kPortBackend = {
+    "bench", Open, Read, Write, Reset, Table, ClockDate, ClockTime, 0, kBusAccessNanos,
+};
+
+}  // namespace bench
