@@ -1,0 +1,104 @@
+// Reading day files: bytes split into lines, each line checked, the bad ones
+// reported as FILE:LINE: what is wrong, the events handed on one by one. No
+// event is kept here, so a file of any length reads in constant memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "stormstat/dayline.h"
+
+namespace stormstat {
+
+// Lines longer than this are junk to a reader of event lines; only their
+// start is kept.
+constexpr size_t kMaxLineLength = 1024;
+
+// Splits bytes into lines at LF and takes off a CR before it, so files
+// passed through a Unix tool read the same. A line still open at the end of
+// the bytes waits for the next Feed.
+class LineSplitter {
+ public:
+  // onLine(line, tooLong): false stops the feed.
+  using LineFunction = std::function<bool(std::string_view line, bool tooLong)>;
+
+  // False when onLine asked to stop.
+  bool Feed(const char* data, size_t size, const LineFunction& onLine);
+  bool HasOpenLine() const { return open_; }
+  std::string_view OpenLine() const { return partial_; }
+  void Clear();
+
+ private:
+  bool Deliver(std::string_view line, const LineFunction& onLine);
+
+  std::string partial_;
+  bool open_ = false;
+  bool tooLong_ = false;
+};
+
+// Where bad lines and unreadable files are reported: stderr in the program.
+// The exit code follows what was reported: 0 all read, 1 lines skipped,
+// 2 a file (or argument) that could not be used.
+class Diagnostics {
+ public:
+  explicit Diagnostics(std::ostream& out, uint64_t shownPerFile = 100) : out_(out), shownPerFile_(shownPerFile) {}
+
+  void BadLine(const std::string& path, uint64_t line, const std::string& what);
+  // Says how many bad lines of `path` were not shown.
+  void EndOfFile(const std::string& path);
+  void FileError(const std::string& path, const std::string& what);
+  void Note(const std::string& what);
+
+  uint64_t SkippedLines() const { return skipped_; }
+  int ExitCode() const { return fileErrors_ > 0 ? 2 : (skipped_ > 0 ? 1 : 0); }
+
+ private:
+  std::ostream& out_;
+  uint64_t shownPerFile_;
+  uint64_t skipped_ = 0;
+  uint64_t fileErrors_ = 0;
+  uint64_t inThisFile_ = 0;
+};
+
+// Checks the lines of one day file in order: the header on line 1 is
+// skipped, anything that is not an event of the file's date is reported.
+// A file without a date in its name takes it from its first event.
+class DayFileChecker {
+ public:
+  using EventFunction = std::function<void(const EventLine&)>;
+
+  DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics, EventFunction onEvent);
+
+  void Line(std::string_view line, bool tooLong);
+  // The end of the file: a last line without its line end was cut off.
+  void End(const LineSplitter& splitter);
+
+  uint64_t LinesSeen() const { return lineNumber_; }
+  uint64_t Events() const { return events_; }
+  bool HasDate() const { return hasDate_; }
+
+ private:
+  std::string path_;
+  Diagnostics& diagnostics_;
+  EventFunction onEvent_;
+  Date date_;
+  bool hasDate_ = false;
+  uint64_t lineNumber_ = 0;
+  uint64_t events_ = 0;
+  std::string why_;
+};
+
+// Reads the whole file through `checker`. False (errno kept) when it cannot
+// be opened or read; the file is then reported to the checker's diagnostics
+// by the caller.
+bool ReadDayFile(const std::string& path, DayFileChecker& checker, int& error);
+
+// The date of the first event line of a file, for files whose name has
+// none. False when there is no such line or the file cannot be read.
+bool PeekFirstDate(const std::string& path, Date& date, int& error);
+
+}  // namespace stormstat

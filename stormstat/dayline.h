@@ -1,0 +1,55 @@
+// One line of the logger's day file, read back: the header, or an event with
+// its date, time of day and strength. The one description of the line that
+// both the reader and the logger's own tests go by.
+//
+//   Datum        Uhrzeit        in h          Staerke
+//   1999/07/14 @ 15:32:07:450   15.535403  =  42
+//
+// The time comes from the hh:mm:ss:mmm text; the hours column is derived
+// from it and only checked to agree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace stormstat {
+
+struct Date {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+constexpr uint32_t kMillisPerDay = 86'400'000;
+constexpr int kMaxStrength = 127;
+
+struct EventLine {
+  Date date;
+  uint32_t millis = 0;  // of the day, from the time text: 0..86'399'999
+  int strength = 0;     // 0..127
+};
+
+constexpr std::string_view kHeaderLine = "Datum        Uhrzeit        in h          Staerke";
+
+bool IsValidDate(const Date& date);
+// Days since 1970-01-01 in the proleptic Gregorian calendar, and back.
+int32_t DayNumber(const Date& date);
+Date DateOfDayNumber(int32_t days);
+
+// The date a day file's name carries ("19990714.GEW", any case of the
+// extension, with or without a folder in front), or false.
+bool DateOfFileName(std::string_view path, Date& date);
+// "YYYY-MM-DD" as the command line takes it, or false.
+bool ParseIsoDate(std::string_view text, Date& date);
+std::string IsoDate(const Date& date);
+
+enum class LineKind { Event, Header, Bad };
+
+// One line without its line end (a CR before the LF is the caller's to
+// take off). For a bad line, `why` (when given) says what is wrong, short
+// and lower case; the fast path builds no text.
+LineKind ParseLine(std::string_view line, EventLine& event, std::string* why = nullptr);
+
+}  // namespace stormstat

@@ -1,0 +1,15 @@
+// The live view in the terminal: the alternate screen, keys without echo,
+// a redraw on new lines (at most five a second) and once a second for the
+// clock, sleeping in poll() in between. The terminal is given back as it
+// was on q, Ctrl-C and the ending signals.
+#pragma once
+
+#include <string>
+
+namespace stormstat {
+
+// Follows the day files of `folder` until q or a signal; the exit code
+// (the program ends by the signal itself after Ctrl-C and the like).
+int RunFollow(const std::string& folder);
+
+}  // namespace stormstat

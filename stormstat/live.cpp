@@ -1,0 +1,275 @@
+#include "stormstat/live.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "stormstat/csv.h"
+#include "stormstat/report.h"
+#include "stormstat/sources.h"
+
+namespace stormstat {
+namespace {
+
+constexpr WallMillis kMinute = 60'000;
+constexpr int kChartRows = 4;
+constexpr size_t kScreenWidth = 80;
+constexpr const char* kChartBlocks[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+
+std::string DayFileName(const Date& date) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d%02d%02d.GEW", date.year, date.month, date.day);
+  return name;
+}
+
+Date DateOf(WallMillis at) { return DateOfDayNumber(static_cast<int32_t>(at / kMillisPerDay)); }
+uint32_t MillisOf(WallMillis at) { return static_cast<uint32_t>(at % kMillisPerDay); }
+
+// h:mm:ss of a span; whole seconds, rounded down.
+std::string SpanText(WallMillis span) {
+  const int64_t seconds = std::max<WallMillis>(span, 0) / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
+}
+
+size_t Columns(const std::string& utf8) {
+  size_t columns = 0;
+  for (const char c : utf8) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+// `left`, then `right` ending at column 80.
+std::string Spread(const std::string& left, const std::string& right) {
+  const size_t used = Columns(left) + Columns(right);
+  return left + std::string(used < kScreenWidth ? kScreenWidth - used : 1, ' ') + right;
+}
+
+// Cut to 80 columns, keeping the end of a long path or message readable.
+std::string FitLeft(const std::string& text, size_t width) {
+  if (Columns(text) <= width) return text;
+  return "..." + text.substr(text.size() - (width - 3));
+}
+
+}  // namespace
+
+WallMillis WallNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const Date date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const uint32_t millis = static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+                                                now.tv_nsec / 1'000'000);
+  return WallTime(date, std::min(millis, kMillisPerDay - 1));
+}
+
+void LiveWindow::Add(const LiveEvent& event) {
+  const auto later = [](const LiveEvent& a, const LiveEvent& b) { return a.at < b.at; };
+  hour_.insert(std::upper_bound(hour_.begin(), hour_.end(), event, later), event);
+  recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), event, later), event);
+  while (recent_.size() > kRecentEvents) recent_.pop_front();
+}
+
+void LiveWindow::DropFrom(WallMillis from) {
+  while (!hour_.empty() && hour_.back().at >= from) hour_.pop_back();
+  while (!recent_.empty() && recent_.back().at >= from) recent_.pop_back();
+}
+
+void LiveWindow::Prune(WallMillis now) {
+  while (!hour_.empty() && hour_.front().at <= now - kRateMinutes * kMinute) hour_.pop_front();
+}
+
+uint64_t LiveWindow::CountSince(WallMillis now, int minutes) const {
+  const WallMillis since = now - minutes * kMinute;
+  const auto first = std::upper_bound(hour_.begin(), hour_.end(), since,
+                                      [](WallMillis at, const LiveEvent& e) { return at < e.at; });
+  return static_cast<uint64_t>(hour_.end() - first);
+}
+
+std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(WallMillis now) const {
+  std::array<uint64_t, kRateMinutes> minutes{};
+  for (const LiveEvent& event : hour_) {
+    const WallMillis age = now - event.at;
+    if (age >= kRateMinutes * kMinute) continue;
+    const WallMillis back = age < 0 ? 0 : age / kMinute;
+    ++minutes[static_cast<size_t>(kRateMinutes - 1 - back)];
+  }
+  return minutes;
+}
+
+DayFollower::DayFollower(std::string folder) : folder_(std::move(folder)), diagnostics_(messages_) {}
+
+void DayFollower::TakeEvent(const EventLine& event) {
+  window_.Add({WallTime(event.date, event.millis), event.strength});
+}
+
+void DayFollower::ReadWholeDay(const Date& day) {
+  const std::string path = folder_ + "/" + DayFileName(day);
+  DayFileChecker checker(path, &day, diagnostics_, [this](const EventLine& e) { TakeEvent(e); });
+  int error = 0;
+  if (access(path.c_str(), F_OK) == 0 && !ReadDayFile(path, checker, error)) {
+    diagnostics_.FileError(path, ErrorText(error));
+  }
+}
+
+void DayFollower::Open(const Date& day) {
+  day_ = day;
+  path_ = folder_ + "/" + DayFileName(day);
+  offset_ = 0;
+  inode_ = 0;
+  today_ = 0;
+  fileSeen_ = false;
+  splitter_.Clear();
+  checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
+    TakeEvent(e);
+    ++today_;
+  });
+}
+
+bool DayFollower::ReadNew() {
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fileSeen_ = false;
+    return false;
+  }
+  struct stat info {};
+  fstat(fd, &info);
+  const uint64_t before = today_;
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  if (fileSeen_ && (static_cast<uint64_t>(info.st_ino) != inode_ || size < offset_)) {
+    // Replaced or cut back: read it anew, without the events taken from it.
+    const Date day = day_;
+    window_.DropFrom(WallTime(day, 0));
+    Open(day);
+  }
+  fileSeen_ = true;
+  inode_ = static_cast<uint64_t>(info.st_ino);
+  char buffer[1 << 16];
+  while (offset_ < size) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    offset_ += static_cast<uint64_t>(got);
+    splitter_.Feed(buffer, static_cast<size_t>(got), [this](std::string_view line, bool tooLong) {
+      checker_->Line(line, tooLong);
+      return true;
+    });
+  }
+  close(fd);
+  NoteMessages();
+  return today_ != before;
+}
+
+void DayFollower::NoteMessages() {
+  const std::string all = messages_.str();
+  if (all.size() == messagesSeen_) return;
+  messagesSeen_ = all.size();
+  const size_t end = all.find_last_not_of('\n');
+  const size_t start = all.rfind('\n', end);
+  lastMessage_ = all.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+bool DayFollower::Update(WallMillis now) {
+  const Date today = DateOf(now);
+  bool changed = false;
+  if (!started_) {
+    started_ = true;
+    ReadWholeDay(DateOfDayNumber(DayNumber(today) - 1));
+    Open(today);
+    changed = true;
+  } else if (today != day_) {
+    ReadNew();
+    if (fileSeen_) checker_->End(splitter_);
+    Open(today);
+    changed = true;
+  }
+  changed = ReadNew() || changed;
+  window_.Prune(now);
+  return changed;
+}
+
+std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now) {
+  const LiveWindow& window = follower.Window();
+  std::vector<std::string> lines;
+  const std::string clock = IsoDate(DateOf(now)) + " " + ClockText(MillisOf(now));
+  const std::string title = follower.FileSeen() ? "stormstat: " : "stormstat: waiting for ";
+  lines.push_back(Spread(title + FitLeft(follower.Path(), kScreenWidth - title.size() - clock.size() - 1), clock));
+  lines.emplace_back();
+
+  char counts[160];
+  std::snprintf(counts, sizeof counts, "strikes  last minute %llu   last 10 minutes %llu   last hour %llu",
+                static_cast<unsigned long long>(window.CountSince(now, 1)),
+                static_cast<unsigned long long>(window.CountSince(now, 10)),
+                static_cast<unsigned long long>(window.CountSince(now, 60)));
+  lines.push_back(Spread(counts, "today " + std::to_string(follower.EventsToday())));
+  lines.emplace_back();
+
+  const std::array<uint64_t, kRateMinutes> rate = window.PerMinute(now);
+  const uint64_t top = std::max<uint64_t>(1, *std::max_element(rate.begin(), rate.end()));
+  lines.push_back("strikes per minute over the last hour");
+  for (int row = 0; row < kChartRows; ++row) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%5s |", row == 0 ? std::to_string(top).c_str() : (row == kChartRows - 1 ? "0" : ""));
+    std::string line = label;
+    for (const uint64_t count : rate) {
+      // Eighths of the chart's height, rounded up so that one strike shows.
+      const uint64_t eighths = (count * kChartRows * 8 + top - 1) / top;
+      const int64_t inRow = static_cast<int64_t>(eighths) - (kChartRows - 1 - row) * 8;
+      line += kChartBlocks[std::clamp<int64_t>(inRow, 0, 8)];
+    }
+    lines.push_back(line);
+  }
+  lines.push_back("      -60 min" + std::string(11, ' ') + "-45" + std::string(12, ' ') + "-30" +
+                  std::string(12, ' ') + "-15" + std::string(11, ' ') + "now");
+  lines.emplace_back();
+
+  if (!window.AnyEvent()) {
+    lines.push_back(Spread("no strike since yesterday began", "ALL CLEAR"));
+  } else {
+    const WallMillis last = window.LastEvent();
+    const WallMillis since = now - last;
+    const std::string left = "last strike " + ClockText(MillisOf(last)) + ", " + SpanText(since) + " ago";
+    const std::string right =
+        since >= kAllClearMillis ? "ALL CLEAR" : "all clear in " + SpanText(kAllClearMillis - since + 999).substr(2);
+    lines.push_back(Spread(left, right));
+  }
+  lines.emplace_back();
+
+  lines.push_back("last 10 strikes");
+  const auto& recent = window.Recent();
+  // Newest first, in two columns of five.
+  for (int row = 0; row < kRecentEvents / 2; ++row) {
+    std::string line;
+    for (int column = 0; column < 2; ++column) {
+      const size_t back = static_cast<size_t>(row + column * (kRecentEvents / 2));
+      if (back >= recent.size()) break;
+      const LiveEvent& event = recent[recent.size() - 1 - back];
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "  %s  %3d", IsoTimestamp(DateOf(event.at), MillisOf(event.at)).c_str(),
+                    event.strength);
+      line += cell;
+      line += std::string(kScreenWidth / 2 - std::string(cell).size(), ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  lines.emplace_back();
+  if (follower.SkippedLines() > 0) {
+    lines.push_back(FitLeft(std::to_string(follower.SkippedLines()) + " bad lines skipped, last: " +
+                                follower.LastMessage(),
+                            kScreenWidth));
+  } else {
+    lines.emplace_back();
+  }
+  lines.push_back("q quit");
+  return lines;
+}
+
+}  // namespace stormstat

@@ -1,0 +1,106 @@
+// The live view's model: the events of the last hour and the last few,
+// taken from today's day file as it grows (and the next day's after
+// midnight), and the screen lines drawn from them. No terminal here: the
+// clock and the file reading are the only outside things, so a test can
+// drive it with any time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stormstat/dayfile.h"
+#include "stormstat/dayline.h"
+
+namespace stormstat {
+
+// Local wall-clock time as one number: days since 1970 x ms a day + the ms
+// of the day, the way the day files count.
+using WallMillis = int64_t;
+inline WallMillis WallTime(const Date& date, uint32_t millis) {
+  return WallMillis{DayNumber(date)} * kMillisPerDay + millis;
+}
+WallMillis WallNow();
+
+constexpr int kRecentEvents = 10;
+constexpr WallMillis kAllClearMillis = 30 * 60'000;
+constexpr int kRateMinutes = 60;
+
+struct LiveEvent {
+  WallMillis at = 0;
+  int strength = 0;
+};
+
+class LiveWindow {
+ public:
+  void Add(const LiveEvent& event);
+  // Forget the events at `from` or later (a file read anew).
+  void DropFrom(WallMillis from);
+  // Forget what is over an hour older than `now` (the last few stay).
+  void Prune(WallMillis now);
+
+  // Events in the `minutes` before `now`.
+  uint64_t CountSince(WallMillis now, int minutes) const;
+  // Events per minute over the last hour, oldest minute first.
+  std::array<uint64_t, kRateMinutes> PerMinute(WallMillis now) const;
+  const std::deque<LiveEvent>& Recent() const { return recent_; }
+  bool AnyEvent() const { return !recent_.empty(); }
+  WallMillis LastEvent() const { return recent_.empty() ? 0 : recent_.back().at; }
+
+ private:
+  std::deque<LiveEvent> hour_;    // in order of time
+  std::deque<LiveEvent> recent_;  // the last kRecentEvents, in order of time
+};
+
+// Follows the day files of one folder: today's as it grows, the next one
+// once the date has changed. Bad lines are kept in Messages().
+class DayFollower {
+ public:
+  explicit DayFollower(std::string folder);
+
+  // Reads what is new; at a change of date the old day's file is read to
+  // its end first. On the first call the day before is read too, so that
+  // the last hour is whole just after midnight. True when events came.
+  bool Update(WallMillis now);
+
+  const LiveWindow& Window() const { return window_; }
+  const std::string& Path() const { return path_; }
+  const Date& Day() const { return day_; }
+  uint64_t EventsToday() const { return today_; }
+  bool FileSeen() const { return fileSeen_; }
+  uint64_t SkippedLines() const { return diagnostics_.SkippedLines(); }
+  std::string LastMessage() const { return lastMessage_; }
+  std::string Messages() const { return messages_.str(); }
+
+ private:
+  bool ReadNew();
+  void Open(const Date& day);
+  void ReadWholeDay(const Date& day);
+  void TakeEvent(const EventLine& event);
+  void NoteMessages();
+
+  std::string folder_;
+  std::ostringstream messages_;
+  Diagnostics diagnostics_;
+  LiveWindow window_;
+  Date day_;
+  std::string path_;
+  bool started_ = false;
+  bool fileSeen_ = false;
+  uint64_t today_ = 0;
+  uint64_t offset_ = 0;
+  uint64_t inode_ = 0;
+  LineSplitter splitter_;
+  std::unique_ptr<DayFileChecker> checker_;
+  std::string lastMessage_;
+  size_t messagesSeen_ = 0;
+};
+
+// The live screen, at most 80 x 24, as lines of UTF-8.
+std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now);
+
+}  // namespace stormstat

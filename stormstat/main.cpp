@@ -1,0 +1,33 @@
+// stormstat: the logger's day files summed up, charted and followed live.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "stormstat/follow.h"
+#include "stormstat/options.h"
+#include "stormstat/run.h"
+#include "stormstat/sources.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  stormstat::Options options;
+  std::string error;
+  if (!stormstat::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << "stormstat: " << error << "\nTry 'stormstat --help'.\n";
+    return 2;
+  }
+  if (options.output == stormstat::Output::Help) {
+    std::cout << stormstat::kHelpText;
+    return std::cout.flush() ? 0 : 2;
+  }
+  if (options.paths.empty()) {
+    const std::string folder = stormstat::LoggerFolder();
+    if (folder.empty()) {
+      std::cerr << "stormstat: neither LPT_DRIVE_C nor HOME is set: name the files or folders to read\n";
+      return 2;
+    }
+    options.paths.push_back(folder);
+  }
+  if (options.output == stormstat::Output::Follow) return stormstat::RunFollow(options.paths.front());
+  return stormstat::RunReport(options, std::cout, std::cerr);
+}

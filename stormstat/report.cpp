@@ -1,0 +1,129 @@
+#include "stormstat/report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+namespace stormstat {
+namespace {
+
+// ▁▂▃▄▅▆▇█ and the eighths of a bar ▏▎▍▌▋▊▉.
+constexpr const char* kSparks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+constexpr const char* kEighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+constexpr int kDayBarWidth = 52;
+// date, events, first, last, max, mean, busiest start and count; the
+// sparkline follows: 79 columns in all.
+constexpr const char* kRowFormat = "%-10s %7s %5s %5s %4s %5s %5s %5s  ";
+
+std::string Format(const char* format, auto... values) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, format, values...);
+  return buffer;
+}
+
+std::string MeanText(uint64_t sum, uint64_t events) {
+  return events == 0 ? "-" : Format("%.1f", static_cast<double>(sum) / static_cast<double>(events));
+}
+
+std::string MaxText(int strength) { return strength < 0 ? "-" : std::to_string(strength); }
+
+}  // namespace
+
+std::string Sparkline(const uint64_t* counts, size_t n) {
+  const uint64_t largest = n == 0 ? 0 : *std::max_element(counts, counts + n);
+  std::string line;
+  for (size_t i = 0; i < n; ++i) {
+    if (counts[i] == 0) {
+      line += ' ';
+      continue;
+    }
+    // 1..8 eighths, rounded up so that a single event still shows.
+    const uint64_t level = (counts[i] * 8 + largest - 1) / largest;
+    line += kSparks[std::clamp<uint64_t>(level, 1, 8) - 1];
+  }
+  return line;
+}
+
+std::string Bar(uint64_t value, uint64_t largest, int width) {
+  if (value == 0 || largest == 0) return "";
+  uint64_t eighths = (value * static_cast<uint64_t>(width) * 8 + largest / 2) / largest;
+  eighths = std::max<uint64_t>(eighths, 1);
+  std::string bar;
+  for (uint64_t i = 0; i < eighths / 8; ++i) bar += "█";
+  return bar + kEighths[eighths % 8];
+}
+
+std::string ClockText(uint32_t millis) {
+  const uint32_t seconds = millis / 1000;
+  return Format("%02u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::string MinuteText(uint32_t millis) { return ClockText(millis).substr(0, 5); }
+
+void DayTable::Header() {
+  out_ << Format("%-31s%10s %-14s %s\n", "", "strength", "busiest 10 min", "events per hour")
+       << Format(kRowFormat, "date", "events", "first", "last", "max", "mean", "start", "count")
+       << "0     6     12    18\n";
+  headerShown_ = true;
+}
+
+void DayTable::Row(const Date& date, const DayStats& day) {
+  if (!headerShown_) Header();
+  totals_.Add(day);
+  const std::array<uint64_t, 24> hours = day.HourCounts();
+  const bool any = day.Events() > 0;
+  const Busiest busiest = day.BusiestTenMinutes();
+  out_ << Format(kRowFormat, IsoDate(date).c_str(), std::to_string(day.Events()).c_str(), any ? MinuteText(day.FirstMillis()).c_str() : "-",
+                 any ? MinuteText(day.LastMillis()).c_str() : "-", MaxText(day.MaxStrength()).c_str(),
+                 MeanText(day.StrengthSum(), day.Events()).c_str(),
+                 any ? MinuteText(static_cast<uint32_t>(busiest.startMinute) * kMillisPerMinute).c_str() : "-",
+                 any ? std::to_string(busiest.events).c_str() : "-")
+       << Sparkline(hours.data(), hours.size()) << '\n';
+}
+
+void DayTable::End() {
+  if (totals_.days < 2) return;
+  const std::string label = std::to_string(totals_.days) + " days";
+  out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "", MaxText(totals_.maxStrength).c_str(),
+                 MeanText(totals_.strengthSum, totals_.events).c_str(), "", "")
+       << Sparkline(totals_.hours.data(), totals_.hours.size()) << '\n';
+}
+
+void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool hasFile) {
+  out << IsoDate(date) << ": ";
+  if (!hasFile) {
+    out << "no day file\n";
+  } else if (day.Events() == 0) {
+    out << "no events\n";
+  } else {
+    out << day.Events() << (day.Events() == 1 ? " event" : " events") << ", strength max " << day.MaxStrength()
+        << ", mean " << MeanText(day.StrengthSum(), day.Events()) << '\n';
+  }
+  out << "\nhour   events" << std::string(kDayBarWidth + 2, ' ') << "max\n";
+  const std::array<uint64_t, 24> hours = day.HourCounts();
+  const std::array<int, 24> strengths = day.HourMaxStrengths();
+  const uint64_t busiest = *std::max_element(hours.begin(), hours.end());
+  for (int h = 0; h < 24; ++h) {
+    std::string bar = Bar(hours[h], busiest, kDayBarWidth);
+    // Block characters are three bytes and one column each.
+    const size_t columns = (bar.size() + 2) / 3;
+    bar += std::string(static_cast<size_t>(kDayBarWidth) - columns, ' ');
+    out << Format("%02d   %7llu  ", h, static_cast<unsigned long long>(hours[h])) << bar << "  "
+        << Format("%3s", strengths[h] < 0 ? "" : std::to_string(strengths[h]).c_str()) << '\n';
+  }
+
+  const std::vector<Episode> episodes = day.Episodes();
+  out << "\nstorm episodes (no gap over 30 minutes):";
+  if (episodes.empty()) {
+    out << " none\n";
+    return;
+  }
+  out << "\nstart     end         events  peak/min\n";
+  for (const Episode& episode : episodes) {
+    out << Format("%s  %s  %8llu  %8llu\n", ClockText(episode.start).c_str(), ClockText(episode.end).c_str(),
+                  static_cast<unsigned long long>(episode.events),
+                  static_cast<unsigned long long>(episode.peakPerMinute));
+  }
+}
+
+}  // namespace stormstat

@@ -1,0 +1,135 @@
+#include "stormstat/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "stormstat/csv.h"
+#include "stormstat/daystats.h"
+#include "stormstat/report.h"
+#include "stormstat/svg.h"
+
+namespace stormstat {
+namespace {
+
+// One row as each day ends: only the day being read is in memory.
+class TableSink : public DaySink {
+ public:
+  explicit TableSink(std::ostream& out) : table_(out) {}
+  void BeginDay(const Date& date) override {
+    date_ = date;
+    day_ = std::make_unique<DayStats>();
+  }
+  void Event(const EventLine& event) override { day_->Add(event.millis, event.strength); }
+  void EndDay() override { table_.Row(date_, *day_); }
+  void End() { table_.End(); }
+
+ private:
+  DayTable table_;
+  Date date_;
+  std::unique_ptr<DayStats> day_;
+};
+
+class DaySinkOne : public DaySink {
+ public:
+  void BeginDay(const Date&) override { hasFile = true; }
+  void Event(const EventLine& event) override { day.Add(event.millis, event.strength); }
+  void EndDay() override {}
+
+  DayStats day;
+  bool hasFile = false;
+};
+
+std::string PathList(const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) list += (list.empty() ? "" : ", ") + path;
+  return list;
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, const std::string& content) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    ok = wrote > 0;
+    if (ok) done += static_cast<size_t>(wrote);
+  }
+  ok = ok && fsync(fd) == 0;
+  const int saved = errno;
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  const int failure = ok ? errno : saved;
+  unlink(temporary.c_str());
+  errno = failure;
+  return false;
+}
+
+int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics(err);
+  const std::vector<std::string> paths = options.paths;
+  const std::vector<DayFile> files = FindDayFiles(paths, options.range, diagnostics);
+
+  switch (options.output) {
+    case Output::Day: {
+      DaySinkOne sink;
+      ReadDays(files, diagnostics, sink);
+      WriteDayView(out, options.day, sink.day, sink.hasFile);
+      if (!sink.hasFile) diagnostics.Note("no day file of " + IsoDate(options.day) + " in " + PathList(paths));
+      break;
+    }
+    case Output::Csv: {
+      CsvWriter csv(out);
+      ReadDays(files, diagnostics, csv);
+      break;
+    }
+    case Output::Svg: {
+      Date dayFile;
+      if (options.svgFile != "-" && DateOfFileName(options.svgFile, dayFile)) {
+        diagnostics.FileError(options.svgFile, "a day file's name: the chart is not written there");
+        break;
+      }
+      SvgChart chart(options.rangeGiven && options.range.from.year > 1 && options.range.to.year < 9999
+                         ? std::optional<DayRange>(options.range)
+                         : std::nullopt);
+      ReadDays(files, diagnostics, chart);
+      std::ostringstream svg;
+      chart.Write(svg);
+      if (options.svgFile == "-") {
+        out << svg.str();
+      } else if (!WriteFileWhole(options.svgFile, svg.str())) {
+        diagnostics.FileError(options.svgFile, ErrorText(errno));
+      }
+      break;
+    }
+    default: {
+      TableSink table(out);
+      ReadDays(files, diagnostics, table);
+      table.End();
+      if (files.empty()) diagnostics.Note("no day files in " + PathList(paths));
+      break;
+    }
+  }
+  out.flush();
+  if (!out) {
+    err << "stormstat: standard output: write error\n";
+    return 2;
+  }
+  return diagnostics.ExitCode();
+}
+
+}  // namespace stormstat

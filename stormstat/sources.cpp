@@ -1,0 +1,107 @@
+#include "stormstat/sources.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace stormstat {
+namespace {
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+void AddFolder(const std::string& folder, const DayRange& range, std::vector<DayFile>& files,
+               Diagnostics& diagnostics) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    diagnostics.FileError(folder, ErrorText(errno));
+    return;
+  }
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    Date date;
+    if (DateOfFileName(entry->d_name, date) && range.Holds(date)) {
+      files.push_back({JoinPath(folder, entry->d_name), date});
+    }
+  }
+  closedir(dir);
+}
+
+void AddFile(const std::string& path, const DayRange& range, std::vector<DayFile>& files,
+             Diagnostics& diagnostics) {
+  Date date;
+  if (!DateOfFileName(path, date)) {
+    int error = 0;
+    if (!PeekFirstDate(path, date, error)) {
+      if (error != 0) {
+        diagnostics.FileError(path, ErrorText(error));
+      } else {
+        diagnostics.Note(path + ": no date in its name and no event line: left out");
+      }
+      return;
+    }
+  }
+  if (range.Holds(date)) files.push_back({path, date});
+}
+
+}  // namespace
+
+std::string LoggerFolder() {
+  for (const char* variable : {"LPT_DRIVE_C", "HOME"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return JoinPath(value, "Zorodavi");
+  }
+  return "";
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const DayRange& range,
+                                  Diagnostics& diagnostics) {
+  std::vector<DayFile> found;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+      diagnostics.FileError(path, ErrorText(errno));
+    } else if (S_ISDIR(info.st_mode)) {
+      AddFolder(path, range, found, diagnostics);
+    } else {
+      AddFile(path, range, found, diagnostics);
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const DayFile& a, const DayFile& b) { return std::tie(a.date, a.path) < std::tie(b.date, b.path); });
+
+  // The same file named twice (or as itself and in its folder) counts once.
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<DayFile> files;
+  for (DayFile& file : found) {
+    struct stat info {};
+    if (stat(file.path.c_str(), &info) == 0 && !seen.insert({info.st_dev, info.st_ino}).second) continue;
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink) {
+  for (size_t i = 0; i < files.size();) {
+    const Date date = files[i].date;
+    sink.BeginDay(date);
+    for (; i < files.size() && files[i].date == date; ++i) {
+      DayFileChecker checker(files[i].path, &date, diagnostics, [&sink](const EventLine& event) { sink.Event(event); });
+      int error = 0;
+      if (!ReadDayFile(files[i].path, checker, error)) diagnostics.FileError(files[i].path, ErrorText(error));
+    }
+    sink.EndDay();
+  }
+}
+
+}  // namespace stormstat

@@ -1,0 +1,235 @@
+#include "stormstat/svg.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "stormstat/daystats.h"
+
+namespace stormstat {
+namespace {
+
+constexpr double kWidth = 960, kHeight = 480;
+constexpr double kLeft = 70, kRight = 70, kTop = 56, kBottom = 72;
+constexpr double kPlotWidth = kWidth - kLeft - kRight;
+constexpr double kPlotHeight = kHeight - kTop - kBottom;
+constexpr int kColumns = static_cast<int>(kPlotWidth);
+// Above this many distinct points a column shows its strengths as one
+// line from the weakest to the strongest: the picture is the same, the file
+// stays small.
+constexpr size_t kMostPoints = 20000;
+constexpr const char* kBarColour = "#3b6fb6";
+constexpr const char* kPointColour = "#e07b00";
+
+std::string Num(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  std::string text = buffer;
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  return text;
+}
+
+// The smallest of 1, 2, 5 x 10^k at or above value / 5: about five ticks.
+uint64_t TickStep(uint64_t largest) {
+  uint64_t step = 1;
+  for (;;) {
+    for (uint64_t factor : {1, 2, 5}) {
+      if (step * factor * 5 >= largest) return step * factor;
+    }
+    step *= 10;
+  }
+}
+
+void Text(std::ostream& out, double x, double y, const std::string& text, const char* anchor,
+          const char* extra = "") {
+  out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" text-anchor=\"" << anchor << "\"" << extra << ">"
+      << text << "</text>\n";
+}
+
+void Line(std::ostream& out, double x1, double y1, double x2, double y2, const char* style) {
+  out << "<line x1=\"" << Num(x1) << "\" y1=\"" << Num(y1) << "\" x2=\"" << Num(x2) << "\" y2=\"" << Num(y2)
+      << "\" " << style << "/>\n";
+}
+
+struct TimeAxis {
+  int32_t firstDay = 0;
+  int32_t dayCount = 1;
+  double X(double minuteOfSpan) const { return kLeft + minuteOfSpan / (dayCount * kMinutesPerDay) * kPlotWidth; }
+};
+
+void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
+  const double bottom = kTop + kPlotHeight;
+  const int days = axis.dayCount;
+  // Hours on the axis while a day is wide enough to read them.
+  const int hourStep = days == 1 ? 2 : days <= 3 ? 6 : 0;
+  if (hourStep > 0) {
+    for (int d = 0; d < days; ++d) {
+      for (int h = 0; h < 24; h += hourStep) {
+        const double x = axis.X(d * kMinutesPerDay + h * 60);
+        Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
+        Text(out, x, bottom + 18, (h < 10 ? "0" : "") + std::to_string(h) + ":00", "middle");
+      }
+    }
+    const double end = axis.X(days * kMinutesPerDay);
+    Line(out, end, bottom, end, bottom + 5, "stroke=\"#333\"");
+    Text(out, end, bottom + 18, "24:00", "middle");
+  }
+  // Dates: each day's name under its middle, or every few days' start.
+  const int dateStep = days <= 14 ? 1 : (days + 11) / 12;
+  for (int d = 0; d < days; d += dateStep) {
+    const std::string date = IsoDate(DateOfDayNumber(axis.firstDay + d));
+    if (days <= 14) {
+      const double middle = axis.X((d + 0.5) * kMinutesPerDay);
+      Text(out, middle, bottom + (hourStep > 0 ? 36 : 18), days <= 7 ? date : date.substr(5), "middle");
+    } else {
+      const double x = axis.X(d * kMinutesPerDay);
+      Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
+      Text(out, x, bottom + 18, date, "middle");
+    }
+  }
+  for (int d = 1; d < days; ++d) {
+    const double x = axis.X(d * kMinutesPerDay);
+    Line(out, x, kTop, x, bottom, "stroke=\"#999\" stroke-dasharray=\"3,3\"");
+  }
+  Text(out, kLeft + kPlotWidth / 2, kHeight - 12, hourStep > 0 ? "local time (hours), date" : "date", "middle");
+}
+
+}  // namespace
+
+void SvgChart::BeginDay(const Date& date) {
+  const int32_t number = DayNumber(date);
+  if (days_.empty() || days_.back().number != number) {
+    days_.push_back({});
+    days_.back().number = number;
+    days_.back().strengths.resize(kMinutesPerDay);
+  }
+}
+
+void SvgChart::Event(const EventLine& event) {
+  Day& day = days_.back();
+  ++day.slots[event.millis / (10 * kMillisPerMinute)];
+  day.strengths[event.millis / kMillisPerMinute][event.strength / 64] |= uint64_t{1} << (event.strength % 64);
+  ++events_;
+}
+
+void SvgChart::Write(std::ostream& out) const {
+  TimeAxis axis;
+  if (span_.has_value()) {
+    axis.firstDay = DayNumber(span_->from);
+    axis.dayCount = DayNumber(span_->to) - axis.firstDay + 1;
+  } else if (!days_.empty()) {
+    axis.firstDay = days_.front().number;
+    axis.dayCount = days_.back().number - axis.firstDay + 1;
+  }
+  axis.dayCount = std::max(axis.dayCount, 1);
+
+  // Bars: one per ten minutes, or where those are narrower than a pixel,
+  // the busiest ten minutes of each pixel column.
+  const int64_t slotCount = int64_t{axis.dayCount} * kSlotsPerDay;
+  const bool slotBars = slotCount <= kColumns;
+  std::vector<uint64_t> bars(static_cast<size_t>(slotBars ? slotCount : kColumns), 0);
+  std::vector<std::array<uint64_t, 2>> points(kColumns, {0, 0});
+  for (const Day& day : days_) {
+    const int64_t offset = int64_t{day.number - axis.firstDay};
+    if (offset < 0 || offset >= axis.dayCount) continue;
+    for (int s = 0; s < kSlotsPerDay; ++s) {
+      const int64_t slot = offset * kSlotsPerDay + s;
+      const size_t at = static_cast<size_t>(slotBars ? slot : slot * kColumns / slotCount);
+      bars[at] = std::max<uint64_t>(bars[at], day.slots[s]);
+    }
+    for (int m = 0; m < kMinutesPerDay; ++m) {
+      const int64_t minute = offset * kMinutesPerDay + m;
+      auto& column = points[static_cast<size_t>(minute * kColumns / (slotCount * 10))];
+      column[0] |= day.strengths[m][0];
+      column[1] |= day.strengths[m][1];
+    }
+  }
+  const uint64_t largest = std::max<uint64_t>(1, *std::max_element(bars.begin(), bars.end()));
+  const uint64_t step = TickStep(largest);
+  const uint64_t top = (largest + step - 1) / step * step;
+
+  const std::string first = IsoDate(DateOfDayNumber(axis.firstDay));
+  const std::string last = IsoDate(DateOfDayNumber(axis.firstDay + axis.dayCount - 1));
+  const std::string title = "Lightning " + first + (axis.dayCount > 1 ? " to " + last : "") + ": " +
+                            std::to_string(events_) + (events_ == 1 ? " event" : " events");
+
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kWidth) << "\" height=\"" << Num(kHeight)
+      << "\" viewBox=\"0 0 " << Num(kWidth) << ' ' << Num(kHeight) << "\" font-family=\"DejaVu Sans, Verdana, "
+      << "Arial, sans-serif\" font-size=\"12\">\n"
+      << "<title>" << title << "</title>\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  Text(out, kWidth / 2, 30, title, "middle", " font-size=\"17\" font-weight=\"bold\"");
+
+  const double bottom = kTop + kPlotHeight;
+  // Left axis: events per 10 minutes, with its grid.
+  for (uint64_t v = 0; v <= top; v += step) {
+    const double y = bottom - static_cast<double>(v) / static_cast<double>(top) * kPlotHeight;
+    Line(out, kLeft, y, kLeft + kPlotWidth, y, "stroke=\"#e4e4e4\"");
+    Text(out, kLeft - 8, y + 4, std::to_string(v), "end", " fill=\"#3b6fb6\"");
+  }
+  Text(out, 0, 0, "events per 10 minutes", "middle",
+       (" fill=\"#3b6fb6\" transform=\"translate(22," + Num(kTop + kPlotHeight / 2) + ") rotate(-90)\"").c_str());
+  // Right axis: strength 0..127.
+  for (int v = 0; v <= 120; v += 20) {
+    const double y = bottom - v / 127.0 * kPlotHeight;
+    Line(out, kLeft + kPlotWidth, y, kLeft + kPlotWidth + 5, y, "stroke=\"#333\"");
+    Text(out, kLeft + kPlotWidth + 8, y + 4, std::to_string(v), "start", " fill=\"#b35f00\"");
+  }
+  Text(out, 0, 0, "strength (0..127)", "middle",
+       (" fill=\"#b35f00\" transform=\"translate(" + Num(kWidth - 20) + "," + Num(kTop + kPlotHeight / 2) +
+        ") rotate(90)\"")
+           .c_str());
+
+  out << "<g fill=\"" << kBarColour << "\" fill-opacity=\"0.75\">\n";
+  const double barWidth = kPlotWidth / static_cast<double>(bars.size());
+  for (size_t i = 0; i < bars.size(); ++i) {
+    if (bars[i] == 0) continue;
+    const double height = static_cast<double>(bars[i]) / static_cast<double>(top) * kPlotHeight;
+    const double x = kLeft + static_cast<double>(i) * barWidth;
+    out << "<rect x=\"" << Num(x + (slotBars ? barWidth * 0.1 : 0)) << "\" y=\"" << Num(bottom - height)
+        << "\" width=\"" << Num(slotBars ? barWidth * 0.8 : std::max(barWidth, 1.0)) << "\" height=\""
+        << Num(height) << "\"/>\n";
+  }
+  out << "</g>\n";
+
+  size_t pointCount = 0;
+  for (const auto& column : points) pointCount += std::popcount(column[0]) + std::popcount(column[1]);
+  const auto strengthY = [bottom](int strength) { return bottom - strength / 127.0 * kPlotHeight; };
+  out << "<g fill=\"" << kPointColour << "\" stroke=\"" << kPointColour << "\" fill-opacity=\"0.55\">\n";
+  for (int c = 0; c < kColumns; ++c) {
+    const double x = kLeft + c + 0.5;
+    int weakest = -1, strongest = -1;
+    for (int s = 0; s <= kMaxStrength; ++s) {
+      if ((points[c][s / 64] >> (s % 64) & 1) == 0) continue;
+      if (weakest < 0) weakest = s;
+      strongest = s;
+      if (pointCount <= kMostPoints) {
+        out << "<circle cx=\"" << Num(x) << "\" cy=\"" << Num(strengthY(s)) << "\" r=\"1.5\" stroke=\"none\"/>\n";
+      }
+    }
+    if (pointCount > kMostPoints && weakest >= 0) {
+      Line(out, x, strengthY(weakest), x, strengthY(strongest) - 0.5, "stroke-width=\"1\"");
+    }
+  }
+  out << "</g>\n";
+
+  // Frame and time axis last, over the bars.
+  out << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop) << "\" width=\"" << Num(kPlotWidth)
+      << "\" height=\"" << Num(kPlotHeight) << "\" fill=\"none\" stroke=\"#333\"/>\n";
+  WriteTimeAxis(out, axis);
+  // Legend, above the plot's right end.
+  const double legendX = kLeft + kPlotWidth - 250;
+  out << "<rect x=\"" << Num(legendX) << "\" y=\"" << Num(kTop - 16) << "\" width=\"10\" height=\"10\" fill=\""
+      << kBarColour << "\"/>\n";
+  Text(out, legendX + 14, kTop - 7, "events per 10 min", "start");
+  out << "<circle cx=\"" << Num(legendX + 140) << "\" cy=\"" << Num(kTop - 11) << "\" r=\"3\" fill=\""
+      << kPointColour << "\"/>\n";
+  Text(out, legendX + 148, kTop - 7, "event strength", "start");
+  out << "</svg>\n";
+}
+
+}  // namespace stormstat
