@@ -51,13 +51,15 @@ std::array<int, 24> DayStats::HourMaxStrengths() const {
 }
 
 Busiest DayStats::BusiestTenMinutes() const {
+  // Windows that begin with an event: any other can move on to its first
+  // event without losing one.
+  std::array<uint64_t, kMinutesPerDay + 1> before{};
+  for (int m = 0; m < kMinutesPerDay; ++m) before[m + 1] = before[m] + minutes_[m].events;
   Busiest best;
-  uint64_t window = 0;
   for (int m = 0; m < kMinutesPerDay; ++m) {
-    window += minutes_[m].events;
-    if (m >= kBusiestWindowMinutes) window -= minutes_[m - kBusiestWindowMinutes].events;
-    const int start = std::max(0, m - kBusiestWindowMinutes + 1);
-    if (window > best.events) best = {start, window};
+    if (minutes_[m].events == 0) continue;
+    const uint64_t window = before[std::min(m + kBusiestWindowMinutes, kMinutesPerDay)] - before[m];
+    if (window > best.events) best = {m, window};
   }
   return best;
 }

@@ -43,8 +43,8 @@ class DayStats {
   std::array<uint64_t, 24> HourCounts() const;
   // -1 for an hour without events.
   std::array<int, 24> HourMaxStrengths() const;
-  // The ten minutes, starting on a whole minute, with the most events;
-  // the earliest of equals.
+  // The ten minutes, from the start of a minute with an event, that hold
+  // the most events; the earliest of equals. Cut short by midnight.
   Busiest BusiestTenMinutes() const;
   // Runs of events with no gap over 30 minutes, in order of time.
   std::vector<Episode> Episodes() const;

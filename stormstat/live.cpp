@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "stormstat/csv.h"
 #include "stormstat/report.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr WallMillis kMinute = 60'000;
 constexpr int kChartRows = 4;
+constexpr size_t kChartLeft = 7;
 constexpr size_t kScreenWidth = 80;
 constexpr const char* kChartBlocks[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
 
@@ -226,8 +228,12 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now)
     }
     lines.push_back(line);
   }
-  lines.push_back("      -60 min" + std::string(11, ' ') + "-45" + std::string(12, ' ') + "-30" +
-                  std::string(12, ' ') + "-15" + std::string(11, ' ') + "now");
+  // Labels under the minutes they name; the chart starts in column 8.
+  std::string axis(kChartLeft + kRateMinutes + 2, ' ');
+  for (const auto& [minute, label] : {std::pair{0, "-60 min"}, {15, "-45"}, {30, "-30"}, {45, "-15"}, {59, "now"}}) {
+    axis.replace(kChartLeft + static_cast<size_t>(minute), std::string_view(label).size(), label);
+  }
+  lines.push_back(axis);
   lines.emplace_back();
 
   if (!window.AnyEvent()) {

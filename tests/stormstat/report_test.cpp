@@ -1,0 +1,194 @@
+// The whole batch run on a fixture folder: a storm day with bad lines and
+// lines out of order, its next day across midnight without a header and
+// with LF line ends, a leap day, an empty file. Every figure below is
+// worked out by hand from the lines written here.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "fixture.h"
+#include "stormstat/daystats.h"
+#include "stormstat/options.h"
+#include "stormstat/report.h"
+#include "stormstat/run.h"
+
+namespace {
+
+using stormstattest::kHeader;
+using stormstattest::Line;
+using stormstattest::TempFolder;
+
+std::string CrLf(const std::string& line) { return line + "\r\n"; }
+
+// Lines 1..12 of 19990714.GEW; six events, five bad lines.
+void WriteFixture(const TempFolder& folder) {
+  folder.Write("19990714.GEW",
+               CrLf(kHeader) +                                          // 1
+                   CrLf(Line(1999, 7, 14, 15, 32, 7, 450, 42)) +        // 2
+                   CrLf(Line(1999, 7, 14, 15, 32, 7, 461, 7)) +         // 3
+                   CrLf(Line(1999, 7, 14, 15, 40, 0, 0, 0)) +           // 4
+                   CrLf("1999/07/14 @ 15:45:00:000   15.750000  =  128") +  // 5
+                   CrLf(kHeader) +                                      // 6
+                   CrLf(Line(1999, 7, 14, 16, 20, 0, 0, 127)) +         // 7
+                   CrLf(Line(1999, 7, 15, 0, 0, 1, 0, 3)) +             // 8
+                   CrLf("1999/07/14 @ 16:00:0") +                       // 9
+                   CrLf(Line(1999, 7, 14, 15, 35, 0, 0, 10)) +          // 10: out of order
+                   CrLf(std::string("\x00\x01\x7f junk", 8)) +          // 11
+                   CrLf(Line(1999, 7, 14, 23, 59, 59, 990, 100)));      // 12
+  // Across midnight, as a Unix tool leaves it: LF alone, no header, and
+  // a last line cut off before its line end.
+  folder.Write("19990715.GEW", Line(1999, 7, 15, 0, 0, 0, 0, 1) + "\n" + Line(1999, 7, 15, 0, 0, 0, 11, 2) + "\n" +
+                                   Line(1999, 7, 15, 0, 5, 0, 0, 12));
+  folder.Write("20000229.GEW", CrLf(kHeader) + CrLf(Line(2000, 2, 29, 12, 0, 0, 0, 127)) +
+                                   CrLf(Line(2000, 2, 29, 12, 0, 30, 0, 0)));
+  folder.Write("20000301.GEW", "");
+  folder.Write("notes.txt", "not a day file\n");
+}
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+RunResult RunWith(std::vector<std::string> arguments) {
+  stormstat::Options options;
+  std::string error;
+  EXPECT_TRUE(stormstat::ParseOptions(arguments, options, error)) << error;
+  std::ostringstream out, err;
+  const int code = stormstat::RunReport(options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::string BadLines(const TempFolder& folder) {
+  const std::string day = folder / "19990714.GEW";
+  return day + ":5: strength 128 over 127\n" + day + ":6: header line in the middle of the file\n" + day +
+         ":8: date 1999/07/15 is not the file's date 1999/07/14\n" + day +
+         ":9: line cut short after 20 characters\n" + day + ":11: binary junk: byte 0x00 in column 1\n" +
+         folder / "19990715.GEW" + ":3: last line has no line end (cut off?)\n";
+}
+
+TEST(ReportTest, TableOfTheFixtureDays) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({folder.Path()});
+  // 07-14: strengths 42 7 0 127 10 100, mean 286/6; 15:32-15:41 holds
+  // 15:32 (2), 15:35 and 15:40. Total: 416/10.
+  EXPECT_EQ(run.out,
+            "                                 strength busiest 10 min events per hour\n"
+            "date        events first  last  max  mean start count  0     6     12    18\n"
+            "1999-07-14       6 15:32 23:59  127  47.7 15:32     4                 █▂      ▂\n"
+            "1999-07-15       2 00:00 00:00    2   1.5 00:00     2  █                       \n"
+            "2000-02-29       2 12:00 12:00  127  63.5 12:00     2              █           \n"
+            "2000-03-01       0     -     -    -     -     -     -                          \n"
+            "4 days          10              127  41.6              ▄           ▄  █▂      ▂\n");
+  EXPECT_EQ(run.err, BadLines(folder));
+  EXPECT_EQ(run.code, 1);
+}
+
+TEST(ReportTest, FromAndToLimitTheDays) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({"--from", "1999-07-15", "--to=2000-02-29", folder.Path()});
+  EXPECT_EQ(run.out.substr(run.out.find("1999-07-15")),
+            "1999-07-15       2 00:00 00:00    2   1.5 00:00     2  █                       \n"
+            "2000-02-29       2 12:00 12:00  127  63.5 12:00     2              █           \n"
+            "2 days           4              127  32.5              █           █           \n");
+  EXPECT_EQ(run.err, folder / "19990715.GEW" + ":3: last line has no line end (cut off?)\n");
+  EXPECT_EQ(run.code, 1);
+}
+
+TEST(ReportTest, OneDayHasNoTotalRowAndCleanFilesExitZero) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({folder / "20000229.GEW"});
+  EXPECT_EQ(run.out.find("days"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2000-02-29       2 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.code, 0);
+}
+
+TEST(ReportTest, DayViewHourByHourWithEpisodes) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({"--day", "1999-07-14", folder.Path()});
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "1999-07-14: 6 events, strength max 127, mean 47.7");
+  std::vector<std::string> rows;
+  while (std::getline(lines, line)) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 1u + 1 + 24 + 1 + 1 + 1 + 3) << run.out;
+  // The busiest hour has the whole bar, a quarter of it a quarter.
+  EXPECT_EQ(rows[2 + 15], "15         4  " + [] {
+    std::string bar;
+    for (int i = 0; i < 52; ++i) bar += "█";
+    return bar;
+  }() + "   42");
+  EXPECT_EQ(rows[2 + 16], "16         1  █████████████" + std::string(39, ' ') + "  127");
+  EXPECT_EQ(rows[2 + 14], "14         0  " + std::string(52, ' ') + "     ");
+  // 15:40:00 to 16:20:00 is a gap of 40 minutes: a new episode.
+  EXPECT_EQ(rows[27], "storm episodes (no gap over 30 minutes):");
+  EXPECT_EQ(rows[29], "15:32:07  15:40:00         4         2");
+  EXPECT_EQ(rows[30], "16:20:00  16:20:00         1         1");
+  EXPECT_EQ(rows[31], "23:59:59  23:59:59         1         1");
+  EXPECT_EQ(run.code, 1);
+}
+
+TEST(ReportTest, DayViewOfADayWithoutFile) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({"--day", "2001-01-01", folder.Path()});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "2001-01-01: no day file");
+  EXPECT_NE(run.out.find("storm episodes (no gap over 30 minutes): none"), std::string::npos);
+  EXPECT_EQ(run.err, "stormstat: no day file of 2001-01-01 in " + folder.Path() + "\n");
+  EXPECT_EQ(run.code, 0);
+}
+
+TEST(ReportTest, UnreadableFilesAndFoldersAreExitCodeTwo) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({folder / "missing", folder / "20000229.GEW"});
+  EXPECT_EQ(run.err, folder / "missing" + ": No such file or directory\n");
+  EXPECT_NE(run.out.find("2000-02-29       2 "), std::string::npos) << "the other file is still read";
+  EXPECT_EQ(run.code, 2);
+}
+
+TEST(DayStatsTest, EpisodesSplitOnlyOnGapsOverThirtyMinutes) {
+  stormstat::DayStats day;
+  const uint32_t minute = stormstat::kMillisPerMinute;
+  day.Add(10 * minute, 1);
+  day.Add(40 * minute, 1);          // exactly 30 minutes: same episode
+  day.Add(70 * minute + 1, 1);      // 30 minutes and 1 ms: a new one
+  day.Add(70 * minute + 59'999, 1);  // same clock minute
+  day.Add(71 * minute, 1);
+  const std::vector<stormstat::Episode> episodes = day.Episodes();
+  ASSERT_EQ(episodes.size(), 2u);
+  EXPECT_EQ(episodes[0].start, 10 * minute);
+  EXPECT_EQ(episodes[0].end, 40 * minute);
+  EXPECT_EQ(episodes[0].events, 2u);
+  EXPECT_EQ(episodes[1].start, 70 * minute + 1);
+  EXPECT_EQ(episodes[1].end, 71 * minute);
+  EXPECT_EQ(episodes[1].events, 3u);
+  EXPECT_EQ(episodes[1].peakPerMinute, 2u);
+}
+
+TEST(DayStatsTest, BusiestTenMinutesAtTheDaysEdges) {
+  stormstat::DayStats day;
+  const uint32_t minute = stormstat::kMillisPerMinute;
+  for (int i = 0; i < 3; ++i) day.Add(0, 5);
+  for (int i = 0; i < 4; ++i) day.Add(1439 * minute + 59'999, 5);
+  const stormstat::Busiest busiest = day.BusiestTenMinutes();
+  EXPECT_EQ(busiest.startMinute, 1439);
+  EXPECT_EQ(busiest.events, 4u);
+  EXPECT_EQ(day.FirstMillis(), 0u);
+  EXPECT_EQ(day.LastMillis(), stormstat::kMillisPerDay - 1);
+}
+
+TEST(SparklineTest, ScaledToTheLargestWithBlanksForNothing) {
+  const uint64_t counts[] = {0, 1, 8, 4, 7, 100};
+  EXPECT_EQ(stormstat::Sparkline(counts, 4), " ▁█▄");
+  EXPECT_EQ(stormstat::Sparkline(counts + 1, 5), "▁▁▁▁█");
+}
+
+}  // namespace
