@@ -123,6 +123,7 @@ bool ParseStrength(std::string_view line, int& strength, std::string* why) {
   while (digits < text.size() && IsDigit(text[digits])) ++digits;
   if (digits == 0) return Fail(why, "no strength at column 43: " + Quoted(text));
   if (digits < text.size()) return Fail(why, "text after the strength: " + Quoted(text.substr(digits)));
+  if (digits > 1 && text[0] == '0') return Fail(why, "strength " + Quoted(text) + " with a leading zero");
   if (digits > kMaxStrengthDigits) return Fail(why, "strength " + std::string(text) + " over 127");
   ReadNumber(text, 0, digits, strength);
   if (strength > kMaxStrength) return Fail(why, "strength " + std::to_string(strength) + " over 127");

@@ -267,14 +267,12 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now)
     lines.push_back(line);
   }
   lines.emplace_back();
-  if (follower.SkippedLines() > 0) {
-    lines.push_back(FitLeft(std::to_string(follower.SkippedLines()) + " bad lines skipped, last: " +
-                                follower.LastMessage(),
-                            kScreenWidth));
-  } else {
-    lines.emplace_back();
-  }
-  lines.push_back("q quit");
+  // The newest bad line (its end is the telling part), and how many.
+  const uint64_t skipped = follower.SkippedLines();
+  lines.push_back(skipped > 0 ? FitLeft(follower.LastMessage(), kScreenWidth) : "");
+  lines.push_back(skipped == 0 ? "q quit"
+                               : Spread("q quit", std::to_string(skipped) + (skipped == 1 ? " bad line" : " bad lines") +
+                                                      " skipped"));
   return lines;
 }
 

@@ -199,7 +199,7 @@ void SvgChart::Write(std::ostream& out) const {
   size_t pointCount = 0;
   for (const auto& column : points) pointCount += std::popcount(column[0]) + std::popcount(column[1]);
   const auto strengthY = [bottom](int strength) { return bottom - strength / 127.0 * kPlotHeight; };
-  out << "<g fill=\"" << kPointColour << "\" stroke=\"" << kPointColour << "\" fill-opacity=\"0.55\">\n";
+  out << "<g fill=\"" << kPointColour << "\" stroke=\"" << kPointColour << "\" fill-opacity=\"0.6\">\n";
   for (int c = 0; c < kColumns; ++c) {
     const double x = kLeft + c + 0.5;
     int weakest = -1, strongest = -1;
@@ -208,7 +208,7 @@ void SvgChart::Write(std::ostream& out) const {
       if (weakest < 0) weakest = s;
       strongest = s;
       if (pointCount <= kMostPoints) {
-        out << "<circle cx=\"" << Num(x) << "\" cy=\"" << Num(strengthY(s)) << "\" r=\"1.5\" stroke=\"none\"/>\n";
+        out << "<circle cx=\"" << Num(x) << "\" cy=\"" << Num(strengthY(s)) << "\" r=\"2\" stroke=\"none\"/>\n";
       }
     }
     if (pointCount > kMostPoints && weakest >= 0) {

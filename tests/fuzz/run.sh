@@ -5,14 +5,15 @@
 # the exit code non-zero.
 #
 # usage: tests/fuzz/run.sh TARGET SECONDS   TARGET: keydecoder, numberfield,
-#                                           benchsettings, benchcommand, all
+#                                           benchsettings, benchcommand,
+#                                           dayline, all
 #        tests/fuzz/run.sh --build          only build
 # FUZZ_BUILD_DIR: where to build (default build-fuzz in the source tree);
 # FUZZ_NO_BUILD=1: use the targets as built; CXX: the clang++ to use.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${FUZZ_BUILD_DIR:-$here/../../build-fuzz}
-targets="keydecoder numberfield benchsettings benchcommand"
+targets="keydecoder numberfield benchsettings benchcommand dayline"
 
 build() {
   CXX=${CXX:-clang++} cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -35,7 +36,7 @@ run() {  # target seconds
 
 case "${1:-}" in
   --build) build; exit 0 ;;
-  ""|-h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  ""|-h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
 [ $# -eq 2 ] || { echo "usage: $0 TARGET SECONDS" >&2; exit 2; }
 [ "${FUZZ_NO_BUILD:-0}" = 1 ] || build

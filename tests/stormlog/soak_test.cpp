@@ -10,6 +10,7 @@
 
 #include "logger_fixture.h"
 #include "platform/keyboard.h"
+#include "stormstat/dayline.h"
 
 namespace stormlogtest {
 namespace {
@@ -81,6 +82,9 @@ TEST_F(LoggerTest, TenThousandEventsAcrossMidnight) {
       ASSERT_EQ(line.substr(42), std::to_string(StrengthOf(event))) << "event " << event << ": " << line;
       const std::string time = line.substr(13, 12);
       ASSERT_GT(time, previousTime) << "event " << event;
+      stormstat::EventLine parsed;
+      std::string why;
+      ASSERT_EQ(stormstat::ParseLine(line, parsed, &why), stormstat::LineKind::Event) << line << ": " << why;
       previousTime = time;
     }
   }

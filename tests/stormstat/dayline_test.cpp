@@ -71,6 +71,7 @@ TEST(DayLineTest, SaysWhatIsWrongWithABadLine) {
       {"1999/07/14 @ 15:32:07:450   15.535403  =  42 ", "text after the strength: \" \""},
       {"1999/07/14 @ 15:32:07:450   15.535403  =  4x", "text after the strength: \"x\""},
       {"1999/07/14 @ 15:32:07:450   15.535403  =  x", "no strength at column 43: \"x\""},
+      {"1999/07/14 @ 15:32:07:450   15.535403  =  042", "strength \"042\" with a leading zero"},
       {std::string("1999/07/14 @ 15:32:07:450   15.535403  =  4\0", 44), "binary junk: byte 0x00 in column 44"},
       {"1999/07/14 @ 15:32:07:450 \xE4 15.535403  =  42", "binary junk: byte 0xE4 in column 27"},
       {"1999/07/14 @ 15:32:07:450   15.535403  =  42\r", "binary junk: byte 0x0D in column 45"},

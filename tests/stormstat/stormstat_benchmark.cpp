@@ -1,0 +1,130 @@
+// A year of busy days (365 day files of 10,000 lines) summed up as the
+// default table and the day view read them, and the line parser alone.
+// Lines per second are the figure to look at; peak_rss_mb shows that the
+// memory does not grow with the lines.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "stormstat/dayline.h"
+#include "stormstat/options.h"
+#include "stormstat/run.h"
+
+namespace {
+
+constexpr int kDays = 365;
+constexpr int kLinesPerDay = 10'000;
+
+std::string EventText(const stormstat::Date& date, uint32_t millis, int strength) {
+  const uint32_t microHours = (millis * 10u + 18u) / 36u;
+  char hours[16], line[80];
+  std::snprintf(hours, sizeof hours, "%u.%06u", microHours / 1000000u, microHours % 1000000u);
+  const uint32_t seconds = millis / 1000;
+  std::snprintf(line, sizeof line, "%04d/%02d/%02d @ %02u:%02u:%02u:%03u  %10s  =  %d\r\n", date.year, date.month,
+                date.day, seconds / 3600, seconds / 60 % 60, seconds % 60, millis % 1000, hours, strength);
+  return line;
+}
+
+// The year's files, made once in a temporary folder removed at the end.
+class Year {
+ public:
+  Year() {
+    folder_ = std::filesystem::temp_directory_path() / ("stormstat-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const int32_t first = stormstat::DayNumber({2023, 1, 1});
+    for (int d = 0; d < kDays; ++d) {
+      const stormstat::Date date = stormstat::DateOfDayNumber(first + d);
+      std::string content = std::string(stormstat::kHeaderLine) + "\r\n";
+      for (int i = 0; i < kLinesPerDay; ++i) {
+        // Busy afternoons: the lines bunch between 12:00 and 20:00.
+        const uint32_t millis = 43'200'000u + static_cast<uint32_t>(i) * 2'880u + static_cast<uint32_t>(i * 7 % 1000);
+        content += EventText(date, millis, i * 37 % 128);
+      }
+      char name[16];
+      std::snprintf(name, sizeof name, "%04d%02d%02d.GEW", date.year, date.month, date.day);
+      std::ofstream(folder_ / name, std::ios::binary) << content;
+    }
+  }
+  ~Year() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Folder() const { return folder_.string(); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+const Year& TheYear() {
+  static const Year year;
+  return year;
+}
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void RunOutput(benchmark::State& state, std::vector<std::string> arguments, int64_t linesPerRun) {
+  const Year& year = TheYear();
+  arguments.push_back(year.Folder());
+  stormstat::Options options;
+  std::string error;
+  if (!stormstat::ParseOptions(arguments, options, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  NullBuffer nothing;
+  std::ostream out(&nothing);
+  std::ostringstream err;
+  for (auto _ : state) {
+    if (stormstat::RunReport(options, out, err) != 0) state.SkipWithError(err.str().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * linesPerRun);
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_YearTable(benchmark::State& state) { RunOutput(state, {}, int64_t{kDays} * (kLinesPerDay + 1)); }
+BENCHMARK(BM_YearTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DayView(benchmark::State& state) {
+  RunOutput(state, {"--day", "2023-07-14"}, kLinesPerDay + 1);
+}
+BENCHMARK(BM_DayView)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLine(benchmark::State& state) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1000; ++i) {
+    std::string line = EventText({2023, 7, 14}, static_cast<uint32_t>(i) * 86'399u, i % 128);
+    line.resize(line.size() - 2);
+    lines.push_back(line);
+  }
+  size_t i = 0;
+  stormstat::EventLine event;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(stormstat::ParseLine(lines[i], event));
+    benchmark::DoNotOptimize(event);
+    i = (i + 1) % lines.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,85 @@
+#!/bin/sh
+# The built program as a user runs it: help, exit codes and their messages,
+# the default folder, and the chart rendered to a picture whose pixels are
+# checked (bars, points, white space).
+#
+# usage: stormstat_cli.sh PATH_TO_stormstat
+set -u
+export LC_ALL=C.UTF-8
+PROGRAM=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/daylines.sh"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-cli.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT INT TERM
+FAILURES=0
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+
+# run EXPECTED-CODE ARGS...: output in $WORK/out and $WORK/err.
+run() {
+  expected=$1
+  shift
+  "$PROGRAM" "$@" >"$WORK/out" 2>"$WORK/err"
+  code=$?
+  [ "$code" = "$expected" ] || fail "stormstat $*: exit code $code, expected $expected ($(cat "$WORK/err"))"
+}
+expect_err() { grep -qF -- "$1" "$WORK/err" || fail "no \"$1\" on stderr: $(cat "$WORK/err")"; }
+expect_out() { grep -qF -- "$1" "$WORK/out" || fail "no \"$1\" on stdout: $(head -c 400 "$WORK/out")"; }
+
+mkdir -p "$WORK/c/Zorodavi"
+day="$WORK/c/Zorodavi/20000229.GEW"
+{
+  day_header
+  i=0
+  while [ $i -lt 40 ]; do day_line 2000/02/29 12 0 $((i % 60)) 0 127; i=$((i + 1)); done
+  day_line 2000/02/29 18 0 0 0 100
+} >"$day"
+
+run 0 --help
+expect_out "usage: stormstat"
+run 2 --bogus
+expect_err "stormstat: unknown option --bogus"
+expect_err "Try 'stormstat --help'."
+run 2 "$WORK/missing"
+expect_err "$WORK/missing: No such file or directory"
+LPT_DRIVE_C="$WORK/c" run 0
+expect_out "2000-02-29      41 12:00 18:00  127 126.3 12:00    40"
+HOME="$WORK" LPT_DRIVE_C= run 2
+expect_err "$WORK/Zorodavi: No such file or directory"
+HOME= LPT_DRIVE_C= run 2
+expect_err "neither LPT_DRIVE_C nor HOME is set"
+if [ "$(id -u)" != 0 ]; then
+  cp "$day" "$WORK/locked.GEW" && chmod 000 "$WORK/locked.GEW"
+  run 2 "$WORK/locked.GEW"
+  expect_err "$WORK/locked.GEW: Permission denied"
+fi
+printf 'no line end' >>"$WORK/c/Zorodavi/20000229.GEW"
+run 1 "$WORK/c/Zorodavi"
+expect_err "$day:43: last line has no line end (cut off?)"
+expect_out "2000-02-29      41 "
+# The chart is never written over a day file.
+before=$(cksum <"$day")
+run 2 --svg "$day" "$WORK/c/Zorodavi"
+expect_err "a day file's name: the chart is not written there"
+[ "$(cksum <"$day")" = "$before" ] || fail "the day file was changed"
+
+run 1 --svg "$WORK/chart.svg" "$WORK/c/Zorodavi"
+python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/chart.svg" ||
+  fail "the SVG is not well-formed XML"
+if [ -n "${RSVG_CONVERT:-}" ]; then
+  if "$RSVG_CONVERT" -o "$WORK/chart.png" "$WORK/chart.svg"; then
+    # 40 events 12:00-12:09: a full bar at x 480-486; one of strength 100
+    # at 18:00: a point at 685,131 over a short bar; empty plot white.
+    python3 "$here/pngcheck.py" "$WORK/chart.png" 960 480 483,300=blue 483,100=blue 685,131=orange \
+      300,200=white 800,300=white 685,300=white || fail "the rendered chart"
+  else
+    fail "rsvg-convert could not render the chart"
+  fi
+else
+  echo "rsvg-convert not found: the chart was not rendered"
+fi
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "$FAILURES failure(s)"
+  exit 1
+fi
+echo "stormstat command line: all checks passed"

@@ -1,0 +1,95 @@
+#!/bin/sh
+# The live view in tmux while this script plays the logger: the day's file
+# made after the start, lines appended (one in two writes, one bad), the
+# view redrawn, no CPU used while nothing happens, and q and Ctrl-C ending
+# it with the terminal as it was.
+#
+# usage: stormstat_follow_e2e.sh PATH_TO_stormstat
+set -u
+export LC_ALL=C.UTF-8
+PROGRAM=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/daylines.sh"
+. "$here/../e2e/tmux_lib.sh"
+E2E_STTY=1
+E2E_WHAT="live view"
+e2e_begin stormstat-follow
+
+# The view's pid goes to NAME.pid (the shell in between makes way for it
+# with exec); a child that died of SIGINT ends a shell without a trap.
+write_runner <<RUN
+mkdir -p "$WORK/\$name.d"
+trap : INT
+sh -c 'echo \$\$ >"\$0"; exec "\$1" --follow "\$2"' "$WORK/\$name.pid" "$PROGRAM" "$WORK/\$name.d" \\
+  2>"$WORK/\$name.err"
+RUN
+
+# The lines appended carry the time of a few seconds ago; close to midnight
+# they could fall into the day before, so wait for the new day first.
+seconds_of_day() { echo $(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) )); }
+s=$(seconds_of_day)
+if [ "$s" -lt 15 ] || [ "$s" -gt 86370 ]; then sleep 45; fi
+
+# One event line of now minus $1 seconds.
+line_ago() {
+  at=$(( $(date +%s) - $1 ))
+  day_line "$(date -d "@$at" +%Y/%m/%d)" "$(date -d "@$at" +%-H)" "$(date -d "@$at" +%-M)" \
+    "$(date -d "@$at" +%-S)" 0 "$2"
+}
+
+# CPU ticks (user + system) the view used so far.
+cpu_ticks() {
+  pid=$(cat "$WORK/$SCENARIO.pid" 2>/dev/null)
+  [ -n "$pid" ] && awk '{ print $14 + $15 }' "/proc/$pid/stat"
+}
+
+SCENARIO=quit
+if run_in_pane quit; then
+  file="$WORK/quit.d/$(date +%Y%m%d).GEW"
+  if wait_for_text "stormstat: waiting for"; then
+    wait_for_text "ALL CLEAR"
+    { day_header; line_ago 3 5; line_ago 2 127; } >"$file"
+    wait_for_text "last minute 2 "
+    wait_for_text "today 2"
+    wait_for_text "all clear in 29:5"
+    row 1 | grep -qF "quit.d/$(basename "$file")" || fail "the title names no file: $(row 1)"
+    # A line in two writes counts once it is whole.
+    line=$(line_ago 1 64)
+    printf %s "$line" | head -c 20 >>"$file"
+    sleep 1
+    screen | grep -qF "today 2" || fail "a half line was counted"
+    printf '%s\n' "$(printf %s "$line" | tail -c +21)" >>"$file"
+    wait_for_text "today 3"
+    wait_for_text " 64"
+    printf '1999/07/14 @ 15:32\r\n' >>"$file"
+    wait_for_text "1 bad line skipped"
+    wait_for_text "quit.d/$(basename "$file"):5: line cut short after 18 characters"
+    # Idle for three seconds (the clock still ticks): next to no CPU.
+    before=$(cpu_ticks)
+    sleep 3
+    after=$(cpu_ticks)
+    if [ -n "$before" ] && [ -n "$after" ]; then
+      [ $((after - before)) -le 30 ] || fail "the idle view used $((after - before)) CPU ticks in 3 s"
+    else
+      fail "no process to measure"
+    fi
+    keys q
+    wait_for_exit 1  # a line was skipped
+    wait_for_gone "strikes per minute"
+    grep -qF "$file:5: line cut short after 18 characters" "$WORK/quit.err" ||
+      fail "the bad line was not reported on stderr at the end"
+  fi
+  finish
+fi
+
+SCENARIO=interrupt
+if run_in_pane interrupt; then
+  if wait_for_text "stormstat: waiting for"; then
+    keys C-c
+    wait_for_exit 130
+    wait_for_gone "strikes per minute"
+  fi
+  finish
+fi
+
+e2e_end "stormstat --follow end to end: all scenarios passed"
