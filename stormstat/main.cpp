@@ -1,5 +1,9 @@
 // stormstat: the logger's day files summed up, charted and followed live.
 #include <iostream>
+
+#ifndef LPT_VERSION
+#error "LPT_VERSION comes from the build: project(... VERSION ...) in CMakeLists.txt"
+#endif
 #include <string>
 #include <vector>
 
@@ -18,6 +22,10 @@ int main(int argc, char** argv) {
   }
   if (options.output == stormstat::Output::Help) {
     std::cout << stormstat::kHelpText;
+    return std::cout.flush() ? 0 : 2;
+  }
+  if (options.output == stormstat::Output::Version) {
+    std::cout << "stormstat " << LPT_VERSION << '\n';
     return std::cout.flush() ? 0 : 2;
   }
   if (options.paths.empty()) {

@@ -19,6 +19,7 @@ const char* const kHelpText =
     "  --from YYYY-MM-DD  leave out the days before\n"
     "  --to YYYY-MM-DD    leave out the days after\n"
     "  --help             this text\n"
+    "  --version          the program's version\n"
     "\n"
     "Bad lines are reported on standard error as FILE:LINE: what is wrong, and\n"
     "skipped. Exit code: 0 every line read, 1 lines skipped, 2 a bad argument\n"
@@ -82,6 +83,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
 
     if (argument == "--help" || argument == "-h") {
       options.output = Output::Help;
+      return true;
+    } else if (argument == "--version") {
+      options.output = Output::Version;
       return true;
     } else if (argument == "--csv") {
       if (!SetOutput(options, Output::Csv, argument, error)) return false;

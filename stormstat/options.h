@@ -8,7 +8,7 @@
 
 namespace stormstat {
 
-enum class Output { Table, Day, Csv, Svg, Follow, Help };
+enum class Output { Table, Day, Csv, Svg, Follow, Help, Version };
 
 struct Options {
   Output output = Output::Table;

@@ -89,7 +89,7 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || bad "Version is not $VERSION"
 
 programs=$(ls "$root/usr/bin")
-for program in porttest ifctest stormlog portcheck; do
+for program in porttest ifctest stormlog portcheck stormstat; do
   [ -x "$root/usr/bin/$program" ] || bad "no /usr/bin/$program"
 done
 # Every program with its page, compressed as Debian does, and its version.

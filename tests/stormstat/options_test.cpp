@@ -25,6 +25,7 @@ TEST(OptionsTest, TakesOutputsDaysAndPaths) {
       {{"--svg", "out.svg", "--from", "2000-01-01"}, Output::Svg, {}},
       {{"--follow", "dir"}, Output::Follow, {"dir"}},
       {{"--csv", "--help", "--bogus"}, Output::Help, {}},
+      {{"--version", "x"}, Output::Version, {}},
       {{"--", "--csv"}, Output::Table, {"--csv"}},
       {{"-"}, Output::Table, {"-"}},
   };

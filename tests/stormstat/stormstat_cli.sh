@@ -36,6 +36,8 @@ day="$WORK/c/Zorodavi/20000229.GEW"
 
 run 0 --help
 expect_out "usage: stormstat"
+run 0 --version
+expect_out "stormstat "
 run 2 --bogus
 expect_err "stormstat: unknown option --bogus"
 expect_err "Try 'stormstat --help'."
