@@ -45,15 +45,16 @@ void EnterDecimal() {
 }
 
 // One half period: D0 flips, its level blinks in inverse video, and the
-// board's answer is read while the line holds.
-void TestHalfPeriod() {
+// board's answer is read while the line holds; a key ends the wait. True
+// when a key came.
+bool TestHalfPeriod() {
   lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ 1);
   lptport::WriteLevelAt(38, 5, "INV ", lptport::LineLevel(lptport::DataImage, 1, 0));
   screenkit::WriteAt(4, 5, "LOW ", lptport::DollarHexText(lptport::DataImage), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(lptport::DataImage), 0);
   lptport::WriteDataImage();
   DrawInputPanel();
-  lptport::WaitHalfPeriod();
+  return lptport::WaitHalfPeriod();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "lptport/registers.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "screenkit/cursor.h"
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
@@ -24,11 +23,12 @@ void SetD0(uint8_t level) {
   WriteDataImage();
 }
 
-void WholePeriod() {
+// The pin never stops half-way high.
+bool WholePeriod() {
   SetD0(1);
-  WaitHalfPeriod();
+  const bool keyCame = WaitHalfPeriod();
   SetD0(0);
-  WaitHalfPeriod();
+  return keyCame || WaitHalfPeriod();
 }
 
 }  // namespace
@@ -39,14 +39,13 @@ void OpenTestSignal(const CommandLetter (&letters)[6]) {
   cursor::HideCursor();
 }
 
-void RepeatUntilKey(void (*step)()) {
-  do {
-    step();
-  } while (!platform::KeyPressed());
+void RepeatUntilKey(bool (*step)()) {
+  while (!step()) {
+  }
   screenkit::ReadKeyCode();
 }
 
-void WaitHalfPeriod() { platform::DelayMs(kHalfPeriodMs); }
+bool WaitHalfPeriod() { return platform::KeyPressedWithin(kHalfPeriodMs); }
 
 void RunTestSignal() {
   WritePrompt();

@@ -18,16 +18,17 @@ struct CommandLetter {
 // them counts while the signal runs) and hides the cursor.
 void OpenTestSignal(const CommandLetter (&letters)[6]);
 
-// Runs `step` again and again, at least once, until a key is waiting; the
-// key is then read whole and dropped, so it is never a command.
-void RepeatUntilKey(void (*step)());
+// Runs `step` again and again, at least once, until it tells that a key is
+// waiting; the key is then read whole and dropped, so it is never a command.
+void RepeatUntilKey(bool (*step)());
 
-// Half a period of the signal: about 1 Hz with a step's own work.
-void WaitHalfPeriod();
+// Half a period of the signal (about 1 Hz with a step's own work), which a
+// key ends at once; true when a key is waiting.
+bool WaitHalfPeriod();
 
 // The signal without a tester's screen: the prompt, Autofeed low so the
-// wave reaches the board's data output, and whole periods on D0 (the pin
-// never stops half-way high) until a key.
+// wave reaches the board's data output, and periods on D0 until a key,
+// which ends the period at once with the pin low.
 void RunTestSignal();
 
 }  // namespace lptport

@@ -42,4 +42,19 @@ bool KeyPressed();
 // call gives the second code at once. Brings the screen up to date first.
 uint8_t ReadKey();
 
+// Waits until a key is waiting and reads nothing: the wait of a loop that
+// watches nothing meanwhile. Brings the screen up to date first. On a
+// terminal the wait sleeps in the kernel; on DOS it polls.
+void WaitUntilKeyPressed();
+
+// Waits `milliseconds`, or less when a key comes first, and tells whether a
+// key is waiting: a delay that a key cuts short. Brings the screen up to
+// date first. On DOS the whole delay runs and the key is looked at after it.
+bool KeyPressedWithin(uint16_t milliseconds);
+
+// "Key waiting?" for a poll loop that only shows what it reads: where
+// waiting costs no processor time (a terminal), it first rests up to
+// `microseconds` unless a key comes sooner. On DOS it does not rest.
+bool KeyPressedAfterRest(uint16_t microseconds);
+
 }  // namespace platform

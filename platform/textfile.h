@@ -38,4 +38,12 @@ uint16_t FileClose(FileHandle handle);
 // Removes a closed file (2 when there is none).
 uint16_t FileDelete(lpt::TextView path);
 
+// For a program that will write into the folder (a DOS path such as
+// "c:\Zorodavi") hours after its start: checks at once that it exists and
+// files may be made in it. Where not, the program ends with one line that
+// names the folder and the fix, and exit code 3 (no such folder) or 5 (may
+// not be written). Creates nothing. On DOS it returns at once: a missing
+// folder shows at the first file step there.
+void RequireFolder(lpt::TextView dosFolder);
+
 }  // namespace platform

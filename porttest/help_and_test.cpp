@@ -30,13 +30,14 @@ void FlipD0() {
 }
 
 // One half period: D0 flips, its level shows in inverse video, the byte
-// goes out alone (the control register is not touched), then the wait.
-void TestHalfPeriod() {
+// goes out alone (the control register is not touched), then the wait,
+// which a key ends. True when a key came.
+bool TestHalfPeriod() {
   FlipD0();
   screenkit::WriteAt(69, 5, "INV ", LevelText(DataImage, 1, 0), 0);
   DrawDataByteFields();
   platform::PortWrite(lptport::DataPort, DataImage);
-  lptport::WaitHalfPeriod();
+  return lptport::WaitHalfPeriod();
 }
 
 }  // namespace
@@ -47,9 +48,8 @@ void ShowHelp() {
   DrawScreen();
 }
 
-// The key is looked at only after each wait: at least one flip and one
-// half period.
-// D0 keeps the level of the last flip.
+// At least one flip; a key ends the wait after it at once. D0 keeps the
+// level of the last flip.
 void RunTest() {
   lptport::OpenTestSignal(kCommandLetters);
   lptport::RepeatUntilKey(TestHalfPeriod);

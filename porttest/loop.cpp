@@ -1,5 +1,5 @@
 // The key loop: while no key waits the status panel is read and redrawn
-// without pause; after every key, command or not, both output registers are
+// well over a thousand times a second; after every key, command or not, both output registers are
 // written (control first, data second) and the output panels redrawn, which
 // also takes back what the commands' own screens changed.
 #include "porttest/loop.h"
@@ -41,10 +41,12 @@ void WriteRegisters() {
   platform::PortWrite(lptport::DataPort, DataImage);
 }
 
+// A rest between the reads costs a change nothing that a person could
+// see, and saves a core.
 void WaitForKeyPollingStatus() {
   do {
     DrawStatusPanel();
-  } while (!platform::KeyPressed());
+  } while (!platform::KeyPressedAfterRest(kStatusRestMicros));
 }
 
 void RequestEnd() { EndRequested = true; }

@@ -124,29 +124,36 @@ constexpr PanelWrite kControlPanel[] = {
 
 // Inputs: no command letters. Busy and Err carry a bar: Busy because the
 // port inverts it, Err because the tester has always shown the Error line
-// as the active-low signal of the printer interface.
-constexpr PanelWrite kStatusPanel[] = {
+// as the active-low signal of the printer interface. The labels stand with
+// the screen; the loop redraws only the texts of the byte, none of which
+// shares a cell with a label.
+constexpr PanelWrite kStatusLabels[] = {
     Text(5, 17, kLow, "Statusbyte"),
     Text(5, 18, kLow, kBinaryHeader),
-    Byte(5, 19, Show::kDecimal),
-    Byte(9, 19, Show::kHex),
-    Byte(13, 19, Show::kBinary),
     Text(38, 19, kLow, "Pegel->"),
     Text(40, 20, kLow, "Pin->"),
     Text(48, 20, kLow, "11    10  12   13    15"),
     Text(47, 17, kLow, "____"),
     Text(47, 18, kLow, "Busy"),
-    Level(48, 19, BusyLevel),
     Text(53, 18, kLow, "ACK"),
-    Level(54, 19, AckLevel),
     Text(58, 18, kLow, "PE"),
-    Level(58, 19, PeLevel),
     Text(62, 18, kLow, "SLCT"),
-    Level(63, 19, SlctLevel),
     Text(68, 17, kLow, "___"),
     Text(68, 18, kLow, "Err"),
+};
+constexpr PanelWrite kStatusFields[] = {
+    Byte(5, 19, Show::kDecimal),
+    Byte(9, 19, Show::kHex),
+    Byte(13, 19, Show::kBinary),
+    Level(48, 19, BusyLevel),
+    Level(54, 19, AckLevel),
+    Level(58, 19, PeLevel),
+    Level(63, 19, SlctLevel),
     Level(69, 19, ErrLevel),
 };
+
+// False until the fields show StatusImage: after every whole redraw.
+bool statusShown = false;
 
 void WritePanelEntry(const PanelWrite& w, uint8_t value) {
   switch (w.show) {
@@ -174,6 +181,8 @@ void DrawScreen() {
   lptport::DrawPanelFrames(kFrames);
   DrawDataPanel();
   DrawControlPanel();
+  DrawPanel(kStatusLabels, 0);
+  statusShown = false;
   lptport::DrawKeyHints(0);
   lptport::WritePortLabel();
 }
@@ -192,8 +201,11 @@ void DrawDataByteFields() { DrawPanel(kDataByteFields, DataImage); }
 void DrawControlPanel() { DrawPanel(kControlPanel, ControlImage); }
 
 void DrawStatusPanel() {
-  StatusImage = static_cast<uint8_t>(platform::PortRead(lptport::StatusPort) & kStatusLineBits);
-  DrawPanel(kStatusPanel, StatusImage);
+  const uint8_t status = static_cast<uint8_t>(platform::PortRead(lptport::StatusPort) & kStatusLineBits);
+  if (statusShown && status == StatusImage) return;
+  StatusImage = status;
+  DrawPanel(kStatusFields, StatusImage);
+  statusShown = true;
 }
 
 lpt::TextView LevelText(uint8_t value, uint8_t straight, int16_t bit) {

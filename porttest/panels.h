@@ -9,17 +9,19 @@
 
 namespace porttest {
 
-// The status byte of the last panel draw, bits 2..0 cleared.
+// The status byte the panel shows, bits 2..0 cleared.
 extern uint8_t StatusImage;
 
 // Frames, titles, key hints and the port number, with the data and control
-// panels; the status panel follows from the loop's first wait.
+// panels and the status panel's labels; its byte follows from the loop's
+// first wait.
 void DrawScreen();
 void DrawDataPanel();
 void DrawControlPanel();
 // The data byte in decimal, hexadecimal and binary (row 5).
 void DrawDataByteFields();
-// Reads the status register once and redraws the whole panel from it.
+// Reads the status register once and redraws the texts that show it, when
+// the byte differs from the one on the screen (or DrawScreen came since).
 void DrawStatusPanel();
 
 // "HI" or "lo" for the line behind `bit` of `value` (straight 0: the port

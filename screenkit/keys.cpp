@@ -10,9 +10,6 @@ int16_t ReadKeyCode() {
   return static_cast<int16_t>(-platform::ReadKey());
 }
 
-void WaitForKey() {
-  while (!platform::KeyPressed()) {
-  }
-}
+void WaitForKey() { platform::WaitUntilKeyPressed(); }
 
 }  // namespace screenkit

@@ -15,7 +15,7 @@ constexpr int16_t kKeyCodeF10 = -68;
 // Waits for a key and reads it whole.
 int16_t ReadKeyCode();
 
-// Polls until a key is waiting; reads nothing.
+// Waits until a key is waiting; reads nothing.
 void WaitForKey();
 
 }  // namespace screenkit

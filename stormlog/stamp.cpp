@@ -100,7 +100,8 @@ lpt::Text DateText(const platform::CalendarDate& date) {
 }
 
 lpt::Text LogFileName(const platform::CalendarDate& date) {
-  lpt::Text text("c:\\Zorodavi\\");
+  lpt::Text text(kLogFolder);
+  text.Append('\\');
   AppendDigits(text, date.year, 4);
   AppendDigits(text, date.month, 2);
   AppendDigits(text, date.day, 2);

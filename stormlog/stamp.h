@@ -10,6 +10,9 @@
 
 namespace stormlog {
 
+// The folder of the day's files; the program never creates it.
+constexpr lpt::TextView kLogFolder = "c:\\Zorodavi";
+
 // The file's first line, written once when the day's file is created.
 constexpr lpt::TextView kLogHeader = "Datum        Uhrzeit        in h          Staerke";
 

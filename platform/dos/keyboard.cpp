@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/doscore.h"
+#include "platform/speaker.h"
 
 namespace platform {
 namespace {
@@ -46,5 +47,18 @@ uint8_t ReadKey() {
   }
   return character;
 }
+
+// DOS has nothing to sleep in: the waits poll, as the programs always did.
+void WaitUntilKeyPressed() {
+  while (!KeyPressed()) {
+  }
+}
+
+bool KeyPressedWithin(uint16_t milliseconds) {
+  DelayMs(milliseconds);
+  return KeyPressed();
+}
+
+bool KeyPressedAfterRest(uint16_t) { return KeyPressed(); }
 
 }  // namespace platform

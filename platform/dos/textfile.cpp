@@ -114,4 +114,6 @@ uint16_t FileDelete(lpt::TextView path) {
   return r.carry ? r.ax : kDosOk;
 }
 
+void RequireFolder(lpt::TextView) {}
+
 }  // namespace platform

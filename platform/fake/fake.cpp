@@ -396,6 +396,31 @@ uint8_t ReadKey() {
   return code;
 }
 
+void WaitUntilKeyPressed() {
+  while (!KeyPressed()) {
+  }
+}
+
+// Virtual time runs on to the key, or to the end of the delay; as for a
+// poll, the run ends there when no key will ever come.
+bool KeyPressedWithin(uint16_t milliseconds) {
+  const uint64_t end = machine.now + uint64_t{milliseconds} * 1000;
+  while (!fake::KeyDue() && machine.now < end) {
+    const uint64_t next = std::max(std::min(fake::NextDueMoment(), end), machine.now + 1);
+    fake::Advance(next - machine.now);
+  }
+  if (fake::KeyDue()) return true;
+  if (fake::NextDueMoment() == UINT64_MAX &&
+      (machine.pollJumps || machine.now - machine.lastActivity > machine.idleLimitMicros)) {
+    fake::Advance(machine.pollJumps ? machine.idleLimitMicros : 0);
+    fake::EndScript();
+  }
+  return false;
+}
+
+// Polls jump to the next happening already: a rest would change nothing.
+bool KeyPressedAfterRest(uint16_t) { return KeyPressed(); }
+
 void ReadCursorShape(uint8_t& start, uint8_t& end) {
   start = machine.cursorStart;
   end = machine.cursorEnd;
@@ -500,6 +525,16 @@ uint16_t FileDelete(lpt::TextView path) {
   machine.files.erase(it);
   machine.fileNames.erase(key);
   return kDosOk;
+}
+
+void RequireFolder(lpt::TextView dosFolder) {
+  const std::string folder = fake::FromView(dosFolder);
+  if (machine.folders.count(fake::Upper(folder)) != 0) return;
+  fake::RunResult result;
+  result.end = fake::RunResult::End::EndProgram;
+  result.exitCode = kDosPathNotFound;
+  result.reportLine = "no folder " + folder;
+  throw fake::Ended{result};
 }
 
 [[noreturn]] void EndProgram(uint8_t exitCode) {

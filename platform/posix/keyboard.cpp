@@ -1,7 +1,8 @@
 // The keyboard on a terminal: the terminal's bytes, decoded into PC key
 // codes, queued until the program reads them. The poll loops ask "key
 // waiting?" on every pass, so the terminal is looked at only about once a
-// millisecond and the answer comes from memory in between.
+// millisecond and the answer comes from memory in between. Every other wait
+// sleeps in poll(2) until a key, a resize or the end of the wait.
 #include "platform/keyboard.h"
 
 #include <poll.h>
@@ -22,12 +23,33 @@ constexpr uint64_t kLookIntervalNs = 1000000;  // 1 ms
 // How long the rest of an escape sequence may take before a lone Esc counts
 // as the Esc key: sequences come in one write, a person needs far longer.
 constexpr uint64_t kEscapeWaitNs = 25000000;
+constexpr uint64_t kForever = UINT64_MAX;
 
 int inputFd = 0;
 posixkeys::KeyDecoder decoder;
 uint64_t lastLookNs = 0;
 uint64_t lastByteNs = 0;
 bool inputEnded = false;
+
+// Sleeps until input is there, the terminal was resized, or `timeoutNs`
+// passed (kForever: no limit); true when input is there.
+bool WaitForInput(uint64_t timeoutNs) {
+  pollfd fds[2] = {{inputFd, POLLIN, 0}, {posixterm::WakeFd(), POLLIN, 0}};
+  timespec timeout{static_cast<time_t>(timeoutNs / 1000000000u), static_cast<long>(timeoutNs % 1000000000u)};
+  const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutNs == kForever ? nullptr : &timeout, nullptr);
+  if (ready <= 0) return false;
+  if (fds[1].revents != 0) posixterm::DrainWake();
+  return fds[0].revents != 0;
+}
+
+// While the terminal is too small to show the screen, keys must not act
+// unseen: each one rings the bell instead.
+void RefuseKeys() {
+  while (decoder.HasKey()) {
+    if (decoder.Pop() == 0) decoder.Pop();
+    posixterm::Bell();
+  }
+}
 
 // Reads what has come in, without waiting; false when nothing was there.
 bool ReadInput(uint64_t nowNs) {
@@ -43,23 +65,58 @@ bool ReadInput(uint64_t nowNs) {
   if (count < 0) return false;
   for (ssize_t i = 0; i < count; ++i) decoder.Feed(bytes[i]);
   lastByteNs = nowNs;
+  // An Esc that came alone is the Esc key, and as quick as any other.
+  if (decoder.EscPending() && !WaitForInput(0)) decoder.SettleLoneEsc();
   // Ctrl-C arrives as a byte only where the terminal's signal keys are off.
   if (decoder.TakeInterrupt()) raise(SIGINT);
+  if (posixterm::TooSmall()) RefuseKeys();
   return true;
 }
 
-bool InputWaiting(int timeoutMs) {
-  pollfd input{inputFd, POLLIN, 0};
-  return poll(&input, 1, timeoutMs) > 0;
+uint64_t EscapeWaitLeft(uint64_t nowNs) {
+  const uint64_t waited = nowNs - lastByteNs;
+  return waited >= kEscapeWaitNs ? 0 : kEscapeWaitNs - waited;
 }
 
 void ExpireEscapeIfDue(uint64_t nowNs) {
-  if (decoder.Pending() && nowNs - lastByteNs >= kEscapeWaitNs) decoder.Expire();
+  if (decoder.Pending() && EscapeWaitLeft(nowNs) == 0) decoder.Expire();
 }
 
 void Look(uint64_t nowNs) {
-  if (!inputEnded && InputWaiting(0)) ReadInput(nowNs);
+  if (!inputEnded && WaitForInput(0)) ReadInput(nowNs);
   ExpireEscapeIfDue(nowNs);
+}
+
+void SleepNs(uint64_t ns) {
+  timespec left{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// Waits until a key is waiting or the moment `deadlineNs` (kForever: no
+// limit) has come; true when a key is waiting. With the input ended a
+// wait without limit ends the program.
+bool WaitForKeyUntil(uint64_t deadlineNs) {
+  while (!decoder.HasKey()) {
+    posixterm::Flush();
+    uint64_t now = posixkeys::NowNs();
+    if (inputEnded) {
+      decoder.Expire();  // an Esc that came last is still a key
+      if (decoder.HasKey()) break;
+      if (deadlineNs == kForever) posixprogram::EndOnInputEnded();
+      if (now < deadlineNs) SleepNs(deadlineNs - now);
+      return false;
+    }
+    if (now >= deadlineNs) return false;
+    uint64_t timeout = deadlineNs == kForever ? kForever : deadlineNs - now;
+    if (decoder.Pending() && EscapeWaitLeft(now) < timeout) timeout = EscapeWaitLeft(now);
+    // A resize ends the wait early; the next turn draws again.
+    const bool waiting = WaitForInput(timeout);
+    now = posixkeys::NowNs();
+    if (waiting) ReadInput(now);
+    ExpireEscapeIfDue(now);
+  }
+  return true;
 }
 
 }  // namespace
@@ -72,9 +129,9 @@ void SetInputFd(int fd) {
   decoder = KeyDecoder();
 }
 
-uint64_t CoarseNowNs() {
+uint64_t NowNs() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
 }
 
@@ -84,7 +141,7 @@ namespace platform {
 
 bool KeyPressed() {
   if (decoder.HasKey()) return true;
-  const uint64_t now = posixkeys::CoarseNowNs();
+  const uint64_t now = posixkeys::NowNs();
   if (now - lastLookNs < kLookIntervalNs) return false;
   lastLookNs = now;
   Look(now);
@@ -94,25 +151,31 @@ bool KeyPressed() {
   return false;
 }
 
-uint8_t ReadKey() {
-  while (!decoder.HasKey()) {
-    posixterm::Flush();
-    if (inputEnded) {
-      decoder.Expire();  // an Esc that came last is still a key
-      if (decoder.HasKey()) break;
-      posixprogram::EndOnInputEnded();
-    }
-    int timeoutMs = -1;
-    if (decoder.Pending()) {
-      const uint64_t waited = posixkeys::CoarseNowNs() - lastByteNs;
-      timeoutMs = waited >= kEscapeWaitNs ? 0 : static_cast<int>((kEscapeWaitNs - waited) / 1000000) + 1;
-    }
-    // A signal (a resize) ends the wait early; the loop then draws again.
-    const bool waiting = InputWaiting(timeoutMs);
-    const uint64_t now = posixkeys::CoarseNowNs();
-    if (waiting) ReadInput(now);
-    ExpireEscapeIfDue(now);
+bool KeyPressedAfterRest(uint16_t microseconds) {
+  if (decoder.HasKey()) return true;
+  uint64_t now = posixkeys::NowNs();
+  posixterm::FlushIfDue(now);
+  uint64_t rest = uint64_t{microseconds} * 1000u;
+  if (decoder.Pending() && EscapeWaitLeft(now) < rest) rest = EscapeWaitLeft(now);
+  if (inputEnded) {
+    SleepNs(rest);
+  } else if (WaitForInput(rest)) {
+    ReadInput(posixkeys::NowNs());
   }
+  now = posixkeys::NowNs();
+  lastLookNs = now;
+  ExpireEscapeIfDue(now);
+  return decoder.HasKey();
+}
+
+bool KeyPressedWithin(uint16_t milliseconds) {
+  return WaitForKeyUntil(posixkeys::NowNs() + uint64_t{milliseconds} * 1000000u);
+}
+
+void WaitUntilKeyPressed() { WaitForKeyUntil(kForever); }
+
+uint8_t ReadKey() {
+  WaitForKeyUntil(kForever);
   return decoder.Pop();
 }
 

@@ -45,6 +45,36 @@ constexpr FinalKey kKeypadCharacters[] = {
     {'t', '4'},       {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
+// Alt with a key gives 0 and the key's scan code, whatever Shift does. The
+// scan codes run on along each row of the keyboard.
+struct AltRow {
+  const char* keys;
+  const char* shifted;
+  uint8_t firstCode;
+};
+constexpr AltRow kAltRows[] = {
+    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+    {"1234567890-=", "!@#$%^&*()_+", 120},
+};
+constexpr FinalKey kAltControlKeys[] = {
+    {'\r', 28}, {'\t', 165}, {kDel, 14}, {'\b', 14},
+};
+
+// 0 when the PC has no Alt code for the byte.
+uint8_t AltCode(uint8_t byte) {
+  for (const FinalKey& key : kAltControlKeys) {
+    if (key.final == byte) return key.second;
+  }
+  for (const AltRow& row : kAltRows) {
+    for (uint8_t i = 0; row.keys[i] != '\0'; ++i) {
+      if (row.keys[i] == byte || row.shifted[i] == byte) return static_cast<uint8_t>(row.firstCode + i);
+    }
+  }
+  return 0;
+}
+
 template <typename Table>
 uint8_t Lookup(const Table& table, uint16_t key) {
   for (const FinalKey& entry : table) {
@@ -61,6 +91,7 @@ void KeyDecoder::Feed(uint8_t byte) {
   switch (state_) {
     case State::kGround: Ground(byte); break;
     case State::kEscape: Escape(byte); break;
+    case State::kEscSettled: AfterSettledEsc(byte); break;
     case State::kCsi:
     case State::kSs3:
     case State::kLinuxFunction: Sequence(byte); break;
@@ -72,12 +103,18 @@ void KeyDecoder::Expire() {
   if (state_ == State::kEscape) {
     Push(kEsc);
   } else if ((state_ == State::kCsi || state_ == State::kSs3) && parameterLength_ == 0 &&
-             !privateParameters_) {
-    // Esc and then '[' or 'O' typed by hand.
-    Push(kEsc);
-    Push(state_ == State::kCsi ? '[' : 'O');
+             !privateParameters_ && !dropSequence_) {
+    // Alt-[ or Alt-O, which start sequences too.
+    PushExtended(AltCode(state_ == State::kCsi ? '[' : 'O'));
   }
   state_ = State::kGround;
+  dropSequence_ = false;
+}
+
+void KeyDecoder::SettleLoneEsc() {
+  if (state_ != State::kEscape) return;
+  Push(kEsc);
+  state_ = State::kEscSettled;
 }
 
 uint8_t KeyDecoder::Pop() {
@@ -131,30 +168,51 @@ void KeyDecoder::Ground(uint8_t byte) {
   // Stray continuation bytes and bytes that never start UTF-8 are dropped.
 }
 
-void KeyDecoder::Escape(uint8_t byte) {
+void KeyDecoder::StartSequence(State sequence) {
   parameterLength_ = 0;
   firstParameter_ = 0;
   inFirstParameter_ = true;
   privateParameters_ = false;
+  state_ = sequence;
+}
+
+void KeyDecoder::Escape(uint8_t byte) {
   if (byte == '[') {
-    state_ = State::kCsi;
+    StartSequence(State::kCsi);
   } else if (byte == 'O') {
-    state_ = State::kSs3;
+    StartSequence(State::kSs3);
   } else if (byte == kEsc) {
     Push(kEsc);  // Esc pressed twice; the second may still start a sequence
+  } else if (const uint8_t alt = AltCode(byte); alt != 0) {
+    // Alt with a key; Esc and a key typed as quickly are no different.
+    state_ = State::kGround;
+    PushExtended(alt);
   } else {
-    // Alt with a key, or Esc and a key typed quickly: both keys.
     Push(kEsc);
     state_ = State::kGround;
     Ground(byte);
   }
 }
 
+// Within the wait after an Esc given at once: what would have continued a
+// sequence is its rest, cut off in transit, and no key.
+void KeyDecoder::AfterSettledEsc(uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    StartSequence(byte == '[' ? State::kCsi : State::kSs3);
+    dropSequence_ = true;
+    return;
+  }
+  state_ = State::kGround;
+  if (byte == kEsc || AltCode(byte) == 0) Ground(byte);
+}
+
 void KeyDecoder::Sequence(uint8_t byte) {
   if (state_ == State::kLinuxFunction) {
     // ESC [ [ A .. E: F1..F5 of the Linux console.
     state_ = State::kGround;
-    if (byte >= 'A' && byte <= 'E') {
+    const bool drop = dropSequence_;
+    dropSequence_ = false;
+    if (byte >= 'A' && byte <= 'E' && !drop) {
       PushExtended(static_cast<uint8_t>(kKeyF1 + (byte - 'A')));
     }
     return;
@@ -162,6 +220,7 @@ void KeyDecoder::Sequence(uint8_t byte) {
   if (byte < 0x20 || byte == kDel) {
     // A control byte cuts the sequence short; the byte is a key of its own.
     state_ = State::kGround;
+    dropSequence_ = false;
     Ground(byte);
     return;
   }
@@ -172,7 +231,9 @@ void KeyDecoder::Sequence(uint8_t byte) {
   if (IsFinalByte(byte)) {
     const State sequence = state_;
     state_ = State::kGround;
-    if (privateParameters_ || parameterLength_ > kMaxParameters) return;
+    const bool drop = dropSequence_;
+    dropSequence_ = false;
+    if (drop || privateParameters_ || parameterLength_ > kMaxParameters) return;
     if (sequence == State::kCsi) {
       FinishCsi(byte);
     } else {

@@ -4,8 +4,10 @@
 //
 // Understood: xterm/VT220 CSI and SS3 sequences (with or without modifier
 // parameters, which are ignored), the rxvt and Linux console function keys,
-// UTF-8. A lone Esc cannot be told from the start of a sequence until the
-// caller says that no more bytes came in time (Expire).
+// Alt with a letter, digit or punctuation key (sent as Esc and the key), as
+// the PC's extended Alt codes, UTF-8. A lone Esc cannot be told from the
+// start of a sequence by its byte alone: the caller says when nothing more
+// came with it (SettleLoneEsc) and when the wait for more is over (Expire).
 #pragma once
 
 #include <cstdint>
@@ -16,12 +18,21 @@ class KeyDecoder {
  public:
   void Feed(uint8_t byte);
 
-  // The wait for the rest of a sequence is over: a lone Esc becomes 27, a
-  // sequence cut short is dropped.
+  // The wait for the rest of a sequence is over: a lone Esc becomes 27,
+  // Esc with '[' or 'O' is Alt with that key, a sequence cut short is
+  // dropped.
   void Expire();
 
-  // True inside a sequence, when the next bytes decide what it is.
+  // An Esc came last and nothing followed it in the same burst: terminals
+  // send a sequence in one write, so it is the Esc key, given at once. What
+  // still comes before Expire and would have continued a sequence (the rest
+  // of one cut in transit) is dropped rather than taken as keys.
+  void SettleLoneEsc();
+
+  // True inside a sequence, or after a settled Esc, until Expire.
   bool Pending() const { return state_ != State::kGround; }
+  // True when only a lone Esc is pending, so SettleLoneEsc would give it.
+  bool EscPending() const { return state_ == State::kEscape; }
 
   bool HasKey() const { return count_ > 0; }
   uint8_t Pop();
@@ -32,12 +43,14 @@ class KeyDecoder {
   bool TakeInterrupt();
 
  private:
-  enum class State : uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
+  enum class State : uint8_t { kGround, kEscape, kEscSettled, kCsi, kSs3, kLinuxFunction, kUtf8 };
   static constexpr uint16_t kQueueSize = 64;
   static constexpr uint8_t kMaxParameters = 16;
 
   void Ground(uint8_t byte);
   void Escape(uint8_t byte);
+  void AfterSettledEsc(uint8_t byte);
+  void StartSequence(State sequence);
   void Sequence(uint8_t byte);
   void Utf8(uint8_t byte);
   void FinishCsi(uint8_t final);
@@ -49,6 +62,7 @@ class KeyDecoder {
   bool afterCr_ = false;
   bool interrupt_ = false;
   bool privateParameters_ = false;
+  bool dropSequence_ = false;  // the rest of a sequence whose Esc was given
   uint8_t parameterLength_ = 0;
   uint16_t firstParameter_ = 0;
   bool inFirstParameter_ = true;

@@ -8,8 +8,9 @@ namespace posixkeys {
 
 void SetInputFd(int fd);
 
-// The coarse monotonic clock in nanoseconds: read from memory without a
-// system call, in steps of the kernel's tick (1 to 4 ms).
-uint64_t CoarseNowNs();
+// The monotonic clock in nanoseconds. Read through the vDSO without a
+// system call; the coarse clock would be cheaper, but its steps of the
+// kernel's tick (up to 4 ms) are too coarse for a look every millisecond.
+uint64_t NowNs();
 
 }  // namespace posixkeys

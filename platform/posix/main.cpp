@@ -9,11 +9,22 @@
 #include "platform/posix/terminal.h"
 #include "platform/program.h"
 
+namespace {
+
+// The terminal cannot show the screen (TERM unset, unknown or dumb).
+constexpr int kExitUnusableTerminal = 14;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const int argumentsExit = posixsettings::CheckArguments(argc, argv, stdout, stderr);
   if (argumentsExit >= 0) return argumentsExit;
 
   char message[512] = "";
+  if (!posixterm::CheckTerminalType(message, sizeof message)) {
+    std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);
+    return kExitUnusableTerminal;
+  }
   int exitCode = 1;
   if (!posixports::SetUp(message, sizeof message, exitCode)) {
     std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);

@@ -1,11 +1,13 @@
 #include "platform/posix/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,9 @@ bool haveSavedModes = false;
 bool hasAlternateScreen = false;
 
 volatile sig_atomic_t resizePending = 0;
+// The resize handler writes a byte here, so that a wait in poll(2) wakes
+// even when the signal comes just before the wait begins.
+int wakeFds[2] = {-1, -1};
 volatile sig_atomic_t restoreArmed = 0;
 // What a signal handler writes to give the display back: cancel a sequence
 // cut short, attributes off, cursor on, leave the alternate screen.
@@ -53,7 +58,7 @@ int drawnColumn = -1;
 int drawnRow = -1;
 int drawnVisible = -1;  // unknown
 bool wantVisible = true;
-uint64_t lastFlushNs = 0;
+uint64_t lastFrameNs = 0;  // when cells or the cursor were last sent
 bool tooSmall = false;
 bool noticeDrawn = false;
 
@@ -88,7 +93,31 @@ void PrepareResetSequence() {
   }
 }
 
-void OnResize(int) { resizePending = 1; }
+void OnResize(int) {
+  const int savedErrno = errno;
+  resizePending = 1;
+  if (wakeFds[1] >= 0) {
+    const ssize_t written = write(wakeFds[1], "w", 1);
+    (void)written;  // a full pipe wakes the wait all the same
+  }
+  errno = savedErrno;
+}
+
+void MakeWakePipe() {
+  if (wakeFds[0] >= 0) return;
+  if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) wakeFds[0] = wakeFds[1] = -1;
+}
+
+// Ctrl-S and Ctrl-Q are keys of the programs, not the terminal's flow
+// control. ncurses keeps this as the program's mode, so it comes back after
+// a suspend; the modes saved at start give flow control back at the end.
+void TurnOffFlowControl() {
+  termios modes{};
+  if (tcgetattr(outputFd, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(outputFd, TCSANOW, &modes);
+  def_prog_mode();
+}
 
 bool CodesetIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -274,12 +303,48 @@ bool Start(char* message, size_t messageSize) {
   }
   haveSavedModes = tcgetattr(fileno(stdout), &savedModes) == 0;
 
+  MakeWakePipe();
   struct sigaction resize {};
   resize.sa_handler = OnResize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, nullptr);  // ours, so that ncurses keeps out of it
 
-  return StartOn(stdout, stdin, nullptr, message, messageSize);
+  if (!StartOn(stdout, stdin, nullptr, message, messageSize)) return false;
+  TurnOffFlowControl();
+  return true;
+}
+
+bool CheckTerminalType(char* message, size_t messageSize) {
+  const char* type = std::getenv("TERM");
+  const char* const fix = "set TERM to the terminal's type (for example TERM=xterm-256color)";
+  if (type == nullptr || *type == '\0') {
+    std::snprintf(message, messageSize, "TERM is not set; %s", fix);
+    return false;
+  }
+  char shown[64];
+  size_t length = 0;
+  for (const char* p = type; *p != '\0' && length + 1 < sizeof shown; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    shown[length++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);  // no control bytes to the terminal
+  }
+  shown[length] = '\0';
+  int status = 0;
+  TERMINAL* const before = cur_term;
+  if (setupterm(type, fileno(stdout), &status) != OK) {
+    std::snprintf(message, messageSize, "TERM=%s is not known to terminfo; %s, or install its entry (ncurses-term)",
+                  shown, fix);
+    return false;
+  }
+  const char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
+  TERMINAL* const probed = set_curterm(before);
+  del_curterm(probed);
+  if (!addressable) {
+    std::snprintf(message, messageSize, "TERM=%s cannot place the cursor; run in a terminal that can, or %s", shown,
+                  fix);
+    return false;
+  }
+  return true;
 }
 
 bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_t messageSize) {
@@ -317,7 +382,7 @@ bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_
   drawnValid = false;
   drawnColumn = -1;
   drawnVisible = -1;
-  lastFlushNs = 0;
+  lastFrameNs = 0;
   tooSmall = LINES < kNeededRows || COLS < kNeededColumns;
   noticeDrawn = false;
   posixkeys::SetInputFd(fileno(in));
@@ -329,10 +394,12 @@ bool Active() { return screen != nullptr; }
 
 void Flush() {
   if (screen == nullptr) return;
-  lastFlushNs = posixkeys::CoarseNowNs();
   if (resizePending) TakeNewSize();
   if (tooSmall) {
-    if (!noticeDrawn) ShowTooSmall();
+    if (!noticeDrawn) {
+      ShowTooSmall();
+      lastFrameNs = posixkeys::NowNs();
+    }
     return;
   }
   const int rows = LINES < ts::kRows ? LINES : ts::kRows;
@@ -362,10 +429,27 @@ void Flush() {
   doupdate();
   if (visibilityChanged && wantVisible) curs_set(1);
   drawnVisible = wantVisible ? 1 : 0;
+  lastFrameNs = posixkeys::NowNs();
 }
 
+// Only frames sent count: the first change after a quiet spell goes out at
+// once, later ones at most 60 times a second.
 void FlushIfDue(uint64_t nowNs) {
-  if (nowNs - lastFlushNs >= kFrameNs) Flush();
+  if (nowNs - lastFrameNs >= kFrameNs) Flush();
+}
+
+bool TooSmall() {
+  if (screen == nullptr) return false;
+  if (resizePending) TakeNewSize();
+  return tooSmall;
+}
+
+int WakeFd() { return wakeFds[0]; }
+
+void DrainWake() {
+  char bytes[64];
+  while (wakeFds[0] >= 0 && read(wakeFds[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void SetCursorVisible(bool visible) { wantVisible = visible; }

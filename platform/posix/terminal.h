@@ -10,8 +10,14 @@
 
 namespace posixterm {
 
-// Takes over the terminal on stdin/stdout: locale, signal handlers, ncurses.
-// False with a one-line message when the terminal cannot be used.
+// Whether TERM names a terminal that can show the screen: set, known to
+// terminfo, with cursor addressing. False with a one-line message that
+// names TERM and what to set. Touches nothing on the terminal.
+bool CheckTerminalType(char* message, size_t messageSize);
+
+// Takes over the terminal on stdin/stdout: locale, signal handlers, ncurses,
+// flow control off (Ctrl-S and Ctrl-Q are keys). False with a one-line
+// message when the terminal cannot be used.
 bool Start(char* message, size_t messageSize);
 
 // The drawing half of Start on given streams and terminal type (nullptr: from
@@ -24,9 +30,18 @@ bool Active();
 // nothing when nothing changed.
 void Flush();
 
-// Flushes when the last flush was 1/60 s or more before `nowNs` (the coarse
+// Flushes when the last frame was sent 1/60 s or more before `nowNs` (the
 // monotonic clock in nanoseconds).
 void FlushIfDue(uint64_t nowNs);
+
+// True while the terminal is too small for the screen and shows a notice
+// instead; takes a resize that came in first.
+bool TooSmall();
+
+// A descriptor that becomes readable when the terminal was resized (-1
+// before Start), for waits in poll(2); DrainWake empties it.
+int WakeFd();
+void DrainWake();
 
 // Takes effect with the next flush.
 void SetCursorVisible(bool visible);

@@ -31,9 +31,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/programend.h"
+#include "platform/posix/settings.h"
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"
 
@@ -265,6 +268,49 @@ uint16_t DosErrorOf(int errorNumber, Step step) {
 
 const char* LastPath() { return lastPath; }
 
+uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize) {
+  char mapped[kMaxPathLength];
+  const char* driveC = DriveCDirectory();
+  if (driveC == nullptr) {
+    std::snprintf(message, messageSize, "no directory stands for drive C: (LPT_DRIVE_C and HOME are not set); "
+                  "set LPT_DRIVE_C");
+    return kDosPathNotFound;
+  }
+  char shown[kMaxPathLength];
+  size_t length = 0;
+  if (MapDosPath(dosFolder, driveC, mapped, sizeof mapped) != kDosOk) {
+    posixutf8::AppendCp437(dosFolder, true, shown, sizeof shown, length);
+    std::snprintf(message, messageSize, "the folder %s cannot be reached under LPT_DRIVE_C", shown);
+    return kDosPathNotFound;
+  }
+  // The path comes from the environment: no control byte of it reaches the terminal.
+  for (const char* p = mapped; *p != '\0' && length + 1 < sizeof shown; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    shown[length++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  shown[length] = '\0';
+  const char* name = std::strrchr(shown, '/');
+  name = name != nullptr ? name + 1 : shown;
+  struct stat info {};
+  if (stat(mapped, &info) != 0 && (errno == EACCES || errno == EPERM)) {
+    std::snprintf(message, messageSize, "the folder %s may not be reached (%s): allow it, or set LPT_DRIVE_C to "
+                  "another directory", shown, std::strerror(errno));
+    return kDosAccessDenied;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    std::snprintf(message, messageSize, "the folder %s does not exist: create it (mkdir), or set LPT_DRIVE_C to "
+                  "the directory that holds %s", shown, name);
+    return kDosPathNotFound;
+  }
+  // For the ids the program runs with (root is given up before this).
+  if (faccessat(AT_FDCWD, mapped, W_OK | X_OK, AT_EACCESS) != 0) {
+    std::snprintf(message, messageSize, "the folder %s may not be written (%s): allow it (chmod u+w), or set "
+                  "LPT_DRIVE_C to another directory", shown, std::strerror(errno));
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+
 void SetWriteFunction(WriteFunction write) { writeFunction = write; }
 
 }  // namespace posixfiles
@@ -330,6 +376,15 @@ uint16_t FileDelete(lpt::TextView path) {
   posixfiles::Remember(mapped);
   if (unlink(mapped) == 0) return kDosOk;
   return errno == ENOENT ? kDosFileNotFound : posixfiles::DosErrorOf(errno, posixfiles::Step::kOpen);
+}
+
+void RequireFolder(lpt::TextView dosFolder) {
+  char message[2 * posixfiles::kMaxPathLength + 512];
+  const uint16_t error = posixfiles::CheckFolder(dosFolder, message, sizeof message);
+  if (error == kDosOk) return;
+  char line[sizeof message + 64];
+  std::snprintf(line, sizeof line, "%s: %s", posixsettings::ProgramName(), message);
+  posixprogram::End(error, line);
 }
 
 }  // namespace platform

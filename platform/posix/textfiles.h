@@ -29,6 +29,10 @@ uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t
 enum class Step : uint8_t { kOpen, kWrite, kClose };
 uint16_t DosErrorOf(int errorNumber, Step step);
 
+// Whether files can be made in the folder `dosFolder` (see RequireFolder):
+// 0, or 3 / 5 with the line that says why and what to do in `message`.
+uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize);
+
 // The file of the last create, open, write or close ("" before the first).
 const char* LastPath();
 

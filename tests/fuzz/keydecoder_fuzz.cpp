@@ -24,6 +24,9 @@ void Check(bool ok, const char* what) {
 // Second codes the decoder may give after a 0.
 bool IsKnownSecondCode(uint8_t code) {
   if (code == 3 || code == 15 || code == 133 || code == 134) return true;  // Ctrl-@, Shift-Tab, F11, F12
+  if (code == 14 || code == 28 || code == 165) return true;                // Alt-Backspace, -Enter, -Tab
+  if ((code >= 16 && code <= 27) || (code >= 30 && code <= 41) || (code >= 43 && code <= 53)) return true;  // Alt rows
+  if (code >= 120 && code <= 131) return true;  // Alt with the digit row
   if (code >= platform::kKeyF1 && code <= platform::kKeyF10) return true;
   return code >= platform::kKeyHome && code <= platform::kKeyDelete;  // cursor block and keypad 5
 }
@@ -52,7 +55,8 @@ std::string Drain(posixkeys::KeyDecoder& decoder) {
 }  // namespace
 
 // Input: 8 bytes of a mask that says after which bytes the wait runs out
-// (bit i % 64 for byte i), then the terminal's bytes.
+// (bit i % 64 for byte i) and after which a burst ends (bit (i + 32) % 64),
+// then the terminal's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t cuts = 0;
   const size_t maskBytes = size < 8 ? size : 8;
@@ -72,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(eager.InputRoom() > 0, "no room although the queue was just emptied");
     eager.Feed(input[i]);
     lazy.Feed(input[i]);
+    if (cuts >> ((i + 32) % 64) & 1) {
+      eager.SettleLoneEsc();
+      lazy.SettleLoneEsc();
+    }
     if (cuts >> (i % 64) & 1) {
       eager.Expire();
       lazy.Expire();

@@ -108,12 +108,12 @@ TEST_F(Board, ReadBoardByteTakesTheNibblesAsRead) {
 
 struct SignalCase {
   uint64_t keyAtMs;
-  int periods;
+  int periods;  // begun, each a high and a low write
 };
 
 class TestSignal : public Board, public ::testing::WithParamInterface<SignalCase> {};
 
-TEST_P(TestSignal, RunsWholePeriodsUntilAKey) {
+TEST_P(TestSignal, RunsUntilAKeyAndEndsLow) {
   fake::SetPollJumps(false);  // the key must not be found before it comes
   lptport::ControlImage = 0;
   fake::PushExtendedAt(GetParam().keyAtMs * 1000, platform::kKeyF1);
@@ -138,8 +138,16 @@ TEST_P(TestSignal, RunsWholePeriodsUntilAKey) {
   for (const fake::PortAccess& a : fake::Trace()) {
     if (a.write && a.address == kData) dataTimes.push_back(a.micros);
   }
-  for (size_t i = 1; i < dataTimes.size(); ++i) EXPECT_GE(dataTimes[i] - dataTimes[i - 1], 499'000u) << i;
-  EXPECT_GE(fake::Now(), GetParam().periods * 998'000u);
+  // Half periods of 499 ms, but the key ends the one it comes in at once.
+  const uint64_t keyAt = GetParam().keyAtMs * 1000;
+  for (size_t i = 1; i < dataTimes.size(); ++i) {
+    if (dataTimes[i] < keyAt) {
+      EXPECT_GE(dataTimes[i] - dataTimes[i - 1], 499'000u) << i;
+    }
+    EXPECT_LT(dataTimes[i] - dataTimes[i - 1], 500'000u) << i;
+  }
+  EXPECT_GE(fake::Now(), keyAt);
+  EXPECT_LT(fake::Now(), keyAt + 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTimes, TestSignal,

@@ -81,8 +81,8 @@ TEST_F(PorttestTestSignal, WhileItRunsD0FlipsInInverseVideoAndTheHintsChange) {
   EXPECT_LT(writes[0].micros, kF5At + 1000);
 }
 
-// A key during the first half period: one flip, kept after the test; the
-// key (S) is no command.
+// A key during the first half period ends it at once: one flip, kept after
+// the test; the key (S) is no command.
 TEST_F(PorttestTestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
   fake::PushExtendedAt(kF5At, platform::kKeyF5);
   fake::PushKeyAt(kF5At + 200'000, 'S');
@@ -90,7 +90,8 @@ TEST_F(PorttestTestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
   const auto writes = WritesOnly();
   ASSERT_EQ(writes.size(), 3u);
   EXPECT_EQ(writes[0], (fake::PortAccess{true, kData, 0x01, writes[0].micros}));
-  EXPECT_GE(writes[1].micros, writes[0].micros + 499'000);
+  EXPECT_GE(writes[1].micros, kF5At + 200'000);
+  EXPECT_LT(writes[1].micros, kF5At + 201'000);
   EXPECT_EQ(writes[1], (fake::PortAccess{true, kControl, 0x00, writes[1].micros}));
   EXPECT_EQ(writes[2], (fake::PortAccess{true, kData, 0x01, writes[2].micros}));
   EXPECT_EQ(porttest::ControlImage, 0);
@@ -100,8 +101,8 @@ TEST_F(PorttestTestSignal, KeyInTheFirstHalfPeriodEndsItAfterOneFlip) {
   EXPECT_EQ(fake::AttrAt(70, 11), kBright);
 }
 
-// Half periods of 499 ms; Del ends it (its second code is that of S) and
-// leaves no trace on row 22.
+// Half periods of 499 ms; Del ends it at once (its second code is that of
+// S) and leaves no trace on row 22.
 TEST(PorttestTestSignalRun, D0AlternatesEveryHalfPeriodUntilDel) {
   StartFresh(0xF0);
   fake::SetPollJumps(false);  // else the first look jumps to the Del
@@ -123,10 +124,12 @@ TEST(PorttestTestSignalRun, D0AlternatesEveryHalfPeriodUntilDel) {
   EXPECT_EQ(fake::TextAt(5, 22, 74),
             "<F1> Hilfe" + std::string(20, ' ') + "<F5> Test" + std::string(23, ' ') + "<F10> Ende" +
                 std::string(2, ' '));
+  EXPECT_GE(writes[5].micros, kF5At + 2'200'000);
+  EXPECT_LT(writes[5].micros, kF5At + 2'201'000);
   // No status read while the test runs.
   for (const auto& a : fake::Trace()) {
     if (!a.write && a.address == kStatus) {
-      EXPECT_FALSE(a.micros > kF5At && a.micros < writes[4].micros + 499'000) << a.micros;
+      EXPECT_FALSE(a.micros > kF5At && a.micros < kF5At + 2'200'000) << a.micros;
     }
   }
 }

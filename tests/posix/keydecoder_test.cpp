@@ -6,11 +6,25 @@
 
 namespace {
 
+// Marks in the input, bytes no terminal sends as keys: here a burst of
+// bytes ended with nothing more waiting, and here the wait for the rest of
+// a sequence ran out.
+const std::string kBurstEnd = "\xfe";
+const std::string kWaitOver = "\xff";
+
 // The PC bytes for the terminal's bytes, with the wait for more run out at
 // the end (as when the user stops typing).
 std::string Decode(const std::string& input) {
   posixkeys::KeyDecoder decoder;
-  for (char c : input) decoder.Feed(static_cast<uint8_t>(c));
+  for (char c : input) {
+    if (c == kBurstEnd[0]) {
+      decoder.SettleLoneEsc();
+    } else if (c == kWaitOver[0]) {
+      decoder.Expire();
+    } else {
+      decoder.Feed(static_cast<uint8_t>(c));
+    }
+  }
   decoder.Expire();
   std::string keys;
   while (decoder.HasKey()) keys += static_cast<char>(decoder.Pop());
@@ -32,6 +46,7 @@ TEST_P(KeyDecoding, GivesPcKeyBytes) { EXPECT_EQ(Decode(GetParam().input), GetPa
 const Case kCases[] = {
     {"Letters", "aZ5 ~", "aZ5 ~"},
     {"CtrlLetterAsItsCode", "\x01\x1a", "\x01\x1a"},
+    {"CtrlSAndCtrlQAreKeys", "\x13\x11", "\x13\x11"},
     {"EnterCr", "\r", "\r"},
     {"EnterLf", "\n", "\r"},
     {"EnterCrLfOnce", "\r\n", "\r"},
@@ -41,8 +56,28 @@ const Case kCases[] = {
     {"Tab", "\t", "\t"},
     {"EscAlone", "\x1b", "\x1b"},
     {"EscTwice", "\x1b\x1b", "\x1b\x1b"},
-    {"AltLetterIsEscAndLetter", "\x1bj", "\x1bj"},
-    {"EscThenBracketByHand", "\x1b[", "\x1b["},
+    {"EscAloneInItsBurst", "\x1b" + kBurstEnd, "\x1b"},
+    {"EscTwiceInOneBurst", "\x1b\x1b" + kBurstEnd, "\x1b\x1b"},
+    {"EscThenLetterTypedSlowly", "\x1b" + kBurstEnd + kWaitOver + "s", "\x1bs"},
+    {"EscThenLetterAfterTheWaitWithoutBurstEnd", "\x1b" + kWaitOver + "s", "\x1bs"},
+    {"EscThenArrowTypedSlowly", "\x1b" + kBurstEnd + kWaitOver + "\x1b[A", "\x1b" + Extended(72)},
+    {"RestOfACutSequenceIsNoKey", "\x1b" + kBurstEnd + "[A" + "x", "\x1bx"},
+    {"RestOfACutFunctionKeyIsNoKey", "\x1b" + kBurstEnd + "[21~" + "x", "\x1bx"},
+    {"RestOfACutAltLetterIsNoKey", "\x1b" + kBurstEnd + "s" + "x", "\x1bx"},
+    {"EscAfterASettledEscIsAKey", "\x1b" + kBurstEnd + "\x1b" + kBurstEnd, "\x1b\x1b"},
+    {"AltLetters", "\x1bs\x1bS\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm",
+     Extended(31) + Extended(31) + Extended(16) + Extended(25) + Extended(30) + Extended(38) + Extended(44) +
+         Extended(50)},
+    {"AltDigits", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=",
+     Extended(120) + Extended(128) + Extended(129) + Extended(130) + Extended(131)},
+    {"AltShiftedDigitsAndPunctuation", "\x1b!\x1b)\x1b<\x1b?\x1b|", Extended(120) + Extended(129) + Extended(51) +
+                                                                        Extended(53) + Extended(43)},
+    {"AltPunctuation", "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b]",
+     Extended(39) + Extended(40) + Extended(41) + Extended(43) + Extended(51) + Extended(52) + Extended(53) +
+         Extended(27)},
+    {"AltBracketAndAltO", "\x1b[" + kWaitOver + "\x1bO", Extended(26) + Extended(24)},
+    {"AltEnterBackspaceTab", "\x1b\r\x1b\x7f\x1b\t", Extended(28) + Extended(14) + Extended(165)},
+    {"AltWithoutPcCodeIsEscAndKey", "\x1b\x01\x1b\xc3\xa4", "\x1b\x01\x1b\x84"},
     {"CtrlAtIsExtended", std::string(1, '\0'), Extended(3)},
     {"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D", Extended(72) + Extended(80) + Extended(77) + Extended(75)},
     {"ArrowsSs3", "\x1bOA\x1bOD", Extended(72) + Extended(75)},
@@ -87,6 +122,24 @@ TEST(KeyDecoder, LoneEscWaitsForTheSequenceToDecide) {
   ASSERT_TRUE(decoder.HasKey());
   EXPECT_EQ(decoder.Pop(), 0);
   EXPECT_EQ(decoder.Pop(), 80);
+  EXPECT_FALSE(decoder.HasKey());
+}
+
+// Esc is as quick as any other key once nothing more came with it.
+TEST(KeyDecoder, LoneEscIsGivenAtOnceWhenItsBurstEnds) {
+  posixkeys::KeyDecoder decoder;
+  decoder.Feed(0x1b);
+  decoder.SettleLoneEsc();
+  ASSERT_TRUE(decoder.HasKey());
+  EXPECT_EQ(decoder.Pop(), 0x1b);
+  EXPECT_TRUE(decoder.Pending()) << "the rest of a cut sequence may still come";
+  decoder.Expire();
+  EXPECT_FALSE(decoder.Pending());
+  // Only a lone Esc is settled early; a sequence begun waits for its rest.
+  decoder.Feed(0x1b);
+  decoder.Feed('[');
+  EXPECT_FALSE(decoder.EscPending());
+  decoder.SettleLoneEsc();
   EXPECT_FALSE(decoder.HasKey());
 }
 

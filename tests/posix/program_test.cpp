@@ -126,10 +126,26 @@ TEST(CommandLine, PortSetUpFailureEndsBeforeTheTerminal) {
   EXPECT_EQ(run.err, "posix_demo: LPT_BENCH: unknown setting 'plug=toaster'\n");
 }
 
-TEST(CommandLine, UnknownTerminalTypeIsRefused) {
-  const DemoRun run = RunDemo({}, {"TERM=no-such-terminal"});
-  EXPECT_EQ(ExitCode(run), 1);
-  EXPECT_NE(run.err.find("no-such-terminal"), std::string::npos);
+// Refused before the ports or the terminal are touched, in one line that
+// names TERM and what to set.
+TEST(CommandLine, TerminalThatCannotShowTheScreenIsRefused) {
+  const struct {
+    const char* setting;
+    const char* named;
+  } cases[] = {
+      {"TERM=no-such-terminal", "TERM=no-such-terminal is not known"},
+      {"TERM=dumb", "TERM=dumb cannot place the cursor"},
+      {"TERM=", "TERM is not set"},
+      {"TERM=\x1b]0;owned\a", "TERM=?]0;owned? is not known"},
+  };
+  for (const auto& c : cases) {
+    const DemoRun run = RunDemo({}, {c.setting, "LPT_TEST_PORTS_FAIL=2"});
+    EXPECT_EQ(ExitCode(run), 14) << c.setting;
+    EXPECT_EQ(run.out, "") << c.setting;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("set TERM to the terminal's type"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
 }
 
 TEST(RuntimeStop, LeavesTheScreenAndReportsTheStepAndFile) {

@@ -209,6 +209,19 @@ TEST_F(LoggerTest, KeysThatAreNoCommandChangeNothing) {
   EXPECT_TRUE(fake::Files().empty());
 }
 
+// Found at the start, not at the first lightning hours later: the program
+// ends before the port dialog, with the port and the screen untouched.
+TEST_F(LoggerTest, AMissingFolderEndsTheProgramBeforeThePortDialog) {
+  fake::RemoveFolder("c:\\Zorodavi");
+  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  const fake::RunResult result = Run();
+  EXPECT_EQ(result.end, End::EndProgram);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.reportLine, "no folder c:\\Zorodavi");
+  EXPECT_TRUE(fake::Writes().empty());
+  EXPECT_EQ(fake::ScreenText(), std::string(24, '\n'));
+}
+
 TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
   const std::string name = "c:\\Zorodavi\\19990714.GEW";
   const struct {
@@ -218,8 +231,8 @@ TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
     std::string reportLine;
     std::string fileLeft;  // "-" for no file
   } cases[] = {
-      {"folder missing", [] { fake::RemoveFolder("c:\\Zorodavi"); }, 3, "Runtime error 3 at create " + name + ".",
-       "-"},
+      {"folder gone after the start", [] { fake::At(50 * kMs, [] { fake::RemoveFolder("c:\\Zorodavi"); }); }, 3,
+       "Runtime error 3 at create " + name + ".", "-"},
       {"not allowed to open", [] { fake::FailNextFileStep("open", 5); }, 5, "Runtime error 5 at open " + name + ".",
        kHeader},
       {"disk full for the header", [] { fake::SetDiskSpace(10); }, 101,

@@ -8,8 +8,10 @@ set -u
 export LC_ALL=C.UTF-8
 
 PROGRAM=$1
+MOUNTED=""
 # shellcheck source=../e2e/tmux_lib.sh
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
+e2e_cleanup_more() { [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null; }
 e2e_begin stormlog
 
 # The pane runs this for every scenario: settings, then the program, then
@@ -26,11 +28,25 @@ bench_command() {
   timeout 5 sh -c "printf '%s\n' '$1' >'$WORK/$SCENARIO.fifo'" || fail "the bench took no command \"$1\""
 }
 
-start() {  # scenario
+start() {  # scenario [nofolder]: drive C: with the log folder, or without
   SCENARIO=$1
   mkdir -p "$WORK/$SCENARIO.c"
+  [ "${2:-}" = nofolder ] || mkdir -p "$WORK/$SCENARIO.c/Zorodavi"
   mkfifo "$WORK/$SCENARIO.fifo"
   run_in_pane "$SCENARIO"
+}
+
+# Refused at the start in one line, before the port dialog and before
+# anything is drawn; the folder is not made.
+expect_folder_refused() {  # exit-code words-of-the-line
+  wait_for_exit "$1" || return 1
+  _line=$(screen | tr -d '\n')
+  case "$_line" in
+    "stormlog: the folder $WORK/$SCENARIO.c/Zorodavi $2"*"LPT_DRIVE_C"*) ;;
+    *) fail "no line that names the folder and the fix: \"$_line\"" ;;
+  esac
+  screen | grep -qF "Nur 1 parallele" && fail "the port dialog came first"
+  return 0
 }
 
 # The printer warning answered, the one port chosen, the logger's screen up.
@@ -44,7 +60,6 @@ choose_port() {
 
 # One strike: on the screen and in the day's file, header first, CR LF.
 if start strike; then
-  mkdir "$WORK/strike.c/Zorodavi"
   if choose_port; then
     expect_cells 3 10 "lo"
     expect_cells 5 22 "<F1> Hilfe     <F3> Reset     <F5> Test"
@@ -78,14 +93,42 @@ if start strike; then
   finish
 fi
 
-# No folder for the log: the first event stops the program with error 3,
-# and the report line stays on the terminal after the end.
-if start nofolder; then
+# No folder for the log: found at the start, exit code 3.
+if start nofolder nofolder; then
+  expect_folder_refused 3 "does not exist"
+  [ -e "$WORK/nofolder.c/Zorodavi" ] && fail "a folder was made"
+  finish
+fi
+
+# A folder that may not be written: exit code 5. Root writes into any
+# folder of a writable file system, so as root the folder is on a
+# read-only mount instead.
+readonly_drive="$WORK/readonly.c"
+mkdir -p "$readonly_drive/Zorodavi"
+if [ "$(id -u)" != 0 ]; then
+  chmod 555 "$readonly_drive/Zorodavi"
+elif mount -t tmpfs -o size=16k lpt-readonly "$readonly_drive" 2>/dev/null; then
+  MOUNTED=$readonly_drive
+  mkdir "$readonly_drive/Zorodavi"
+  mount -o remount,ro "$readonly_drive" 2>/dev/null || { umount "$readonly_drive"; MOUNTED=""; }
+fi
+if [ "$(id -u)" = 0 ] && [ -z "$MOUNTED" ]; then
+  echo "SKIP [readonly]: as root without a read-only mount every folder may be written"
+elif start readonly; then
+  expect_folder_refused 5 "may not be written"
+  finish
+fi
+[ "$(id -u)" != 0 ] && chmod 755 "$readonly_drive/Zorodavi"
+
+# A folder that goes away while the logger runs: the first event stops the
+# program with error 3, and the report line stays on the terminal.
+if start folderlost; then
   if choose_port; then
+    rmdir "$WORK/folderlost.c/Zorodavi"
     bench_command "strike 7"
     if wait_for_exit 3; then
       wait_for_text "Runtime error 3 at "
-      [ -e "$WORK/nofolder.c/Zorodavi" ] && fail "a folder was made"
+      [ -e "$WORK/folderlost.c/Zorodavi" ] && fail "a folder was made"
     fi
   fi
   finish
