@@ -53,8 +53,9 @@ void WaitUntilKeyPressed();
 bool KeyPressedWithin(uint16_t milliseconds);
 
 // "Key waiting?" for a poll loop that only shows what it reads: where
-// waiting costs no processor time (a terminal), it first rests up to
-// `microseconds` unless a key comes sooner. On DOS it does not rest.
+// waiting costs no processor time (a terminal), it first rests so that the
+// calls come every `microseconds` on average (a late wake shortens the next
+// rest), unless a key comes sooner. On DOS it does not rest.
 bool KeyPressedAfterRest(uint16_t microseconds);
 
 }  // namespace platform

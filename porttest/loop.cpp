@@ -46,7 +46,7 @@ void WriteRegisters() {
 void WaitForKeyPollingStatus() {
   do {
     DrawStatusPanel();
-  } while (!platform::KeyPressedAfterRest(kStatusRestMicros));
+  } while (!platform::KeyPressedAfterRest(kStatusPassMicros));
 }
 
 void RequestEnd() { EndRequested = true; }

@@ -13,9 +13,9 @@ extern uint8_t DataImage;
 extern uint8_t ControlImage;  // bits 7..5 always 0
 extern bool EndRequested;
 
-// The rest between two status reads while the loop waits for a key, where
-// the platform can rest: the status still shows some 1800 times a second.
-constexpr uint16_t kStatusRestMicros = 500;
+// One status read in this time while the loop waits for a key, resting in
+// between where the platform can rest: some 1100 reads a second.
+constexpr uint16_t kStatusPassMicros = 900;
 
 // The whole program after the platform's own start: cursor, port choice,
 // start-up, loop, end. Does not return.

@@ -29,6 +29,7 @@ int inputFd = 0;
 posixkeys::KeyDecoder decoder;
 uint64_t lastLookNs = 0;
 uint64_t lastByteNs = 0;
+uint64_t restEndNs = 0;  // where the last rest of a poll loop was to end
 bool inputEnded = false;
 
 // Sleeps until input is there, the terminal was resized, or `timeoutNs`
@@ -155,7 +156,13 @@ bool KeyPressedAfterRest(uint16_t microseconds) {
   if (decoder.HasKey()) return true;
   uint64_t now = posixkeys::NowNs();
   posixterm::FlushIfDue(now);
-  uint64_t rest = uint64_t{microseconds} * 1000u;
+  // Rests end on a grid of the period, so the loop keeps its pace however
+  // late the kernel wakes it; after a pause (a key, a command) the grid
+  // starts afresh.
+  const uint64_t period = uint64_t{microseconds} * 1000u;
+  if (restEndNs + period <= now || restEndNs > now + period) restEndNs = now;
+  restEndNs += period;
+  uint64_t rest = restEndNs > now ? restEndNs - now : 0;
   if (decoder.Pending() && EscapeWaitLeft(now) < rest) rest = EscapeWaitLeft(now);
   if (inputEnded) {
     SleepNs(rest);

@@ -14,6 +14,7 @@
 #include "platform/portio.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/ports.h"
+#include "porttest/loop.h"
 #include "porttest/panels.h"
 
 namespace {
@@ -62,9 +63,24 @@ void BM_WaitingLoopPass(benchmark::State& state) {
   TearDown(pipeFds);
 }
 
+// The loop as it runs, with its rest: the real time of a pass gives the
+// status reads a second, its CPU time against the real time the share of
+// a core that waiting costs.
+void BM_RestingLoopPass(benchmark::State& state) {
+  int pipeFds[2];
+  if (!SetUpBench(state, pipeFds)) return;
+  for (auto _ : state) {
+    porttest::DrawStatusPanel();
+    benchmark::DoNotOptimize(platform::KeyPressedAfterRest(porttest::kStatusPassMicros));
+  }
+  state.counters["reads_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  TearDown(pipeFds);
+}
+
 // Repeated, for the median of the runs.
 BENCHMARK(BM_StatusRead)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WaitingLoopPass)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RestingLoopPass)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

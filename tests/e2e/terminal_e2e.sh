@@ -1,0 +1,194 @@
+#!/bin/sh
+# The programs as citizens of a Linux terminal, in tmux on the bench: keys
+# arrive as on a PC (Alt with a letter is no command, Ctrl-S is a key and no
+# flow control, Esc is as quick as any key), a terminal too small takes no
+# keys, a terminal that cannot place the cursor is refused, and waiting for
+# a key costs next to no processor time. Each run records `stty -a` before
+# and after, so a terminal not given back as it was shows up.
+#
+# usage: terminal_e2e.sh PORTTEST IFCTEST STORMLOG
+set -u
+export LC_ALL=C.UTF-8
+
+PORTTEST=$1
+IFCTEST=$2
+STORMLOG=$3
+# shellcheck source=tmux_lib.sh
+. "$(dirname "$0")/tmux_lib.sh"
+E2E_STTY=1
+e2e_begin terminal
+
+# run.sh NAME PROGRAM BENCH [TERM]: the program's pid goes to NAME.pid (the
+# shell in between makes way for it with exec); TERM "-" unsets it.
+write_runner <<RUN
+export LPT_BENCH=\$3 LPT_DRIVE_C="$WORK"
+[ "\${4:-}" = - ] && unset TERM
+[ -n "\${4:-}" ] && [ "\$4" != - ] && export TERM="\$4"
+sh -c 'echo \$\$ >"\$0"; exec "\$1"' "$WORK/\$name.pid" "\$2" 2>"$WORK/\$name.err"
+RUN
+mkdir -p "$WORK/Zorodavi"
+
+start() {  # scenario program bench-settings [TERM]
+  SCENARIO=$1
+  run_in_pane "$SCENARIO $2 '$3' ${4:-}"
+}
+
+# The one port's printer warning (J and Enter), then the port offered.
+choose_port() {
+  wait_for_text "Nur 1 parallele Schnittstelle vorhanden !" || return 1
+  keys J Enter
+  wait_for_text "Bitte wählen Sie" || return 1
+  keys Enter
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The program's own processor time (user + system) in clock ticks, from
+# /proc/PID/stat: fields 14 and 15 after the name in parentheses.
+cpu_ticks() {
+  sed 's/^.*) //' "/proc/$(cat "$WORK/$SCENARIO.pid")/stat" | awk '{print $12 + $13}'
+}
+
+# Fails when the program used more than `percent` of a core over `seconds`
+# of waiting. The bounds are loose: a count of ticks, not a timing.
+expect_idle_cpu() {  # what seconds percent
+  _before=$(cpu_ticks)
+  sleep "$2"
+  _used=$(($(cpu_ticks) - _before))
+  _allowed=$(($(getconf CLK_TCK) * $2 * $3 / 100))
+  echo "idle CPU [$SCENARIO $1]: $_used ticks in $2 s (allowed $_allowed)"
+  [ "$_used" -le "$_allowed" ] || fail "$1: $_used ticks of processor time in $2 s, more than $_allowed"
+}
+
+# ---- porttest: keys as on a PC ----
+if start keys "$PORTTEST" "ports=378,plug=loopback"; then
+  if choose_port && wait_for_cells 5 19 "128 \$80 10000000"; then
+    expect_cells 72 12 "HI"
+    # Alt-S is the PC's 0,31: no command. The D that follows shows it was read.
+    keys M-s
+    sleep 0.3
+    keys d 0
+    wait_for_cells 5 5 "  1 \$01 00000001"
+    expect_cells 72 12 "HI"
+    expect_cells 5 12 " 12 \$0C 00001100"
+    # Ctrl-S is a key, not the terminal's stop: the S after it shows at once.
+    keys C-s
+    keys s
+    wait_for_cells 72 12 "lo"
+    wait_for_cells 5 12 " 13 \$0D 00001101"
+    # The status panel still follows: D1 reads back on SLCT.
+    keys d 1
+    wait_for_cells 63 19 "HI"
+    expect_idle_cpu "status loop" 3 10
+
+    # Esc ends the test signal at once, within its first half period of
+    # 0.5 s: one flip of D0 (from 03h to 02h).
+    keys F5
+    if wait_for_text "Mit beliebiger Taste Test beenden!"; then
+      _sent=$(now_ms)
+      keys Escape
+      _i=0
+      until [ "$(cells 5 22 10)" = "<F1> Hilfe" ] || [ $_i -ge 100 ]; do
+        _i=$((_i + 1))
+      done
+      _took=$(($(now_ms) - _sent))
+      echo "Esc ended the test signal in $_took ms"
+      [ "$_took" -lt 400 ] || fail "Esc ended the test after $_took ms, not within the half period"
+      expect_cells 5 5 "  2 \$02 00000010"
+    fi
+    # Esc ends the help page as any key does, and is no command after it.
+    keys F1
+    if wait_for_text "Zur Programmrückkehr bitte eine Taste drücken!"; then
+      expect_idle_cpu "help page" 2 3
+      keys Escape
+      wait_for_cells 5 17 "Statusbyte"
+    fi
+    keys F10
+    wait_for_exit 0
+  fi
+  finish
+fi
+
+# ---- porttest: too small, keys refused ----
+if start small "$PORTTEST" "ports=378,plug=loopback"; then
+  if choose_port && wait_for_cells 72 12 "HI"; then
+    tm resize-window -t small -x 60 -y 20
+    if wait_for_text "The terminal is too small:"; then
+      keys s d 0 F10
+      sleep 0.5
+      [ -f "$WORK/small.rc" ] && fail "F10 ended the program while the notice showed"
+      tm resize-window -t small -x 80 -y 24
+      if wait_for_gone "The terminal is too small:"; then
+        # Drawn whole again, and nothing of what was typed took effect.
+        wait_for_cells 5 17 "Statusbyte"
+        expect_cells 2 2 "┌───── Ausgabe (Datenregister)"
+        expect_cells 72 12 "HI"
+        expect_cells 5 5 "  0 \$00 00000000"
+      fi
+    fi
+    keys F10
+    wait_for_exit 0
+  fi
+  finish
+fi
+
+# ---- ifctest and the dialogs: waits that sleep ----
+if start ifcidle "$IFCTEST" "ports=378,plug=board"; then
+  if wait_for_text "Nur 1 parallele Schnittstelle vorhanden !"; then
+    expect_idle_cpu "printer warning" 2 3
+    keys J Enter
+    if wait_for_text "Bitte wählen Sie"; then
+      expect_idle_cpu "port choice" 2 3
+      keys Enter
+      if wait_for_text "<F10> Ende"; then
+        expect_idle_cpu "main wait" 3 3
+        keys d
+        sleep 0.2
+        expect_idle_cpu "D waiting for its second key" 2 3
+        keys b
+        sleep 0.2
+        expect_idle_cpu "number entry" 2 3
+        keys Escape
+        sleep 0.2
+        keys F10
+        wait_for_exit 0
+      fi
+    fi
+  fi
+  finish
+fi
+
+# ---- stormlog: a key ends its test signal at once ----
+if start stormtest "$STORMLOG" "ports=378,plug=board"; then
+  if choose_port && wait_for_text "Blitzereignisse"; then
+    keys F5
+    if wait_for_text "Mit beliebiger Taste Test beenden!"; then
+      _sent=$(now_ms)
+      keys Escape
+      wait_for_cells 5 22 "<F1> Hilfe"
+      _took=$(($(now_ms) - _sent))
+      [ "$_took" -lt 400 ] || fail "Esc ended the logger's test after $_took ms"
+    fi
+    keys F10
+    wait_for_exit 0
+  fi
+  finish
+fi
+
+# ---- terminals that cannot show the screen ----
+for term in dumb no-such-terminal -; do
+  if start "term$term" "$PORTTEST" "ports=378,plug=loopback" "$term"; then
+    wait_for_exit 14
+    case $term in
+      -) want="porttest: TERM is not set" ;;
+      *) want="porttest: TERM=$term " ;;
+    esac
+    grep -qF "$want" "$WORK/term$term.err" || fail "no line that names TERM: \"$(cat "$WORK/term$term.err")\""
+    grep -qF "set TERM to the terminal's type" "$WORK/term$term.err" || fail "the line does not say what to set"
+    [ "$(wc -l <"$WORK/term$term.err")" -eq 1 ] || fail "more than one line: \"$(cat "$WORK/term$term.err")\""
+    screen | grep -qF "Nur 1 parallele" && fail "the program drew before the refusal"
+    finish
+  fi
+done
+
+e2e_end "terminal end to end: passed"
