@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
       return EndBeforeStart("the port dialog needs a terminal: name the port with --port N", 2);
     }
+    if (!posixterm::CheckTerminalType(message, sizeof message)) return EndBeforeStart(message, 14);
     if (!posixterm::Start(message, sizeof message)) return EndBeforeStart(message, 1);
   }
   ProgramMain();
