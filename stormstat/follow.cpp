@@ -49,8 +49,14 @@ void WriteAll(const std::string& text) {
 // it undone by Restore, whatever ends the run.
 class Terminal {
  public:
+  // Also after a stop and continue, when the shell may have set its own
+  // modes meanwhile: the modes from before the first Enter stay the ones
+  // given back.
   bool Enter() {
-    keys_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+    if (!saved_known_) {
+      keys_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
+      saved_known_ = true;
+    }
     if (keys_) {
       termios raw = saved_;
       raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C is a signal
@@ -93,6 +99,7 @@ class Terminal {
 
  private:
   termios saved_{};
+  bool saved_known_ = false;
   bool keys_ = false;
   bool entered_ = false;
   bool small_ = false;
@@ -120,12 +127,12 @@ void Drain(int fd) {
 }
 
 bool SetUpSignals() {
-  if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : kEndSignals) sigaction(signal, &action, nullptr);
-  sigaction(SIGWINCH, &action, nullptr);
+  for (const int signal : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(signal, &action, nullptr);
   return true;
 }
 
@@ -177,6 +184,18 @@ int RunFollow(const std::string& folder) {
       char code = 0;
       while (read(SignalPipe[0], &code, 1) == 1) {
         if (code == SIGWINCH) {
+          redrawAll = dirty = true;
+        } else if (code == SIGTSTP) {
+          // Ctrl-Z: the shell gets its terminal back while the view is
+          // stopped, and the view its modes when it goes on.
+          terminal.Restore();
+          signal(SIGTSTP, SIG_DFL);
+          raise(SIGTSTP);
+          SetUpSignals();
+          keys = terminal.Enter() && keys;
+          redrawAll = dirty = true;
+        } else if (code == SIGCONT) {
+          keys = terminal.Enter() && keys;
           redrawAll = dirty = true;
         } else {
           endSignal = code;

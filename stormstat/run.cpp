@@ -103,9 +103,13 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
         diagnostics.FileError(options.svgFile, "a day file's name: the chart is not written there");
         break;
       }
-      SvgChart chart(options.rangeGiven && options.range.from.year > 1 && options.range.to.year < 9999
-                         ? std::optional<DayRange>(options.range)
-                         : std::nullopt);
+      const bool spanGiven = options.rangeGiven && options.range.from.year > 1 && options.range.to.year < 9999;
+      if (files.empty() && !spanGiven) {
+        // No days and no span: nothing to draw an axis for.
+        diagnostics.Note("no day files in " + PathList(paths) + ": no chart written");
+        break;
+      }
+      SvgChart chart(spanGiven ? std::optional<DayRange>(options.range) : std::nullopt);
       ReadDays(files, diagnostics, chart);
       std::ostringstream svg;
       chart.Write(svg);

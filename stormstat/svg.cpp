@@ -20,7 +20,7 @@ constexpr int kColumns = static_cast<int>(kPlotWidth);
 // Above this many distinct points a column shows its strengths as one
 // line from the weakest to the strongest: the picture is the same, the file
 // stays small.
-constexpr size_t kMostPoints = 20000;
+constexpr size_t kMostPoints = 8000;
 constexpr const char* kBarColour = "#3b6fb6";
 constexpr const char* kPointColour = "#e07b00";
 
@@ -77,24 +77,80 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
     Line(out, end, bottom, end, bottom + 5, "stroke=\"#333\"");
     Text(out, end, bottom + 18, "24:00", "middle");
   }
-  // Dates: each day's name under its middle, or every few days' start.
-  const int dateStep = days <= 14 ? 1 : (days + 11) / 12;
-  for (int d = 0; d < days; d += dateStep) {
-    const std::string date = IsoDate(DateOfDayNumber(axis.firstDay + d));
-    if (days <= 14) {
-      const double middle = axis.X((d + 0.5) * kMinutesPerDay);
-      Text(out, middle, bottom + (hourStep > 0 ? 36 : 18), days <= 7 ? date : date.substr(5), "middle");
-    } else {
-      const double x = axis.X(d * kMinutesPerDay);
-      Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
-      Text(out, x, bottom + 18, date, "middle");
+  const auto tick = [&](int day, const std::string& label, bool grid) {
+    const double x = axis.X(day * kMinutesPerDay);
+    Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
+    if (!label.empty()) Text(out, x, bottom + 18, label, "middle");
+    if (grid && day > 0) Line(out, x, kTop, x, bottom, "stroke=\"#999\" stroke-dasharray=\"3,3\"");
+  };
+  if (days <= 14) {
+    // Each day's name under its middle, midnights as grid lines.
+    for (int d = 0; d < days; ++d) {
+      const std::string date = IsoDate(DateOfDayNumber(axis.firstDay + d));
+      Text(out, axis.X((d + 0.5) * kMinutesPerDay), bottom + (hourStep > 0 ? 36 : 18),
+           days <= 7 ? date : date.substr(5), "middle");
+      if (d > 0) tick(d, "", true);
+    }
+  } else if (days <= 62) {
+    // About eight dates.
+    const int step = (days + 7) / 8;
+    for (int d = 0; d < days; ++d) {
+      const bool labelled = d % step == 0;
+      tick(d, labelled ? IsoDate(DateOfDayNumber(axis.firstDay + d)) : "", labelled || days <= 31);
+    }
+  } else {
+    // Months, at most about twelve of them named.
+    const int months = days / 30 + 1;
+    const int step = (months + 11) / 12;
+    int month = 0;
+    for (int d = 0; d < days; ++d) {
+      const Date date = DateOfDayNumber(axis.firstDay + d);
+      if (date.day != 1) continue;
+      tick(d, month % step == 0 ? IsoDate(date).substr(0, 7) : "", month % step == 0);
+      ++month;
     }
   }
-  for (int d = 1; d < days; ++d) {
-    const double x = axis.X(d * kMinutesPerDay);
-    Line(out, x, kTop, x, bottom, "stroke=\"#999\" stroke-dasharray=\"3,3\"");
-  }
   Text(out, kLeft + kPlotWidth / 2, kHeight - 12, hourStep > 0 ? "local time (hours), date" : "date", "middle");
+}
+
+void WriteBars(std::ostream& out, const std::vector<uint64_t>& bars, uint64_t top, double barWidth, bool gaps) {
+  const double bottom = kTop + kPlotHeight;
+  out << "<g fill=\"" << kBarColour << "\" fill-opacity=\"0.8\">\n";
+  for (size_t i = 0; i < bars.size(); ++i) {
+    if (bars[i] == 0) continue;
+    const double height = static_cast<double>(bars[i]) / static_cast<double>(top) * kPlotHeight;
+    const double x = kLeft + static_cast<double>(i) * barWidth;
+    out << "<rect x=\"" << Num(x + (gaps ? barWidth * 0.1 : 0)) << "\" y=\"" << Num(bottom - height)
+        << "\" width=\"" << Num(gaps ? barWidth * 0.8 : std::max(barWidth, 1.0)) << "\" height=\"" << Num(height)
+        << "\"/>\n";
+  }
+  out << "</g>\n";
+}
+
+// A point per pixel column and strength; where there are too many for a
+// small file, one line per column from the weakest to the strongest.
+void WritePoints(std::ostream& out, const std::vector<std::array<uint64_t, 2>>& points, double opacity) {
+  const double bottom = kTop + kPlotHeight;
+  size_t pointCount = 0;
+  for (const auto& column : points) pointCount += std::popcount(column[0]) + std::popcount(column[1]);
+  const bool asLines = pointCount > kMostPoints;
+  const auto strengthY = [bottom](int strength) { return bottom - strength / 127.0 * kPlotHeight; };
+  out << "<g fill=\"" << kPointColour << "\" stroke=\"" << kPointColour << "\" fill-opacity=\"" << Num(opacity)
+      << "\" stroke-opacity=\"" << Num(opacity) << "\">\n";
+  for (size_t c = 0; c < points.size(); ++c) {
+    const double x = kLeft + static_cast<double>(c) + 0.5;
+    int weakest = -1, strongest = -1;
+    for (int strength = 0; strength <= kMaxStrength; ++strength) {
+      if ((points[c][strength / 64] >> (strength % 64) & 1) == 0) continue;
+      if (weakest < 0) weakest = strength;
+      strongest = strength;
+      if (!asLines) {
+        out << "<circle cx=\"" << Num(x) << "\" cy=\"" << Num(strengthY(strength)) << "\" r=\"2\" stroke=\"none\"/>\n";
+      }
+    }
+    if (asLines && weakest >= 0) Line(out, x, strengthY(weakest) + 1, x, strengthY(strongest) - 1, "stroke-width=\"1\"");
+  }
+  out << "</g>\n";
 }
 
 }  // namespace
@@ -184,38 +240,16 @@ void SvgChart::Write(std::ostream& out) const {
         ") rotate(90)\"")
            .c_str());
 
-  out << "<g fill=\"" << kBarColour << "\" fill-opacity=\"0.75\">\n";
+  // Over a long span the strengths fill their columns: they go behind the
+  // bars there, in front of them over a day or a few.
   const double barWidth = kPlotWidth / static_cast<double>(bars.size());
-  for (size_t i = 0; i < bars.size(); ++i) {
-    if (bars[i] == 0) continue;
-    const double height = static_cast<double>(bars[i]) / static_cast<double>(top) * kPlotHeight;
-    const double x = kLeft + static_cast<double>(i) * barWidth;
-    out << "<rect x=\"" << Num(x + (slotBars ? barWidth * 0.1 : 0)) << "\" y=\"" << Num(bottom - height)
-        << "\" width=\"" << Num(slotBars ? barWidth * 0.8 : std::max(barWidth, 1.0)) << "\" height=\""
-        << Num(height) << "\"/>\n";
+  if (slotBars) {
+    WriteBars(out, bars, top, barWidth, true);
+    WritePoints(out, points, 0.6);
+  } else {
+    WritePoints(out, points, 0.35);
+    WriteBars(out, bars, top, barWidth, false);
   }
-  out << "</g>\n";
-
-  size_t pointCount = 0;
-  for (const auto& column : points) pointCount += std::popcount(column[0]) + std::popcount(column[1]);
-  const auto strengthY = [bottom](int strength) { return bottom - strength / 127.0 * kPlotHeight; };
-  out << "<g fill=\"" << kPointColour << "\" stroke=\"" << kPointColour << "\" fill-opacity=\"0.6\">\n";
-  for (int c = 0; c < kColumns; ++c) {
-    const double x = kLeft + c + 0.5;
-    int weakest = -1, strongest = -1;
-    for (int s = 0; s <= kMaxStrength; ++s) {
-      if ((points[c][s / 64] >> (s % 64) & 1) == 0) continue;
-      if (weakest < 0) weakest = s;
-      strongest = s;
-      if (pointCount <= kMostPoints) {
-        out << "<circle cx=\"" << Num(x) << "\" cy=\"" << Num(strengthY(s)) << "\" r=\"2\" stroke=\"none\"/>\n";
-      }
-    }
-    if (pointCount > kMostPoints && weakest >= 0) {
-      Line(out, x, strengthY(weakest), x, strengthY(strongest) - 0.5, "stroke-width=\"1\"");
-    }
-  }
-  out << "</g>\n";
 
   // Frame and time axis last, over the bars.
   out << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop) << "\" width=\"" << Num(kPlotWidth)

@@ -64,6 +64,14 @@ run 2 --svg "$day" "$WORK/c/Zorodavi"
 expect_err "a day file's name: the chart is not written there"
 [ "$(cksum <"$day")" = "$before" ] || fail "the day file was changed"
 
+mkdir "$WORK/empty"
+run 0 --svg "$WORK/empty.svg" "$WORK/empty"
+expect_err "stormstat: no day files in $WORK/empty: no chart written"
+[ -e "$WORK/empty.svg" ] && fail "a chart of no days was written"
+run 0 --svg "$WORK/july.svg" --from 2001-07-01 --to 2001-07-31 "$WORK/empty"
+grep -qF "<title>Lightning 2001-07-01 to 2001-07-31: 0 events</title>" "$WORK/july.svg" ||
+  fail "the chart of an empty month has no title of its own"
+
 run 1 --svg "$WORK/chart.svg" "$WORK/c/Zorodavi"
 python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/chart.svg" ||
   fail "the SVG is not well-formed XML"

@@ -67,6 +67,9 @@ TEST(SvgTest, AYearStaysSmall) {
   EXPECT_LT(svg.size(), 400'000u);
   EXPECT_NE(svg.find("<title>Lightning 1999-01-01 to 1999-12-31: 730000 events</title>"), std::string::npos);
   EXPECT_EQ(Count(svg, "<circle"), 1u) << "dense points become one line per column";
+  // Every second month named, so that the names do not run into each other.
+  for (const char* month : {">1999-01<", ">1999-03<", ">1999-11<"}) EXPECT_NE(svg.find(month), std::string::npos) << month;
+  for (const char* month : {">1999-02<", ">1999-12<", ">1999-01-01<"}) EXPECT_EQ(svg.find(month), std::string::npos) << month;
 }
 
 }  // namespace
