@@ -100,12 +100,38 @@ WireVerdict JudgeWire(const Trace& trace, uint8_t wire) {
   return {WireFault::kWrong, 0};
 }
 
-bool InputsMoved(const LoopbackReadings& readings) {
-  const uint8_t first = InputLevels(readings.aloneHigh[0]);
-  for (uint8_t j = 0; j < kWireCount; ++j) {
-    if (InputLevels(readings.aloneHigh[j]) != first || InputLevels(readings.aloneLow[j]) != first) return true;
+// A plug is there when at least one input follows the data lines by a rule:
+// its own line, inverted, joined with others or crossed. Inputs that only
+// sit at one level, or move on their own (a printer's handshake), show
+// none.
+bool AnyWireFollows(const LoopbackVerdict& verdict) {
+  for (const WireVerdict& wire : verdict.wires) {
+    switch (wire.fault) {
+      case WireFault::kNone:
+      case WireFault::kInverted:
+      case WireFault::kShorted:
+      case WireFault::kCrossed:
+        return true;
+      case WireFault::kStuckHigh:
+      case WireFault::kStuckLow:
+      case WireFault::kWrong:
+        break;
+    }
   }
   return false;
+}
+
+// After the control lines changed, a port's inputs may still be moving (a
+// printer or an emulated port finishing its handshake): a few reads, until
+// two agree.
+void SettleInputs() {
+  constexpr uint8_t kMaxSettleReads = 8;
+  uint8_t last = platform::PortRead(lptport::StatusPort);
+  for (uint8_t i = 1; i < kMaxSettleReads; ++i) {
+    const uint8_t now = platform::PortRead(lptport::StatusPort);
+    if (now == last) return;
+    last = now;
+  }
 }
 
 }  // namespace
@@ -120,6 +146,7 @@ uint8_t InputLevels(uint8_t status) {
 }
 
 LoopbackReadings ReadLoopback() {
+  SettleInputs();
   LoopbackReadings readings;
   for (uint8_t wire = 0; wire < kWireCount; ++wire) {
     readings.aloneHigh[wire] = StatusAfter(Bit(wire));
@@ -130,8 +157,8 @@ LoopbackReadings ReadLoopback() {
 
 LoopbackVerdict JudgeLoopback(const LoopbackReadings& readings) {
   LoopbackVerdict verdict;
-  verdict.plugFound = InputsMoved(readings);
   for (uint8_t wire = 0; wire < kWireCount; ++wire) verdict.wires[wire] = JudgeWire(TraceOf(readings, wire), wire);
+  verdict.plugFound = AnyWireFollows(verdict);
   return verdict;
 }
 

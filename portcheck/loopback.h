@@ -30,7 +30,8 @@ struct LoopbackReadings {
   uint8_t aloneLow[kWireCount] = {};
 };
 
-// Puts the ten data bytes on the port and reads the status after each.
+// Lets the inputs settle, then puts the ten data bytes on the port and
+// reads the status after each.
 LoopbackReadings ReadLoopback();
 
 enum class WireFault : uint8_t {
@@ -49,7 +50,8 @@ struct WireVerdict {
 };
 
 struct LoopbackVerdict {
-  // False when no input moved at all while the data lines changed.
+  // False when no input follows the data lines by any rule (each one
+  // stuck, or moving on its own).
   bool plugFound = false;
   WireVerdict wires[kWireCount];
 };

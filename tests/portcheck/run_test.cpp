@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,10 @@ TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
 }
 
 // A plain port whose registers answer from the last byte written, with the
-// bits in `stuckLow` and `dropped` lost on the way back.
-void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFound = 0x0C) {
+// bits in `dataStuckLow` and `controlDropped` lost on the way back; its
+// status reads as `status` gives it (nothing plugged in: 7Fh).
+void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFound = 0x0C,
+               std::function<uint8_t()> status = [] { return uint8_t{0x7F}; }) {
   fake::SetBiosPorts(1, kData);
   fake::SetRequestedPort(1);
   fake::SetPortReader([=](uint16_t address) -> uint8_t {
@@ -158,7 +161,7 @@ void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFoun
     }
     if (address == kData) return static_cast<uint8_t>(last & ~dataStuckLow);
     if (address == kControl) return static_cast<uint8_t>((last & ~controlDropped) | 0xE0);
-    return 0x7F;  // nothing plugged in
+    return status();
   });
 }
 
@@ -177,6 +180,18 @@ TEST_F(PortcheckTest, RegisterBitsThatDoNotComeBackAreNamed) {
       "Verdict: FAILED: data register, control register, no loopback plug",
   };
   EXPECT_EQ(fake::ReportLines(), expected);
+}
+
+TEST_F(PortcheckTest, InputsThatMoveOnTheirOwnAreNoPlug) {
+  // Acknowledge changes with every read, as a printer's handshake may,
+  // whatever the data lines do.
+  uint8_t reads = 0;
+  PlainPort(0, 0, 0x0C, [&reads] { return static_cast<uint8_t>(++reads % 3 == 0 ? 0xDF : 0x9F); });
+  EXPECT_EQ(Run().exitCode, 1);
+  const Lines& lines = fake::ReportLines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[5], "Loopback plug: no loopback plug found (no input follows D0..D4)");
+  EXPECT_EQ(lines[7], "Verdict: no loopback plug: the registers passed, the lines were not tested");
 }
 
 TEST_F(PortcheckTest, ControlBitsFiveToSevenAreNotWrittenBack) {
