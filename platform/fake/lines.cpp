@@ -1,5 +1,6 @@
 #include "platform/fake/lines.h"
 
+#include "platform/fake/hosttext.h"
 #include "platform/portaccess.h"
 #include "platform/portrequest.h"
 #include "platform/reportline.h"
@@ -10,19 +11,6 @@ namespace {
 std::vector<std::string> reportLines;
 int16_t requestedPort = 0;
 bool controlReadsRegister = true;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 }  // namespace
 
@@ -42,7 +30,7 @@ namespace platform {
 
 void WriteReportLine(lpt::TextView text) {
   std::string line;
-  for (uint16_t i = 0; i < text.length; ++i) fake::AppendUtf8(line, lpt::UnicodeFromCp437(text[i]));
+  for (uint16_t i = 0; i < text.length; ++i) fake::AppendCp437(line, text[i]);
   fake::reportLines.push_back(line);
 }
 

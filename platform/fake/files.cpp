@@ -1,0 +1,164 @@
+#include "platform/fake/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "platform/fake/hosttext.h"
+#include "platform/fake/machine.h"
+#include "platform/textfile.h"
+
+namespace fake {
+namespace {
+
+const char kStartFolder[] = "C:\\ZORODAVI";
+
+struct OpenFile {
+  std::string path;
+  bool open = false;
+};
+
+struct Disk {
+  std::set<std::string> folders{kStartFolder};
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> fileNames;  // upper-case key -> name as created
+  std::vector<OpenFile> handles;
+  std::map<std::string, uint16_t> failNext;
+  size_t space = SIZE_MAX;
+  size_t used = 0;
+  std::string lastPath;
+};
+
+Disk disk;
+
+std::string Upper(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool FolderExists(const std::string& folder) { return disk.folders.count(Upper(folder)) != 0; }
+
+uint16_t InjectedFailure(const std::string& step) {
+  const auto it = disk.failNext.find(step);
+  if (it == disk.failNext.end()) return platform::kDosOk;
+  const uint16_t error = it->second;
+  disk.failNext.erase(it);
+  return error;
+}
+
+bool ValidHandle(platform::FileHandle handle) {
+  return handle >= 0 && static_cast<size_t>(handle) < disk.handles.size() &&
+         disk.handles[static_cast<size_t>(handle)].open;
+}
+
+uint16_t OpenHandle(const std::string& path, platform::FileHandle& handle) {
+  disk.handles.push_back(OpenFile{path, true});
+  handle = static_cast<platform::FileHandle>(disk.handles.size() - 1);
+  return platform::kDosOk;
+}
+
+}  // namespace
+
+void ResetFiles() { disk = Disk{}; }
+
+const std::string& LastFilePath() { return disk.lastPath; }
+
+void AddFolder(const std::string& dosFolder) { disk.folders.insert(Upper(dosFolder)); }
+void RemoveFolder(const std::string& dosFolder) { disk.folders.erase(Upper(dosFolder)); }
+std::map<std::string, std::string> Files() {
+  std::map<std::string, std::string> out;
+  for (const auto& [key, content] : disk.files) out[disk.fileNames[key]] = content;
+  return out;
+}
+std::string FileContent(const std::string& dosPath) {
+  const auto it = disk.files.find(Upper(dosPath));
+  return it == disk.files.end() ? std::string() : it->second;
+}
+void FailNextFileStep(const std::string& step, uint16_t dosError) { disk.failNext[step] = dosError; }
+void SetDiskSpace(size_t bytes) { disk.space = bytes; }
+
+}  // namespace fake
+
+namespace platform {
+
+using fake::disk;
+
+bool FileExists(lpt::TextView path) { return disk.files.count(fake::Upper(fake::Bytes(path))) != 0; }
+
+uint16_t FileCreate(lpt::TextView path, FileHandle& handle) {
+  const std::string name = fake::Bytes(path);
+  disk.lastPath = name;
+  if (const uint16_t error = fake::InjectedFailure("create")) return error;
+  if (!fake::FolderExists(fake::FolderOf(name))) return kDosPathNotFound;
+  const std::string key = fake::Upper(name);
+  disk.used -= std::min(disk.used, disk.files[key].size());
+  disk.files[key].clear();
+  disk.fileNames[key] = name;
+  return fake::OpenHandle(key, handle);
+}
+
+uint16_t FileOpenAppend(lpt::TextView path, FileHandle& handle) {
+  const std::string name = fake::Bytes(path);
+  disk.lastPath = name;
+  if (const uint16_t error = fake::InjectedFailure("open")) return error;
+  if (!fake::FolderExists(fake::FolderOf(name))) return kDosPathNotFound;
+  const std::string key = fake::Upper(name);
+  if (disk.files.count(key) == 0) return kDosFileNotFound;
+  return fake::OpenHandle(key, handle);
+}
+
+uint16_t FileWriteLine(FileHandle handle, lpt::TextView text) {
+  if (!fake::ValidHandle(handle)) return kDosInvalidHandle;
+  const std::string& key = disk.handles[static_cast<size_t>(handle)].path;
+  disk.lastPath = disk.fileNames[key];
+  if (const uint16_t error = fake::InjectedFailure("write")) return error;
+  const std::string line = fake::Bytes(text) + "\r\n";
+  if (disk.used + line.size() > disk.space) return kDosDiskFull;
+  // A folder removed while the file is open loses the file, as on a disk
+  // whose directory went away; the write itself fails.
+  if (!fake::FolderExists(fake::FolderOf(disk.lastPath))) return kDosPathNotFound;
+  disk.files[key] += line;
+  disk.used += line.size();
+  return kDosOk;
+}
+
+uint16_t FileClose(FileHandle handle) {
+  if (!fake::ValidHandle(handle)) return kDosInvalidHandle;
+  disk.lastPath = disk.fileNames[disk.handles[static_cast<size_t>(handle)].path];
+  disk.handles[static_cast<size_t>(handle)].open = false;
+  if (const uint16_t error = fake::InjectedFailure("close")) return error;
+  return kDosOk;
+}
+
+uint16_t FileDelete(lpt::TextView path) {
+  const std::string name = fake::Bytes(path);
+  disk.lastPath = name;
+  if (const uint16_t error = fake::InjectedFailure("delete")) return error;
+  const std::string key = fake::Upper(name);
+  const auto it = disk.files.find(key);
+  if (it == disk.files.end()) return kDosFileNotFound;
+  disk.used -= std::min(disk.used, it->second.size());
+  disk.files.erase(it);
+  disk.fileNames.erase(key);
+  return kDosOk;
+}
+
+void RequireFolder(lpt::TextView dosFolder) {
+  const std::string folder = fake::Bytes(dosFolder);
+  if (fake::FolderExists(folder)) return;
+  fake::RunResult result;
+  result.end = fake::RunResult::End::EndProgram;
+  result.exitCode = kDosPathNotFound;
+  result.reportLine = "no folder " + folder;
+  fake::EndRun(result);
+}
+
+}  // namespace platform

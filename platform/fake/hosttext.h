@@ -1,0 +1,36 @@
+// The fake's texts as the tests compare them: code page 437 shown as UTF-8,
+// and the core's byte texts as strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/text.h"
+
+namespace fake {
+
+inline void AppendUtf8(std::string& out, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+inline void AppendCp437(std::string& out, uint8_t character) {
+  AppendUtf8(out, lpt::UnicodeFromCp437(character));
+}
+
+// The bytes as they are.
+inline std::string Bytes(lpt::TextView view) {
+  std::string s;
+  for (uint16_t i = 0; i < view.length; ++i) s.push_back(static_cast<char>(view[i]));
+  return s;
+}
+
+}  // namespace fake

@@ -1,0 +1,56 @@
+// A program's end leaves its body by an exception that only Run() catches,
+// so the test goes on after EndProgram and RuntimeStop as after a return.
+#include "platform/fake/program.h"
+
+#include "platform/fake/hosttext.h"
+#include "platform/fake/machine.h"
+#include "platform/program.h"
+
+namespace fake {
+namespace {
+
+struct Ended {
+  RunResult result;
+};
+
+}  // namespace
+
+[[noreturn]] void EndRun(const RunResult& result) { throw Ended{result}; }
+
+[[noreturn]] void EndScript() {
+  RunResult result;
+  result.end = RunResult::End::ScriptEnded;
+  EndRun(result);
+}
+
+RunResult Run(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Ended& ended) {
+    return ended.result;
+  }
+  return RunResult{};
+}
+
+}  // namespace fake
+
+namespace platform {
+
+[[noreturn]] void EndProgram(uint8_t exitCode) {
+  fake::RunResult result;
+  result.end = fake::RunResult::End::EndProgram;
+  result.exitCode = exitCode;
+  fake::EndRun(result);
+}
+
+[[noreturn]] void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
+  fake::RunResult result;
+  result.end = fake::RunResult::End::RuntimeStop;
+  result.exitCode = errorNumber;
+  result.stopStep = fake::Bytes(step);
+  result.reportLine = "Runtime error " + std::to_string(errorNumber) + " at " + result.stopStep + " " +
+                      fake::LastFilePath() + ".";
+  fake::EndRun(result);
+}
+
+}  // namespace platform

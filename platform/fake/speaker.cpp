@@ -1,0 +1,30 @@
+#include "platform/fake/speaker.h"
+
+#include "platform/fake/clock.h"
+#include "platform/fake/machine.h"
+#include "platform/speaker.h"
+
+namespace fake {
+namespace {
+
+std::vector<Tone> tones;
+
+}  // namespace
+
+void ResetSpeaker() { tones.clear(); }
+
+const std::vector<Tone>& Tones() { return tones; }
+
+}  // namespace fake
+
+namespace platform {
+
+using fake::tones;
+
+void SpeakerOn(uint16_t frequencyHz) { tones.push_back(fake::Tone{frequencyHz, fake::Now(), 0}); }
+void SpeakerOff() {
+  if (!tones.empty() && tones.back().endMicros == 0) tones.back().endMicros = fake::Now();
+}
+void DelayMs(uint16_t milliseconds) { fake::Advance(uint64_t{milliseconds} * 1000); }
+
+}  // namespace platform
