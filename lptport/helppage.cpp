@@ -57,6 +57,10 @@ void ShowRegisterHelp() {
   platform::ClearScreen();
   int16_t row = 1;
   for (const lpt::TextView& line : kHelpLines) screenkit::WriteAt(2, row++, "LOW ", line, 0);
+  AwaitHelpPageEnd();
+}
+
+void AwaitHelpPageEnd() {
   screenkit::WriteAt(32, 24, "HIGH", kHelpClosing, 0);
   cursor::HideCursor();
   screenkit::ReadKeyCode();  // whole, so an extended key leaves nothing behind

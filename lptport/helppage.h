@@ -9,4 +9,8 @@ namespace lptport {
 // caller puts its own screen back.
 void ShowRegisterHelp();
 
+// The end of every help page, the logger's too: the prompt on row 24, then
+// the wait for a key (read whole and dropped) with the cursor hidden.
+void AwaitHelpPageEnd();
+
 }  // namespace lptport

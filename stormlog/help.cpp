@@ -1,8 +1,7 @@
 #include "stormlog/help.h"
 
+#include "lptport/helppage.h"
 #include "platform/console.h"
-#include "screenkit/cursor.h"
-#include "screenkit/keys.h"
 #include "screenkit/textout.h"
 #include "stormlog/logger.h"
 
@@ -24,7 +23,6 @@ constexpr auto kFileNameLine = "der Dateiname enthält das Datum in der Form JJJ
 constexpr auto kDateLine = "Die zweite Spalte enthält das Datum im Format JJJJ/MM/TT,"_cp;
 constexpr auto kStrengthLine = "RX ausgelesene Wert für die Stärke (0 .. 127)."_cp;
 constexpr auto kResetLine = "Mittels F3 kann der Zählerinhalt manuell rückgesetzt werden."_cp;
-constexpr auto kReturnLine = "Zur Programmrückkehr bitte eine Taste drücken!"_cp;
 
 constexpr HelpLine kHelp[] = {
     {1, 2, "LOW ", "In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,"},
@@ -45,7 +43,6 @@ constexpr HelpLine kHelp[] = {
     {21, 2, "LOW ", kResetLine},
     {22, 2, "HIGH", "Das Programm steuert die /Sel14-Leitung an, der Jumper ist entsprechend"},
     {23, 2, "HIGH", "zu setzen.  "},
-    {24, 32, "HIGH", kReturnLine},
 };
 
 }  // namespace
@@ -53,9 +50,7 @@ constexpr HelpLine kHelp[] = {
 void ShowLoggerHelp() {
   platform::ClearScreen();
   for (const HelpLine& line : kHelp) screenkit::WriteAt(line.column, line.row, line.keyword, line.text, 0);
-  cursor::HideCursor();
-  screenkit::ReadKeyCode();
-  cursor::RestoreCursor();
+  lptport::AwaitHelpPageEnd();
   platform::ClearScreen();
   DrawLoggerScreen();
 }
