@@ -68,7 +68,7 @@ void WriteAll(const PanelWrite (&writes)[N]) {
 void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
   for (int16_t bit = 0; bit < 8; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(bit0Column - 3 * bit), row, "LOW ",
-                          lptport::LineLevel(value, 1, bit));
+                          lptport::LineLevel(value, lptport::kLineStraight, bit));
   }
 }
 
@@ -114,7 +114,7 @@ void DrawKnownAddress(uint8_t address) {
   screenkit::WriteAt(kLowDigitColumn, 6, "LOW ", CharText(hex[1]), 0);
   for (int16_t bit = 0; bit < 4; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(77 - 3 * bit), kSelectRow, "LOW ",
-                          lptport::LineLevel(address, 1, bit));
+                          lptport::LineLevel(address, lptport::kLineStraight, bit));
   }
   WriteSelectLevels(lptport::SelectNumberOf(address));
 }

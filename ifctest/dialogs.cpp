@@ -49,7 +49,7 @@ void EnterDecimal() {
 // when a key came.
 bool TestHalfPeriod() {
   lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ 1);
-  lptport::WriteLevelAt(38, 5, "INV ", lptport::LineLevel(lptport::DataImage, 1, 0));
+  lptport::WriteLevelAt(38, 5, "INV ", lptport::LineLevel(lptport::DataImage, lptport::kLineStraight, 0));
   screenkit::WriteAt(4, 5, "LOW ", lptport::DollarHexText(lptport::DataImage), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(lptport::DataImage), 0);
   lptport::WriteDataImage();

@@ -133,11 +133,12 @@ void DrawInputPanel() {
   // Bits 3 and 7 travel on Busy and are shown as the register reads them.
   for (int16_t bit = 0; bit < 8; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(75 - 3 * bit), kInputRow, "LOW ",
-                          lptport::LineLevel(InputByte, 1, bit));
+                          lptport::LineLevel(InputByte, lptport::kLineStraight, bit));
   }
   screenkit::WriteAt(25, 19, "LOW ", "ERROR", 0);
   const uint8_t errorStatus = ReadStatus();
-  lptport::WriteLevelAt(27, kInputRow, "LOW ", lptport::LineLevel(errorStatus, 1, lptport::kErrorBitNumber));
+  lptport::WriteLevelAt(27, kInputRow, "LOW ",
+                        lptport::LineLevel(errorStatus, lptport::kLineStraight, lptport::kErrorBitNumber));
 }
 
 }  // namespace ifctest

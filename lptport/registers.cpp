@@ -39,11 +39,11 @@ Level LineLevel(uint8_t value, uint8_t straight, int16_t bit) {
   return straight != 0 ? b : static_cast<Level>(1 - b);
 }
 
-Level StrobeState() { return ControlLineLevel(kStrobeBitNumber, 0); }
-Level AutofeedState() { return ControlLineLevel(kAutofeedBitNumber, 0); }
-Level InitState() { return ControlLineLevel(kInitBitNumber, 1); }
-Level SelectInState() { return ControlLineLevel(kSelectInBitNumber, 0); }
-Level IrqEnableState() { return ControlLineLevel(kIrqEnableBitNumber, 1); }
+Level StrobeState() { return ControlLineLevel(kStrobeBitNumber, kLineInverted); }
+Level AutofeedState() { return ControlLineLevel(kAutofeedBitNumber, kLineInverted); }
+Level InitState() { return ControlLineLevel(kInitBitNumber, kLineStraight); }
+Level SelectInState() { return ControlLineLevel(kSelectInBitNumber, kLineInverted); }
+Level IrqEnableState() { return ControlLineLevel(kIrqEnableBitNumber, kLineStraight); }
 
 void WriteLevelAt(int16_t column, int16_t row, lpt::TextView keyword, Level level) {
   const Level shown = level <= kLevelNoBit ? level : kLevelNoBit;

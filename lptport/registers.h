@@ -19,7 +19,11 @@ constexpr Level kLevelLow = 0;
 constexpr Level kLevelHigh = 1;
 constexpr Level kLevelNoBit = 2;
 
-// Straight flag 0 for a line the port inverts.
+// How the port passes a line between its pin and its bit.
+constexpr uint8_t kLineInverted = 0;
+constexpr uint8_t kLineStraight = 1;
+
+// `straight`: kLineInverted for a line the port inverts.
 Level LineLevel(uint8_t value, uint8_t straight, int16_t bit);
 
 Level StrobeState();

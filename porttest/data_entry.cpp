@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "lptport/byteentry.h"
+#include "lptport/registers.h"
 #include "porttest/loop.h"
 #include "porttest/panels.h"
 #include "screenkit/cursor.h"
@@ -35,7 +36,7 @@ void MarkSecondKeys() {
 
 void FlipDataBit(int16_t bit) {
   const uint8_t weight = static_cast<uint8_t>(1u << bit);
-  if (LevelText(DataImage, 1, bit) == "lo") {
+  if (LevelText(DataImage, lptport::kLineStraight, bit) == "lo") {
     DataImage = static_cast<uint8_t>(DataImage + weight);
   } else {
     DataImage = static_cast<uint8_t>(DataImage - weight);

@@ -6,6 +6,7 @@
 
 #include "lptport/helppage.h"
 #include "lptport/portselect.h"
+#include "lptport/registers.h"
 #include "lptport/screenframe.h"
 #include "lptport/testsignal.h"
 #include "platform/console.h"
@@ -22,7 +23,7 @@ constexpr lptport::CommandLetter kCommandLetters[] = {
 };
 
 void FlipD0() {
-  if (LevelText(DataImage, 1, 0) == "lo") {
+  if (LevelText(DataImage, lptport::kLineStraight, 0) == "lo") {
     DataImage = static_cast<uint8_t>(DataImage + 1);
   } else {
     DataImage = static_cast<uint8_t>(DataImage - 1);
@@ -34,7 +35,7 @@ void FlipD0() {
 // which a key ends. True when a key came.
 bool TestHalfPeriod() {
   FlipD0();
-  screenkit::WriteAt(69, 5, "INV ", LevelText(DataImage, 1, 0), 0);
+  screenkit::WriteAt(69, 5, "INV ", LevelText(DataImage, lptport::kLineStraight, 0), 0);
   DrawDataByteFields();
   platform::PortWrite(lptport::DataPort, DataImage);
   return lptport::WaitHalfPeriod();

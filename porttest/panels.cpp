@@ -28,8 +28,8 @@ constexpr lpt::TextView kInverse = "INV ";
 // Status bits 2..0 carry no line and always show as 0.
 constexpr uint8_t kStatusLineBits = 0xF8;
 
-constexpr uint8_t kInverted = 0;
-constexpr uint8_t kStraight = 1;
+using lptport::kLineInverted;
+using lptport::kLineStraight;
 
 enum class Show : uint8_t { kText, kDecimal, kHex, kBinary, kLevel, kPortNumber };
 
@@ -192,7 +192,7 @@ void DrawDataPanel() {
   DrawDataByteFields();
   DrawPanel(kDataPanelRest, DataImage);
   for (int16_t bit = 0; bit < 8; ++bit) {
-    screenkit::WriteAt(DataLevelColumn(bit), kDataLevelRow, kLow, LevelText(DataImage, kStraight, bit), 0);
+    screenkit::WriteAt(DataLevelColumn(bit), kDataLevelRow, kLow, LevelText(DataImage, kLineStraight, bit), 0);
   }
 }
 
@@ -215,20 +215,20 @@ lpt::TextView LevelText(uint8_t value, uint8_t straight, int16_t bit) {
   return kLevelTexts[lptport::LineLevel(value, straight, bit)];
 }
 
-lpt::TextView StrobeLevel() { return LevelText(ControlImage, kInverted, lptport::kStrobeBitNumber); }
-lpt::TextView AutofeedLevel() { return LevelText(ControlImage, kInverted, lptport::kAutofeedBitNumber); }
-lpt::TextView InitLevel() { return LevelText(ControlImage, kStraight, lptport::kInitBitNumber); }
-lpt::TextView SelectInLevel() { return LevelText(ControlImage, kInverted, lptport::kSelectInBitNumber); }
+lpt::TextView StrobeLevel() { return LevelText(ControlImage, kLineInverted, lptport::kStrobeBitNumber); }
+lpt::TextView AutofeedLevel() { return LevelText(ControlImage, kLineInverted, lptport::kAutofeedBitNumber); }
+lpt::TextView InitLevel() { return LevelText(ControlImage, kLineStraight, lptport::kInitBitNumber); }
+lpt::TextView SelectInLevel() { return LevelText(ControlImage, kLineInverted, lptport::kSelectInBitNumber); }
 lpt::TextView IrqEnableText() {
-  const bool enabled = LevelText(ControlImage, kStraight, lptport::kIrqEnableBitNumber) == "HI";
+  const bool enabled = LevelText(ControlImage, kLineStraight, lptport::kIrqEnableBitNumber) == "HI";
   return enabled ? lpt::TextView("Yes") : lpt::TextView("No ");
 }
 
 // Busy is inverted by the port.
-lpt::TextView BusyLevel() { return LevelText(StatusImage, kInverted, lptport::kBusyBitNumber); }
-lpt::TextView AckLevel() { return LevelText(StatusImage, kStraight, lptport::kAckBitNumber); }
-lpt::TextView PeLevel() { return LevelText(StatusImage, kStraight, lptport::kPaperEndBitNumber); }
-lpt::TextView SlctLevel() { return LevelText(StatusImage, kStraight, lptport::kSelectBitNumber); }
-lpt::TextView ErrLevel() { return LevelText(StatusImage, kInverted, lptport::kErrorBitNumber); }
+lpt::TextView BusyLevel() { return LevelText(StatusImage, kLineInverted, lptport::kBusyBitNumber); }
+lpt::TextView AckLevel() { return LevelText(StatusImage, kLineStraight, lptport::kAckBitNumber); }
+lpt::TextView PeLevel() { return LevelText(StatusImage, kLineStraight, lptport::kPaperEndBitNumber); }
+lpt::TextView SlctLevel() { return LevelText(StatusImage, kLineStraight, lptport::kSelectBitNumber); }
+lpt::TextView ErrLevel() { return LevelText(StatusImage, kLineInverted, lptport::kErrorBitNumber); }
 
 }  // namespace porttest

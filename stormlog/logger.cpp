@@ -105,9 +105,9 @@ void DrawLoggerScreen() {
 
 bool PollOnce() {
   const uint8_t status = platform::PortRead(lptport::StatusPort);
-  const bool high = lptport::LineLevel(status, 1, lptport::kErrorBitNumber) == lptport::kLevelHigh;
+  const lptport::Level error = lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber);
   if (EventBegins(status)) RecordEvent();
-  screenkit::WriteAt(3, 10, "HIGH", high ? lpt::TextView("HI") : lpt::TextView("lo"), 0);
+  lptport::WriteLevelAt(3, 10, "HIGH", error);
   return platform::KeyPressed();
 }
 

@@ -33,7 +33,9 @@ bool LineGivenUp = false;
 
 uint8_t ReadStatus() { return platform::PortRead(lptport::StatusPort); }
 
-bool ErrorHigh(uint8_t status) { return lptport::LineLevel(status, 1, lptport::kErrorBitNumber) == lptport::kLevelHigh; }
+bool ErrorHigh(uint8_t status) {
+  return lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber) == lptport::kLevelHigh;
+}
 
 uint32_t MillisOfDay(const platform::TimeOfDay& time) {
   return ((uint32_t{time.hour} * 60u + time.minute) * 60u + time.second) * 1000u + time.hundredths * 10u;
