@@ -2,7 +2,9 @@
 # Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a build directory of its own and runs the tests there. The DOSBox tests
 # are left out: they run the 16-bit programs, which the sanitizers never see;
-# so is the Debian package, whose programs are those of the plain build.
+# so is the emulated PC (a minute of software emulation, and the sanitizers'
+# runtime is not in its image), and so is the Debian package, whose programs
+# are those of the plain build.
 #
 # usage: tests/sanitize.sh [BUILD_DIR]     (default: build-sanitize)
 set -euo pipefail
@@ -26,4 +28,4 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$build/lsan.supp:print_suppress
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLPT_SANITIZE=ON -DLPT_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE 'dos|package'
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE 'dos|package|vm'

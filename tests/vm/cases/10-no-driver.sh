@@ -1,0 +1,17 @@
+# No port driver loaded: the programs find no port, say so and end with 0.
+# With parport_pc but without ppdev there is a port but no device node.
+use_modules
+for program in porttest ifctest stormlog; do
+  check "no-driver-$program"
+  start "$SCENARIO" root "$program"
+  wait_for_text "Keine parallele Schnittstelle vorhanden" && wait_for_exit 0
+  passed
+done
+
+use_modules parport parport_pc
+check parport_pc-without-ppdev
+[ -e /proc/sys/dev/parport/parport0/base-addr ] || fail "the kernel lists no port"
+for program in porttest ifctest stormlog; do
+  refused root "$program" 12 "/dev/parport0: no such device: load the ppdev module (sudo modprobe ppdev)"
+done
+passed
