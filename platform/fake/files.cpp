@@ -59,6 +59,16 @@ bool ValidHandle(platform::FileHandle handle) {
          disk.handles[static_cast<size_t>(handle)].open;
 }
 
+// The start of a step that opens a file by name: the name kept for a
+// runtime stop's report line, a failure the test asked for, the folder.
+uint16_t StartOpening(lpt::TextView path, const char* step, std::string& key) {
+  disk.lastPath = Bytes(path);
+  if (const uint16_t error = InjectedFailure(step)) return error;
+  if (!FolderExists(FolderOf(disk.lastPath))) return platform::kDosPathNotFound;
+  key = Upper(disk.lastPath);
+  return platform::kDosOk;
+}
+
 uint16_t OpenHandle(const std::string& path, platform::FileHandle& handle) {
   disk.handles.push_back(OpenFile{path, true});
   handle = static_cast<platform::FileHandle>(disk.handles.size() - 1);
@@ -94,23 +104,17 @@ using fake::disk;
 bool FileExists(lpt::TextView path) { return disk.files.count(fake::Upper(fake::Bytes(path))) != 0; }
 
 uint16_t FileCreate(lpt::TextView path, FileHandle& handle) {
-  const std::string name = fake::Bytes(path);
-  disk.lastPath = name;
-  if (const uint16_t error = fake::InjectedFailure("create")) return error;
-  if (!fake::FolderExists(fake::FolderOf(name))) return kDosPathNotFound;
-  const std::string key = fake::Upper(name);
+  std::string key;
+  if (const uint16_t error = fake::StartOpening(path, "create", key)) return error;
   disk.used -= std::min(disk.used, disk.files[key].size());
   disk.files[key].clear();
-  disk.fileNames[key] = name;
+  disk.fileNames[key] = disk.lastPath;
   return fake::OpenHandle(key, handle);
 }
 
 uint16_t FileOpenAppend(lpt::TextView path, FileHandle& handle) {
-  const std::string name = fake::Bytes(path);
-  disk.lastPath = name;
-  if (const uint16_t error = fake::InjectedFailure("open")) return error;
-  if (!fake::FolderExists(fake::FolderOf(name))) return kDosPathNotFound;
-  const std::string key = fake::Upper(name);
+  std::string key;
+  if (const uint16_t error = fake::StartOpening(path, "open", key)) return error;
   if (disk.files.count(key) == 0) return kDosFileNotFound;
   return fake::OpenHandle(key, handle);
 }
