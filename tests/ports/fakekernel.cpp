@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -177,7 +178,8 @@ void KernelTest::TearDown() {
   posixports::discovery::SetSystemRoot(nullptr);
   unsetenv("LPT_BENCH");
   unsetenv("LPT_ACCESS");
-  std::system(("rm -rf '" + root_ + "'").c_str());
+  std::error_code ignored;  // a leftover temporary folder fails no test
+  std::filesystem::remove_all(root_, ignored);
 }
 
 void KernelTest::AddParport(int n, const std::string& baseAddrText) {
