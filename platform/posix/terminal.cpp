@@ -283,6 +283,47 @@ void ReprintCells(FILE* to) {
   }
 }
 
+// Sends what changed; `nowNs` becomes the time of the frame when one goes out.
+void SendFrame(uint64_t nowNs) {
+  if (screen == nullptr) return;
+  if (resizePending) TakeNewSize();
+  if (tooSmall) {
+    if (!noticeDrawn) {
+      ShowTooSmall();
+      lastFrameNs = nowNs;
+    }
+    return;
+  }
+  const int rows = LINES < ts::kRows ? LINES : ts::kRows;
+  const uint32_t changes = ts::ChangeCount();
+  const int column = ts::Column();
+  const int row = ts::Row() > rows ? rows : ts::Row();
+  const bool cellsChanged = !drawnValid || changes != drawnChanges;
+  const bool cursorMoved = wantVisible && (column != drawnColumn || row != drawnRow);
+  const bool visibilityChanged = drawnVisible != (wantVisible ? 1 : 0);
+  if (!cellsChanged && !cursorMoved && !visibilityChanged) return;
+
+  if (visibilityChanged && !wantVisible) curs_set(0);
+  if (cellsChanged) {
+    DrawChangedCells(rows);
+    drawnChanges = changes;
+    drawnValid = true;
+  }
+  leaveok(stdscr, wantVisible ? FALSE : TRUE);
+  if (wantVisible) {
+    wmove(stdscr, row - 1, column - 1);
+    drawnColumn = column;
+    drawnRow = row;
+  } else {
+    drawnColumn = -1;  // the terminal's cursor goes wherever drawing leaves it
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (visibilityChanged && wantVisible) curs_set(1);
+  drawnVisible = wantVisible ? 1 : 0;
+  lastFrameNs = nowNs;
+}
+
 }  // namespace
 
 bool Start(char* message, size_t messageSize) {
@@ -392,50 +433,12 @@ bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_
 
 bool Active() { return screen != nullptr; }
 
-void Flush() {
-  if (screen == nullptr) return;
-  if (resizePending) TakeNewSize();
-  if (tooSmall) {
-    if (!noticeDrawn) {
-      ShowTooSmall();
-      lastFrameNs = posixkeys::NowNs();
-    }
-    return;
-  }
-  const int rows = LINES < ts::kRows ? LINES : ts::kRows;
-  const uint32_t changes = ts::ChangeCount();
-  const int column = ts::Column();
-  const int row = ts::Row() > rows ? rows : ts::Row();
-  const bool cellsChanged = !drawnValid || changes != drawnChanges;
-  const bool cursorMoved = wantVisible && (column != drawnColumn || row != drawnRow);
-  const bool visibilityChanged = drawnVisible != (wantVisible ? 1 : 0);
-  if (!cellsChanged && !cursorMoved && !visibilityChanged) return;
-
-  if (visibilityChanged && !wantVisible) curs_set(0);
-  if (cellsChanged) {
-    DrawChangedCells(rows);
-    drawnChanges = changes;
-    drawnValid = true;
-  }
-  leaveok(stdscr, wantVisible ? FALSE : TRUE);
-  if (wantVisible) {
-    wmove(stdscr, row - 1, column - 1);
-    drawnColumn = column;
-    drawnRow = row;
-  } else {
-    drawnColumn = -1;  // the terminal's cursor goes wherever drawing leaves it
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (visibilityChanged && wantVisible) curs_set(1);
-  drawnVisible = wantVisible ? 1 : 0;
-  lastFrameNs = posixkeys::NowNs();
-}
+void Flush() { SendFrame(posixkeys::NowNs()); }
 
 // Only frames sent count: the first change after a quiet spell goes out at
 // once, later ones at most 60 times a second.
 void FlushIfDue(uint64_t nowNs) {
-  if (nowNs - lastFrameNs >= kFrameNs) Flush();
+  if (nowNs >= lastFrameNs + kFrameNs) SendFrame(nowNs);
 }
 
 bool TooSmall() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/posix/keyinput.h"
 #include "platform/posix/terminal.h"
 #include "platform/textscreen.h"
 #include "platform/speaker.h"
@@ -135,6 +136,35 @@ TEST_F(Renderer, SendsOnlyTheChangedCells) {
   EXPECT_GT(sent, 0);
   EXPECT_LT(sent, 40);  // a cursor move and two characters, not a redraw
   EXPECT_NE(Output().substr(static_cast<size_t>(before)).find("HI"), std::string::npos);
+}
+
+// The frame limit counts from the last frame sent: flushes that found
+// nothing to send do not hold back the first change after a quiet spell.
+TEST_F(Renderer, FirstChangeAfterAQuietSpellGoesOutAtOnce) {
+  constexpr uint64_t kFrameNs = 1000000000ull / 60;
+  Start("xterm");
+  posixterm::SetCursorVisible(false);
+  DrawPanel();
+  posixterm::Flush();
+  const uint64_t frameSent = posixkeys::NowNs();
+  // Quiet: the poll loop asks again and again; nothing goes out.
+  const long quiet = Sent();
+  for (uint64_t t = frameSent + kFrameNs; t < frameSent + 10 * kFrameNs; t += kFrameNs / 4) {
+    DrawPanel();
+    posixterm::FlushIfDue(t);
+  }
+  EXPECT_EQ(Sent(), quiet);
+  WriteAt(13, 12, "HI"_cp);
+  const uint64_t firstFrame = frameSent + 10 * kFrameNs + 1;
+  posixterm::FlushIfDue(firstFrame);
+  const long first = Sent();
+  EXPECT_GT(first, quiet) << "the first change waited for a frame";
+  // Right after a frame the next change waits for the frame's end.
+  WriteAt(13, 12, "lo"_cp);
+  posixterm::FlushIfDue(firstFrame + kFrameNs / 2);
+  EXPECT_EQ(Sent(), first);
+  posixterm::FlushIfDue(firstFrame + kFrameNs);
+  EXPECT_GT(Sent(), first);
 }
 
 TEST_F(Renderer, ChangeUndoneBeforeTheFlushSendsNothing) {
