@@ -93,6 +93,36 @@ if start strike; then
   finish
 fi
 
+# Too small: keys are refused, but the logger goes on logging unseen, and
+# the event is on the screen once it is large enough again.
+if start small; then
+  if choose_port; then
+    tm resize-window -t small -x 60 -y 20
+    if wait_for_text "The terminal is too small:"; then
+      keys F10
+      bench_command "strike 33"
+      log="$WORK/small.c/Zorodavi/19990714.GEW"
+      _i=0
+      until [ -f "$log" ] && [ "$(wc -l <"$log")" -ge 2 ] || [ $_i -ge 50 ]; do
+        sleep 0.1
+        _i=$((_i + 1))
+      done
+      [ -f "$log" ] && [ "$(wc -l <"$log")" -ge 2 ] || fail "no event logged while the notice showed"
+      [ -f "$WORK/small.rc" ] && fail "F10 ended the logger while the notice showed"
+      screen | grep -qF "1999/07/14" && fail "the event showed through the notice"
+      tm resize-window -t small -x 80 -y 24
+      if wait_for_gone "The terminal is too small:"; then
+        wait_for_cells 5 22 "<F1> Hilfe     <F3> Reset     <F5> Test"
+        wait_for_cells 10 10 "1999/07/14"
+        expect_cells 51 10 "33"
+      fi
+    fi
+    keys F10
+    wait_for_exit 0
+  fi
+  finish
+fi
+
 # No folder for the log: found at the start, exit code 3.
 if start nofolder nofolder; then
   expect_folder_refused 3 "does not exist"
