@@ -1,6 +1,7 @@
 // The terminal drawn through ncurses into a file, to count what is sent.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/terminal.h"
 #include "platform/textscreen.h"
@@ -227,6 +229,24 @@ TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {
   const std::string sent = Output();
   EXPECT_NE(sent.find("too small"), std::string::npos);
   EXPECT_EQ(sent.find("Zeile eins"), std::string::npos);
+}
+
+// Keys must not act unseen behind the notice: each one rings the bell.
+TEST_F(Renderer, SmallTerminalRefusesEachKeyWithTheBell) {
+  Start("xterm", "20");
+  posixterm::Flush();
+  int keysIn[2];
+  ASSERT_EQ(pipe(keysIn), 0);
+  posixkeys::SetInputFd(keysIn[0]);
+  const std::string typed = "s\x1bs\x1b[21~";  // S, Alt-S, F10
+  ASSERT_EQ(write(keysIn[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  const long before = Sent();
+  EXPECT_FALSE(platform::KeyPressedWithin(50));
+  const std::string sent = Output().substr(static_cast<size_t>(before));
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 3);
+  posixkeys::SetInputFd(fileno(in_));
+  close(keysIn[0]);
+  close(keysIn[1]);
 }
 
 TEST_F(Renderer, HiddenCursorIsSwitchedOffOnceAndNotFollowed) {
