@@ -50,8 +50,7 @@ start "$SCENARIO" root "SUDO_UID=1000 SUDO_GID=1000 LPT_ACCESS=direct porttest"
 if choose_378 && wait_for_text '$3C 00111100'; then
   expect_register 378 data 3C "direct start"
   expect_register 378 control C4 "direct start"
-  pid=$(pid_of porttest)
-  [ "$(uids_of "$pid")" = "1000 1000 1000 1000" ] || fail "porttest runs with uids '$(uids_of "$pid")'"
+  expect_uids porttest 1000 "the sudo user"
   data_reaches_port && control_reaches_port
   keys r
   wait_for_text "Yes"

@@ -4,28 +4,27 @@
 # on the port.
 use_modules parport parport_pc ppdev
 
-choose_378() { choose_port 378; }
-
 for access in ppdev direct; do
   check "ifctest-$access-data-lines-drive"
   start "$SCENARIO" root "LPT_ACCESS=$access ifctest"
-  if choose_378 && wait_for_text "Testprogramm für LPT-Interface"; then
+  if choose_port 378 && wait_for_text "Testprogramm für LPT-Interface"; then
     expect_data_lines_drive 378 "after the start"
     keys d b
     keys -l 192
     keys Enter
     wait_for_text '$C0 11000000' && expect_register 378 data C0 "d b 192"
+    [ "$access" = ppdev ] || expect_uids ifctest 65534 "no sudo user, and root owns its C: folder"
   fi
   keys F10
   wait_for_exit 0
   passed
 
   check "stormlog-$access-data-lines-drive"
-  # Direct access gives root up for the owner of the log's folder.
   start "$SCENARIO" root "LPT_ACCESS=$access LPT_DRIVE_C=/home/lpuser stormlog"
-  if choose_378 && wait_for_text "Blitzereignisse"; then
+  if choose_port 378 && wait_for_text "Blitzereignisse"; then
     expect_data_lines_drive 378 "after the start"
     expect_register 378 data 70 "select line 14 latched"  # bit-reversed 14
+    [ "$access" = ppdev ] || expect_uids stormlog 1001 "the owner of its C: folder"
   fi
   keys F10
   wait_for_exit 0

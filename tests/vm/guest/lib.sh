@@ -130,6 +130,13 @@ set_register() { vm_porthelper "$1" "$2" "$3" || fail "vm_porthelper $*"; }
 pid_of() { pidof "$1" | cut -d' ' -f1; }
 uids_of() { sed -n 's/^Uid:[[:space:]]*//p' "/proc/$1/status" | tr -s '[:space:]' ' ' | sed 's/ $//'; }
 
+# Root given up after ioperm: real, effective, saved and file system uid.
+expect_uids() {  # program uid why
+  _pid=$(pid_of "$1")
+  [ -n "$_pid" ] || { fail "$1 is not running"; return 1; }
+  [ "$(uids_of "$_pid")" = "$2 $2 $2 $2" ] || fail "$1 runs with uids '$(uids_of "$_pid")', expected $2 ($3)"
+}
+
 # The host compares the output file of the port at 0278h with these bytes
 # once the guest is off (the file lives outside it).
 expect_output() {  # hex-bytes
