@@ -128,6 +128,10 @@ grep '^EXPECT-OUTPUT ' "$WORK/console.txt" | while read -r _ name port bytes; do
     echo "FAIL $name port $port put out '$got', expected $bytes"
   fi
 done >"$WORK/host.txt"
+# A case that broke off lost its remaining checks.
+sed -n 's/^CASE \([^ ]*\) at .*/\1/p' "$WORK/console.txt" | while read -r name; do
+  grep -qx "CASE-DONE $name" "$WORK/console.txt" || echo "FAIL [$name]: the case broke off"
+done >>"$WORK/host.txt"
 cat "$WORK/host.txt"
 
 passes=$(cat "$WORK/console.txt" "$WORK/host.txt" | grep -c '^PASS ')

@@ -29,6 +29,8 @@ else
 fi
 RUN
     . "$1"
+    finish
+    echo "CASE-DONE $(basename "$1" .sh)"
   )
 }
 
@@ -143,5 +145,6 @@ expect_output() {  # hex-bytes
   echo "EXPECT-OUTPUT [$SCENARIO] 0278 $1"
 }
 
-# Checks named in the console as the guest goes, with its uptime.
+# Cases named in the console as the guest goes, with its uptime; one that
+# breaks off (a shell error) never says CASE-DONE, which the host notices.
 case_started() { echo "CASE $1 at $(cut -d' ' -f1 /proc/uptime) s"; }
