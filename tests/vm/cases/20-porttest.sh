@@ -36,9 +36,14 @@ control_reaches_port() {
   expect_data_lines_drive 378 "control keys"
 }
 
+# The claim writes the control register, the start leaves the data alone.
 check porttest-ppdev-member-of-lp
+set_register 378 data 3C
 start "$SCENARIO" lpuser porttest
-choose_378 && data_reaches_port && control_reaches_port
+if choose_378 && wait_for_text '$3C 00111100'; then
+  expect_register 378 data 3C "ppdev start"
+  data_reaches_port && control_reaches_port
+fi
 keys F10
 wait_for_exit 0
 passed
