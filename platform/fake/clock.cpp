@@ -7,7 +7,7 @@
 #include "platform/hosttime.h"
 #include "platform/pcclock.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 struct Scheduled {
@@ -88,20 +88,20 @@ void SetClock(const platform::CalendarDate& date, const platform::TimeOfDay& tim
   timeline.setAt = timeline.now;
 }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
-uint64_t HostMicros() { return fake::Now(); }
+uint64_t HostMicros() { return platform::fake::Now(); }
 
 TimeOfDay ReadTime() {
-  if (const auto simulated = fake::ActivePorts().readTime) return simulated();
-  return fake::ClockReading().time;
+  if (const auto simulated = platform::fake::ActivePorts().readTime) return simulated();
+  return platform::fake::ClockReading().time;
 }
 
 CalendarDate ReadDate() {
-  if (const auto simulated = fake::ActivePorts().readDate) return simulated();
-  return fake::ClockReading().date;
+  if (const auto simulated = platform::fake::ActivePorts().readDate) return simulated();
+  return platform::fake::ClockReading().date;
 }
 
 }  // namespace platform

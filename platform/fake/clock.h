@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 
-namespace fake {
+namespace platform::fake {
 
 uint64_t Now();                 // virtual microseconds
 void Advance(uint64_t micros);  // runs what falls due on the way
@@ -19,4 +19,4 @@ void At(uint64_t atMicros, std::function<void()> action);
 // virtual time (unless a port backend brings a clock of its own).
 void SetClock(const platform::CalendarDate& date, const platform::TimeOfDay& time);
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -9,7 +9,7 @@
 #include "platform/textscreen.h"
 #include "platform/videobios.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 constexpr uint8_t kCursorOffBit = 0x20;  // INT 10h: start line bit 5 hides the cursor
@@ -66,15 +66,15 @@ size_t CursorShapeCalls() { return console.cursorShapeCalls; }
 
 size_t BellCount() { return console.bells; }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
-using fake::console;
+using platform::fake::console;
 
 void Bell() { ++console.bells; }
 
-void ReadCursorShape(uint8_t& start, uint8_t& end) { fake::CursorShape(start, end); }
+void ReadCursorShape(uint8_t& start, uint8_t& end) { platform::fake::CursorShape(start, end); }
 
 void SetCursorShape(uint8_t start, uint8_t end) {
   console.cursorStart = start;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fake {
+namespace platform::fake {
 
 uint8_t CharAt(int column, int row);
 uint8_t AttrAt(int column, int row);
@@ -25,4 +25,4 @@ size_t CursorShapeCalls();
 
 size_t BellCount();
 
-}  // namespace fake
+}  // namespace platform::fake

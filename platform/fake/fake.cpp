@@ -3,7 +3,7 @@
 #include "platform/fake/lines.h"
 #include "platform/fake/machine.h"
 
-namespace fake {
+namespace platform::fake {
 
 void Reset() {
   ResetClock();
@@ -15,4 +15,4 @@ void Reset() {
   ResetLines();
 }
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -15,7 +15,7 @@
 #include "platform/fake/program.h"
 #include "platform/fake/speaker.h"
 
-namespace fake {
+namespace platform::fake {
 
 // A fresh machine: blank screen in 07h, cursor (1, 1), shape 6..7, no keys,
 // virtual time 0, clock 1999-07-14 12:00:00.00, no ports in the BIOS table,
@@ -23,4 +23,4 @@ namespace fake {
 // "c:\Zorodavi" present, idle limit 60 s.
 void Reset();
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -10,7 +10,7 @@
 #include "platform/fake/machine.h"
 #include "platform/textfile.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 const char kStartFolder[] = "C:\\ZORODAVI";
@@ -95,58 +95,58 @@ std::string FileContent(const std::string& dosPath) {
 void FailNextFileStep(const std::string& step, uint16_t dosError) { disk.failNext[step] = dosError; }
 void SetDiskSpace(size_t bytes) { disk.space = bytes; }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
-using fake::disk;
+using platform::fake::disk;
 
-bool FileExists(lpt::TextView path) { return disk.files.count(fake::Upper(fake::Bytes(path))) != 0; }
+bool FileExists(lpt::TextView path) { return disk.files.count(platform::fake::Upper(platform::fake::Bytes(path))) != 0; }
 
 uint16_t FileCreate(lpt::TextView path, FileHandle& handle) {
   std::string key;
-  if (const uint16_t error = fake::StartOpening(path, "create", key)) return error;
+  if (const uint16_t error = platform::fake::StartOpening(path, "create", key)) return error;
   disk.used -= std::min(disk.used, disk.files[key].size());
   disk.files[key].clear();
   disk.fileNames[key] = disk.lastPath;
-  return fake::OpenHandle(key, handle);
+  return platform::fake::OpenHandle(key, handle);
 }
 
 uint16_t FileOpenAppend(lpt::TextView path, FileHandle& handle) {
   std::string key;
-  if (const uint16_t error = fake::StartOpening(path, "open", key)) return error;
+  if (const uint16_t error = platform::fake::StartOpening(path, "open", key)) return error;
   if (disk.files.count(key) == 0) return kDosFileNotFound;
-  return fake::OpenHandle(key, handle);
+  return platform::fake::OpenHandle(key, handle);
 }
 
 uint16_t FileWriteLine(FileHandle handle, lpt::TextView text) {
-  if (!fake::ValidHandle(handle)) return kDosInvalidHandle;
+  if (!platform::fake::ValidHandle(handle)) return kDosInvalidHandle;
   const std::string& key = disk.handles[static_cast<size_t>(handle)].path;
   disk.lastPath = disk.fileNames[key];
-  if (const uint16_t error = fake::InjectedFailure("write")) return error;
-  const std::string line = fake::Bytes(text) + "\r\n";
+  if (const uint16_t error = platform::fake::InjectedFailure("write")) return error;
+  const std::string line = platform::fake::Bytes(text) + "\r\n";
   if (disk.used + line.size() > disk.space) return kDosDiskFull;
   // A folder removed while the file is open loses the file, as on a disk
   // whose directory went away; the write itself fails.
-  if (!fake::FolderExists(fake::FolderOf(disk.lastPath))) return kDosPathNotFound;
+  if (!platform::fake::FolderExists(platform::fake::FolderOf(disk.lastPath))) return kDosPathNotFound;
   disk.files[key] += line;
   disk.used += line.size();
   return kDosOk;
 }
 
 uint16_t FileClose(FileHandle handle) {
-  if (!fake::ValidHandle(handle)) return kDosInvalidHandle;
+  if (!platform::fake::ValidHandle(handle)) return kDosInvalidHandle;
   disk.lastPath = disk.fileNames[disk.handles[static_cast<size_t>(handle)].path];
   disk.handles[static_cast<size_t>(handle)].open = false;
-  if (const uint16_t error = fake::InjectedFailure("close")) return error;
+  if (const uint16_t error = platform::fake::InjectedFailure("close")) return error;
   return kDosOk;
 }
 
 uint16_t FileDelete(lpt::TextView path) {
-  const std::string name = fake::Bytes(path);
+  const std::string name = platform::fake::Bytes(path);
   disk.lastPath = name;
-  if (const uint16_t error = fake::InjectedFailure("delete")) return error;
-  const std::string key = fake::Upper(name);
+  if (const uint16_t error = platform::fake::InjectedFailure("delete")) return error;
+  const std::string key = platform::fake::Upper(name);
   const auto it = disk.files.find(key);
   if (it == disk.files.end()) return kDosFileNotFound;
   disk.used -= std::min(disk.used, it->second.size());
@@ -156,13 +156,13 @@ uint16_t FileDelete(lpt::TextView path) {
 }
 
 void RequireFolder(lpt::TextView dosFolder) {
-  const std::string folder = fake::Bytes(dosFolder);
-  if (fake::FolderExists(folder)) return;
-  fake::RunResult result;
-  result.end = fake::RunResult::End::EndProgram;
+  const std::string folder = platform::fake::Bytes(dosFolder);
+  if (platform::fake::FolderExists(folder)) return;
+  platform::fake::RunResult result;
+  result.end = platform::fake::RunResult::End::EndProgram;
   result.exitCode = kDosPathNotFound;
   result.reportLine = "no folder " + folder;
-  fake::EndRun(result);
+  platform::fake::EndRun(result);
 }
 
 }  // namespace platform

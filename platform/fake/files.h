@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace fake {
+namespace platform::fake {
 
 void AddFolder(const std::string& dosFolder);    // e.g. "c:\\Zorodavi"
 void RemoveFolder(const std::string& dosFolder);
@@ -21,4 +21,4 @@ void FailNextFileStep(const std::string& step, uint16_t dosError);
 // Every step after this many bytes of file data fails with 101 (disk full).
 void SetDiskSpace(size_t bytes);
 
-}  // namespace fake
+}  // namespace platform::fake

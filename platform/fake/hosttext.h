@@ -7,7 +7,7 @@
 
 #include "platform/text.h"
 
-namespace fake {
+namespace platform::fake {
 
 inline void AppendUtf8(std::string& out, uint32_t codePoint) {
   if (codePoint < 0x80) {
@@ -33,4 +33,4 @@ inline std::string Bytes(lpt::TextView view) {
   return s;
 }
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -7,7 +7,7 @@
 #include "platform/fake/machine.h"
 #include "platform/keyboard.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 struct ScheduledKey {
@@ -77,28 +77,28 @@ void PushExtendedAt(uint64_t atMicros, uint8_t secondCode) {
 }
 size_t PendingKeys() { return keyboard.keys.size(); }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
-using fake::keyboard;
+using platform::fake::keyboard;
 
 bool KeyPressed() {
-  fake::Advance(fake::kKeyPollMicros);
-  if (fake::KeyDue()) return true;
+  platform::fake::Advance(platform::fake::kKeyPollMicros);
+  if (platform::fake::KeyDue()) return true;
   if (keyboard.pollJumps) {
-    fake::WaitForNextMoment();
-    return fake::KeyDue();
+    platform::fake::WaitForNextMoment();
+    return platform::fake::KeyDue();
   }
-  if (fake::NextDueMoment() == UINT64_MAX && fake::IdleMicros() > keyboard.idleLimitMicros) fake::EndScript();
+  if (platform::fake::NextDueMoment() == UINT64_MAX && platform::fake::IdleMicros() > keyboard.idleLimitMicros) platform::fake::EndScript();
   return false;
 }
 
 uint8_t ReadKey() {
-  while (!fake::KeyDue()) fake::WaitForNextMoment();
+  while (!platform::fake::KeyDue()) platform::fake::WaitForNextMoment();
   const uint8_t code = keyboard.keys.front().code;
   keyboard.keys.pop_front();
-  keyboard.lastKeyRead = fake::Now();
+  keyboard.lastKeyRead = platform::fake::Now();
   return code;
 }
 
@@ -110,16 +110,16 @@ void WaitUntilKeyPressed() {
 // Virtual time runs on to the key, or to the end of the delay; as for a
 // poll, the run ends there when no key will ever come.
 bool KeyPressedWithin(uint16_t milliseconds) {
-  const uint64_t end = fake::Now() + uint64_t{milliseconds} * 1000;
-  while (!fake::KeyDue() && fake::Now() < end) {
-    const uint64_t next = std::max(std::min(fake::NextDueMoment(), end), fake::Now() + 1);
-    fake::Advance(next - fake::Now());
+  const uint64_t end = platform::fake::Now() + uint64_t{milliseconds} * 1000;
+  while (!platform::fake::KeyDue() && platform::fake::Now() < end) {
+    const uint64_t next = std::max(std::min(platform::fake::NextDueMoment(), end), platform::fake::Now() + 1);
+    platform::fake::Advance(next - platform::fake::Now());
   }
-  if (fake::KeyDue()) return true;
-  if (fake::NextDueMoment() == UINT64_MAX &&
-      (keyboard.pollJumps || fake::IdleMicros() > keyboard.idleLimitMicros)) {
-    fake::Advance(keyboard.pollJumps ? keyboard.idleLimitMicros : 0);
-    fake::EndScript();
+  if (platform::fake::KeyDue()) return true;
+  if (platform::fake::NextDueMoment() == UINT64_MAX &&
+      (keyboard.pollJumps || platform::fake::IdleMicros() > keyboard.idleLimitMicros)) {
+    platform::fake::Advance(keyboard.pollJumps ? keyboard.idleLimitMicros : 0);
+    platform::fake::EndScript();
   }
   return false;
 }

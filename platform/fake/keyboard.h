@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fake {
+namespace platform::fake {
 
 // Virtual time a key poll costs, so that busy loops make progress.
 constexpr uint64_t kKeyPollMicros = 1;
@@ -30,4 +30,4 @@ void PushExtendedAt(uint64_t atMicros, uint8_t secondCode);
 // Keys not yet read by the program.
 size_t PendingKeys();
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -5,7 +5,7 @@
 #include "platform/portrequest.h"
 #include "platform/reportline.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 std::vector<std::string> reportLines;
@@ -24,18 +24,18 @@ void ResetLines() {
   controlReadsRegister = true;
 }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
 void WriteReportLine(lpt::TextView text) {
   std::string line;
-  for (uint16_t i = 0; i < text.length; ++i) fake::AppendCp437(line, text[i]);
-  fake::reportLines.push_back(line);
+  for (uint16_t i = 0; i < text.length; ++i) platform::fake::AppendCp437(line, text[i]);
+  platform::fake::reportLines.push_back(line);
 }
 
-int16_t RequestedPortNumber() { return fake::requestedPort; }
+int16_t RequestedPortNumber() { return platform::fake::requestedPort; }
 
-bool ControlReadsRegister() { return fake::controlReadsRegister; }
+bool ControlReadsRegister() { return platform::fake::controlReadsRegister; }
 
 }  // namespace platform

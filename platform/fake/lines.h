@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace fake {
+namespace platform::fake {
 
 // Every report line so far, as UTF-8, without line ends.
 const std::vector<std::string>& ReportLines();
@@ -21,4 +21,4 @@ void SetControlReadsRegister(bool readsRegister);
 // Called by Reset().
 void ResetLines();
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -9,7 +9,7 @@
 #include "platform/fake/program.h"
 #include "platform/portbackend.h"
 
-namespace fake {
+namespace platform::fake {
 
 // When the next scheduled action falls due (UINT64_MAX: none), and when one
 // last ran.
@@ -36,4 +36,4 @@ void ResetConsole();
 void ResetSpeaker();
 void ResetFiles();
 
-}  // namespace fake
+}  // namespace platform::fake

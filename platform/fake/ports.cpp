@@ -7,7 +7,7 @@
 #include "platform/fake/machine.h"
 #include "platform/portio.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 extern const platform::PortBackend kOwnPorts;
@@ -77,11 +77,11 @@ std::vector<std::pair<uint16_t, uint8_t>> Writes() {
   return writes;
 }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
-using fake::ports;
+using platform::fake::ports;
 
 uint8_t BiosDataByte(uint16_t offset) { return offset < 256 ? ports.bios[offset] : 0; }
 uint16_t BiosDataWord(uint16_t offset) {
@@ -90,16 +90,16 @@ uint16_t BiosDataWord(uint16_t offset) {
 
 // Every access costs virtual time and is traced, whichever backend answers.
 uint8_t PortRead(uint16_t address) {
-  fake::Advance(fake::kPortAccessMicros);
+  platform::fake::Advance(platform::fake::kPortAccessMicros);
   const uint8_t value = ports.backend->read(address);
-  ports.trace.push_back(fake::PortAccess{false, address, value, fake::Now()});
+  ports.trace.push_back(platform::fake::PortAccess{false, address, value, platform::fake::Now()});
   return value;
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
-  fake::Advance(fake::kPortAccessMicros);
+  platform::fake::Advance(platform::fake::kPortAccessMicros);
   ports.backend->write(address, value);
-  ports.trace.push_back(fake::PortAccess{true, address, value, fake::Now()});
+  ports.trace.push_back(platform::fake::PortAccess{true, address, value, platform::fake::Now()});
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 
 #include "platform/portbackend.h"
 
-namespace fake {
+namespace platform::fake {
 
 // Virtual time each port access costs, so that busy loops make progress.
 constexpr uint64_t kPortAccessMicros = 1;
@@ -42,4 +42,4 @@ void ClearTrace();
 // Only the writes, as (address, value) pairs, in order.
 std::vector<std::pair<uint16_t, uint8_t>> Writes();
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -6,7 +6,7 @@
 #include "platform/fake/machine.h"
 #include "platform/program.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 struct Ended {
@@ -32,25 +32,25 @@ RunResult Run(const std::function<void()>& body) {
   return RunResult{};
 }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
 [[noreturn]] void EndProgram(uint8_t exitCode) {
-  fake::RunResult result;
-  result.end = fake::RunResult::End::EndProgram;
+  platform::fake::RunResult result;
+  result.end = platform::fake::RunResult::End::EndProgram;
   result.exitCode = exitCode;
-  fake::EndRun(result);
+  platform::fake::EndRun(result);
 }
 
 [[noreturn]] void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
-  fake::RunResult result;
-  result.end = fake::RunResult::End::RuntimeStop;
+  platform::fake::RunResult result;
+  result.end = platform::fake::RunResult::End::RuntimeStop;
   result.exitCode = errorNumber;
-  result.stopStep = fake::Bytes(step);
+  result.stopStep = platform::fake::Bytes(step);
   result.reportLine = "Runtime error " + std::to_string(errorNumber) + " at " + result.stopStep + " " +
-                      fake::LastFilePath() + ".";
-  fake::EndRun(result);
+                      platform::fake::LastFilePath() + ".";
+  platform::fake::EndRun(result);
 }
 
 }  // namespace platform

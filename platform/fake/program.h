@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace fake {
+namespace platform::fake {
 
 struct RunResult {
   enum class End { Returned, EndProgram, RuntimeStop, ScriptEnded } end = End::Returned;
@@ -18,4 +18,4 @@ struct RunResult {
 // ScriptEnded.
 RunResult Run(const std::function<void()>& body);
 
-}  // namespace fake
+}  // namespace platform::fake

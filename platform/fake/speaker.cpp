@@ -4,7 +4,7 @@
 #include "platform/fake/machine.h"
 #include "platform/speaker.h"
 
-namespace fake {
+namespace platform::fake {
 namespace {
 
 std::vector<Tone> tones;
@@ -15,16 +15,16 @@ void ResetSpeaker() { tones.clear(); }
 
 const std::vector<Tone>& Tones() { return tones; }
 
-}  // namespace fake
+}  // namespace platform::fake
 
 namespace platform {
 
-using fake::tones;
+using platform::fake::tones;
 
-void SpeakerOn(uint16_t frequencyHz) { tones.push_back(fake::Tone{frequencyHz, fake::Now(), 0}); }
+void SpeakerOn(uint16_t frequencyHz) { tones.push_back(platform::fake::Tone{frequencyHz, platform::fake::Now(), 0}); }
 void SpeakerOff() {
-  if (!tones.empty() && tones.back().endMicros == 0) tones.back().endMicros = fake::Now();
+  if (!tones.empty() && tones.back().endMicros == 0) tones.back().endMicros = platform::fake::Now();
 }
-void DelayMs(uint16_t milliseconds) { fake::Advance(uint64_t{milliseconds} * 1000); }
+void DelayMs(uint16_t milliseconds) { platform::fake::Advance(uint64_t{milliseconds} * 1000); }
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace fake {
+namespace platform::fake {
 
 struct Tone {
   uint16_t frequencyHz;
@@ -13,4 +13,4 @@ struct Tone {
 };
 const std::vector<Tone>& Tones();
 
-}  // namespace fake
+}  // namespace platform::fake

@@ -7,9 +7,9 @@
 
 #include "platform/portbackend.h"
 
-namespace posixports {
+namespace platform::posix::ports {
 
 extern const platform::PortBackend kPpdev;
 extern const platform::PortBackend kDirect;
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

@@ -3,7 +3,7 @@
 #include "platform/posix/biostable.h"
 #include "platform/posix/ports.h"
 
-namespace posixbios {
+namespace platform::posix::bios {
 namespace {
 
 constexpr uint8_t kMaxPorts = 3;
@@ -23,14 +23,14 @@ uint8_t TableByte(uint8_t count, const uint16_t (&bases)[3], uint16_t offset) {
   return 0;
 }
 
-}  // namespace posixbios
+}  // namespace platform::posix::bios
 
 namespace platform {
 namespace {
 
 uint8_t ByteFromPorts(uint16_t offset) {
-  const uint16_t bases[3] = {posixports::Base(1), posixports::Base(2), posixports::Base(3)};
-  return posixbios::TableByte(posixports::Count(), bases, offset);
+  const uint16_t bases[3] = {platform::posix::ports::Base(1), platform::posix::ports::Base(2), platform::posix::ports::Base(3)};
+  return platform::posix::bios::TableByte(platform::posix::ports::Count(), bases, offset);
 }
 
 }  // namespace

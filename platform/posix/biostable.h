@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace posixbios {
+namespace platform::posix::bios {
 
 // The byte at 0040h:offset for `count` ports with `bases[0..2]`.
 uint8_t TableByte(uint8_t count, const uint16_t (&bases)[3], uint16_t offset);
 
-}  // namespace posixbios
+}  // namespace platform::posix::bios

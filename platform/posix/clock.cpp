@@ -27,7 +27,7 @@ HostNow ReadHostClock() {
 }  // namespace
 
 TimeOfDay ReadTime() {
-  if (const auto simulated = posixports::Active().readTime) return simulated();
+  if (const auto simulated = platform::posix::ports::Active().readTime) return simulated();
   const HostNow now = ReadHostClock();
   TimeOfDay time;
   time.hour = static_cast<uint8_t>(now.local.tm_hour);
@@ -38,7 +38,7 @@ TimeOfDay ReadTime() {
 }
 
 CalendarDate ReadDate() {
-  if (const auto simulated = posixports::Active().readDate) return simulated();
+  if (const auto simulated = platform::posix::ports::Active().readDate) return simulated();
   const HostNow now = ReadHostClock();
   CalendarDate date;
   date.year = static_cast<uint16_t>(now.local.tm_year + 1900);

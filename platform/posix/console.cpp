@@ -6,6 +6,6 @@
 
 namespace platform {
 
-void Bell() { posixterm::Bell(); }
+void Bell() { platform::posix::term::Bell(); }
 
 }  // namespace platform

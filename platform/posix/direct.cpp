@@ -9,7 +9,7 @@
 #include "platform/posix/portfailure.h"
 #include "platform/posix/privileges.h"
 
-namespace posixports {
+namespace platform::posix::ports {
 namespace {
 
 constexpr uint8_t kEmptyBus = 0xFF;
@@ -89,4 +89,4 @@ const platform::PortBackend kDirect = {
     "direct", Open, Read, Write, Release, Table, nullptr, nullptr, 0, 0,
 };
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

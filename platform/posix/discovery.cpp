@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace posixports::discovery {
+namespace platform::posix::ports::discovery {
 namespace {
 
 constexpr unsigned long kHighestBase = 0xFFFF - 2;  // base + 2 must be an I/O address
@@ -66,4 +66,4 @@ void SetSystemRoot(const char* root) {
   snprintf(systemRoot, sizeof systemRoot, "%s", root != nullptr ? root : "");
 }
 
-}  // namespace posixports::discovery
+}  // namespace platform::posix::ports::discovery

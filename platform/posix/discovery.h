@@ -7,7 +7,7 @@
 
 #include "platform/portbackend.h"
 
-namespace posixports::discovery {
+namespace platform::posix::ports::discovery {
 
 constexpr uint8_t kMaxPorts = 3;
 
@@ -32,4 +32,4 @@ void SetSystemRoot(const char* root);
 // holds no usable I/O address.
 bool ParseBaseAddress(const char* text, uint16_t& base);
 
-}  // namespace posixports::discovery
+}  // namespace platform::posix::ports::discovery

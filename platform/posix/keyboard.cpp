@@ -26,7 +26,7 @@ constexpr uint64_t kEscapeWaitNs = 25000000;
 constexpr uint64_t kForever = UINT64_MAX;
 
 int inputFd = 0;
-posixkeys::KeyDecoder decoder;
+platform::posix::keys::KeyDecoder decoder;
 uint64_t lastLookNs = 0;
 uint64_t lastByteNs = 0;
 uint64_t restEndNs = 0;  // where the last rest of a poll loop was to end
@@ -35,11 +35,11 @@ bool inputEnded = false;
 // Sleeps until input is there, the terminal was resized, or `timeoutNs`
 // passed (kForever: no limit); true when input is there.
 bool WaitForInput(uint64_t timeoutNs) {
-  pollfd fds[2] = {{inputFd, POLLIN, 0}, {posixterm::WakeFd(), POLLIN, 0}};
+  pollfd fds[2] = {{inputFd, POLLIN, 0}, {platform::posix::term::WakeFd(), POLLIN, 0}};
   timespec timeout{static_cast<time_t>(timeoutNs / 1000000000u), static_cast<long>(timeoutNs % 1000000000u)};
   const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutNs == kForever ? nullptr : &timeout, nullptr);
   if (ready <= 0) return false;
-  if (fds[1].revents != 0) posixterm::DrainWake();
+  if (fds[1].revents != 0) platform::posix::term::DrainWake();
   return fds[0].revents != 0;
 }
 
@@ -48,7 +48,7 @@ bool WaitForInput(uint64_t timeoutNs) {
 void RefuseKeys() {
   while (decoder.HasKey()) {
     if (decoder.Pop() == 0) decoder.Pop();
-    posixterm::Bell();
+    platform::posix::term::Bell();
   }
 }
 
@@ -70,7 +70,7 @@ bool ReadInput(uint64_t nowNs) {
   if (decoder.EscPending() && !WaitForInput(0)) decoder.SettleLoneEsc();
   // Ctrl-C arrives as a byte only where the terminal's signal keys are off.
   if (decoder.TakeInterrupt()) raise(SIGINT);
-  if (posixterm::TooSmall()) RefuseKeys();
+  if (platform::posix::term::TooSmall()) RefuseKeys();
   return true;
 }
 
@@ -99,12 +99,12 @@ void SleepNs(uint64_t ns) {
 // wait without limit ends the program.
 bool WaitForKeyUntil(uint64_t deadlineNs) {
   while (!decoder.HasKey()) {
-    posixterm::Flush();
-    uint64_t now = posixkeys::NowNs();
+    platform::posix::term::Flush();
+    uint64_t now = platform::posix::keys::NowNs();
     if (inputEnded) {
       decoder.Expire();  // an Esc that came last is still a key
       if (decoder.HasKey()) break;
-      if (deadlineNs == kForever) posixprogram::EndOnInputEnded();
+      if (deadlineNs == kForever) platform::posix::program::EndOnInputEnded();
       if (now < deadlineNs) SleepNs(deadlineNs - now);
       return false;
     }
@@ -113,7 +113,7 @@ bool WaitForKeyUntil(uint64_t deadlineNs) {
     if (decoder.Pending() && EscapeWaitLeft(now) < timeout) timeout = EscapeWaitLeft(now);
     // A resize ends the wait early; the next turn draws again.
     const bool waiting = WaitForInput(timeout);
-    now = posixkeys::NowNs();
+    now = platform::posix::keys::NowNs();
     if (waiting) ReadInput(now);
     ExpireEscapeIfDue(now);
   }
@@ -122,7 +122,7 @@ bool WaitForKeyUntil(uint64_t deadlineNs) {
 
 }  // namespace
 
-namespace posixkeys {
+namespace platform::posix::keys {
 
 void SetInputFd(int fd) {
   inputFd = fd;
@@ -136,26 +136,26 @@ uint64_t NowNs() {
   return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
 }
 
-}  // namespace posixkeys
+}  // namespace platform::posix::keys
 
 namespace platform {
 
 bool KeyPressed() {
   if (decoder.HasKey()) return true;
-  const uint64_t now = posixkeys::NowNs();
+  const uint64_t now = platform::posix::keys::NowNs();
   if (now - lastLookNs < kLookIntervalNs) return false;
   lastLookNs = now;
   Look(now);
   if (decoder.HasKey()) return true;
   // The program goes on polling: let the screen catch up now and then.
-  posixterm::FlushIfDue(now);
+  platform::posix::term::FlushIfDue(now);
   return false;
 }
 
 bool KeyPressedAfterRest(uint16_t microseconds) {
   if (decoder.HasKey()) return true;
-  uint64_t now = posixkeys::NowNs();
-  posixterm::FlushIfDue(now);
+  uint64_t now = platform::posix::keys::NowNs();
+  platform::posix::term::FlushIfDue(now);
   // Rests end on a grid of the period, so the loop keeps its pace however
   // late the kernel wakes it; after a pause (a key, a command) the grid
   // starts afresh.
@@ -167,16 +167,16 @@ bool KeyPressedAfterRest(uint16_t microseconds) {
   if (inputEnded) {
     SleepNs(rest);
   } else if (WaitForInput(rest)) {
-    ReadInput(posixkeys::NowNs());
+    ReadInput(platform::posix::keys::NowNs());
   }
-  now = posixkeys::NowNs();
+  now = platform::posix::keys::NowNs();
   lastLookNs = now;
   ExpireEscapeIfDue(now);
   return decoder.HasKey();
 }
 
 bool KeyPressedWithin(uint16_t milliseconds) {
-  return WaitForKeyUntil(posixkeys::NowNs() + uint64_t{milliseconds} * 1000000u);
+  return WaitForKeyUntil(platform::posix::keys::NowNs() + uint64_t{milliseconds} * 1000000u);
 }
 
 void WaitUntilKeyPressed() { WaitForKeyUntil(kForever); }

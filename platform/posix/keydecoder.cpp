@@ -3,7 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 
-namespace posixkeys {
+namespace platform::posix::keys {
 namespace {
 
 using namespace platform;
@@ -305,4 +305,4 @@ void KeyDecoder::PushExtended(uint8_t second) {
   Push(second);
 }
 
-}  // namespace posixkeys
+}  // namespace platform::posix::keys

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace posixkeys {
+namespace platform::posix::keys {
 
 class KeyDecoder {
  public:
@@ -74,4 +74,4 @@ class KeyDecoder {
   uint16_t count_ = 0;
 };
 
-}  // namespace posixkeys
+}  // namespace platform::posix::keys

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace posixkeys {
+namespace platform::posix::keys {
 
 void SetInputFd(int fd);
 
@@ -13,4 +13,4 @@ void SetInputFd(int fd);
 // kernel's tick (up to 4 ms) are too coarse for a look every millisecond.
 uint64_t NowNs();
 
-}  // namespace posixkeys
+}  // namespace platform::posix::keys

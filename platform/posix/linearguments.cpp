@@ -5,7 +5,7 @@
 #include "platform/portrequest.h"
 #include "platform/posix/settings.h"
 
-namespace posixlines {
+namespace platform::posix::lines {
 namespace {
 
 constexpr int16_t kHighestPort = 3;  // the BIOS table lists LPT1..LPT3
@@ -32,15 +32,15 @@ bool ParsePort(const char* text, int16_t& port) {
 }
 
 int Refuse(FILE* err, const char* what) {
-  std::fprintf(err, "%s: %s (see %s --help)\n", posixsettings::ProgramName(), what,
-               posixsettings::ProgramName());
+  std::fprintf(err, "%s: %s (see %s --help)\n", platform::posix::settings::ProgramName(), what,
+               platform::posix::settings::ProgramName());
   return 2;
 }
 
 }  // namespace
 
 int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
-  posixsettings::TakeProgramName(argc > 0 ? argv[0] : nullptr);
+  platform::posix::settings::TakeProgramName(argc > 0 ? argv[0] : nullptr);
   requestedPort = 0;
   bool help = false;
   bool version = false;
@@ -62,25 +62,25 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
     } else if (std::strncmp(argument, "--port=", 7) == 0) {
       value = argument + 7;
     } else {
-      std::fprintf(err, "%s: unknown argument '", posixsettings::ProgramName());
-      posixsettings::PrintPlain(argument, err);
-      std::fprintf(err, "' (see %s --help)\n", posixsettings::ProgramName());
+      std::fprintf(err, "%s: unknown argument '", platform::posix::settings::ProgramName());
+      platform::posix::settings::PrintPlain(argument, err);
+      std::fprintf(err, "' (see %s --help)\n", platform::posix::settings::ProgramName());
       return 2;
     }
     if (portGiven) return Refuse(err, "--port is given twice");
     portGiven = true;
     if (!ParsePort(value, requestedPort)) {
-      std::fprintf(err, "%s: --port '", posixsettings::ProgramName());
-      posixsettings::PrintPlain(value, err);
+      std::fprintf(err, "%s: --port '", platform::posix::settings::ProgramName());
+      platform::posix::settings::PrintPlain(value, err);
       std::fprintf(err, "' is no port number: use 1, 2 or 3 (LPT1..LPT3)\n");
       return 2;
     }
   }
   if (help) {
-    std::fprintf(out, kUsage, posixsettings::ProgramName());
-    posixsettings::PrintEnvironmentHelp(out);
+    std::fprintf(out, kUsage, platform::posix::settings::ProgramName());
+    platform::posix::settings::PrintEnvironmentHelp(out);
   } else if (version) {
-    posixsettings::PrintVersion(out);
+    platform::posix::settings::PrintVersion(out);
   } else {
     return -1;
   }
@@ -89,10 +89,10 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
 
 int16_t RequestedPort() { return requestedPort; }
 
-}  // namespace posixlines
+}  // namespace platform::posix::lines
 
 namespace platform {
 
-int16_t RequestedPortNumber() { return posixlines::RequestedPort(); }
+int16_t RequestedPortNumber() { return platform::posix::lines::RequestedPort(); }
 
 }  // namespace platform

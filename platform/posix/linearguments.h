@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace posixlines {
+namespace platform::posix::lines {
 
 // Looks at the arguments. Returns -1 when the program is to run; otherwise
 // the exit code to end with at once: 0 after the help text (to `out`), 2
@@ -15,4 +15,4 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err);
 // The port named with --port (1..3), 0 when none was.
 int16_t RequestedPort();
 
-}  // namespace posixlines
+}  // namespace platform::posix::lines

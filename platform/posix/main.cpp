@@ -17,24 +17,24 @@ constexpr int kExitUnusableTerminal = 14;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int argumentsExit = posixsettings::CheckArguments(argc, argv, stdout, stderr);
+  const int argumentsExit = platform::posix::settings::CheckArguments(argc, argv, stdout, stderr);
   if (argumentsExit >= 0) return argumentsExit;
 
   char message[512] = "";
-  if (!posixterm::CheckTerminalType(message, sizeof message)) {
-    std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);
+  if (!platform::posix::term::CheckTerminalType(message, sizeof message)) {
+    std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), message);
     return kExitUnusableTerminal;
   }
   int exitCode = 1;
-  if (!posixports::SetUp(message, sizeof message, exitCode)) {
-    std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);
-    posixports::Release();
+  if (!platform::posix::ports::SetUp(message, sizeof message, exitCode)) {
+    std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), message);
+    platform::posix::ports::Release();
     return exitCode != 0 ? exitCode : 1;
   }
-  posixprogram::InstallSignalHandlers();
-  if (!posixterm::Start(message, sizeof message)) {
-    std::fprintf(stderr, "%s: %s\n", posixsettings::ProgramName(), message);
-    posixports::Release();
+  platform::posix::program::InstallSignalHandlers();
+  if (!platform::posix::term::Start(message, sizeof message)) {
+    std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), message);
+    platform::posix::ports::Release();
     return 1;
   }
   ProgramMain();

@@ -4,6 +4,6 @@
 
 namespace platform {
 
-bool ControlReadsRegister() { return (posixports::Active().limits & kPortControlReadIsCopy) == 0; }
+bool ControlReadsRegister() { return (platform::posix::ports::Active().limits & kPortControlReadIsCopy) == 0; }
 
 }  // namespace platform

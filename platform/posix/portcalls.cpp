@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace posixports::calls {
+namespace platform::posix::ports::calls {
 namespace {
 
 int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
@@ -80,4 +80,4 @@ void Restore() { current = &kSystem; }
 
 const Table& System() { return kSystem; }
 
-}  // namespace posixports::calls
+}  // namespace platform::posix::ports::calls

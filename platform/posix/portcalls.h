@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace posixports::calls {
+namespace platform::posix::ports::calls {
 
 struct Table {
   int (*open)(const char* path, int flags);
@@ -34,4 +34,4 @@ void Restore();
 // The system's own calls.
 const Table& System();
 
-}  // namespace posixports::calls
+}  // namespace platform::posix::ports::calls

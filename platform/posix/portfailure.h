@@ -6,7 +6,7 @@
 
 #include "platform/portbackend.h"
 
-namespace posixports {
+namespace platform::posix::ports {
 
 using platform::kExitAccessFailed;
 using platform::kExitBadSetting;
@@ -27,4 +27,4 @@ struct Failure {
   }
 };
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

@@ -23,7 +23,7 @@ void TakeAccessTime(int64_t start, uint16_t nanos) {
 }  // namespace
 
 uint8_t PortRead(uint16_t address) {
-  const PortBackend& backend = posixports::Active();
+  const PortBackend& backend = platform::posix::ports::Active();
   if (backend.accessNanos == 0) return backend.read(address);
   const int64_t start = NowNanos();
   const uint8_t value = backend.read(address);
@@ -32,7 +32,7 @@ uint8_t PortRead(uint16_t address) {
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
-  const PortBackend& backend = posixports::Active();
+  const PortBackend& backend = platform::posix::ports::Active();
   if (backend.accessNanos == 0) {
     backend.write(address, value);
     return;

@@ -7,7 +7,7 @@
 #include "platform/posix/backends.h"
 #include "platform/posix/portfailure.h"
 
-namespace posixports {
+namespace platform::posix::ports {
 namespace {
 
 constexpr uint8_t kEmptyBus = 0xFF;
@@ -70,4 +70,4 @@ void Release() {
   released->release();
 }
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

@@ -9,7 +9,7 @@
 
 #include "platform/portbackend.h"
 
-namespace posixports {
+namespace platform::posix::ports {
 
 // Reads LPT_BENCH and LPT_ACCESS and makes the ports ready (bench configured
 // and its FIFO opened; or ports discovered, ppdev devices opened and claimed,
@@ -34,4 +34,4 @@ uint16_t Base(uint8_t number);
 // than once and from the exit path.
 void Release();
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

@@ -13,7 +13,7 @@
 #include "platform/posix/portfailure.h"
 #include "platform/posix/privileges.h"
 
-namespace posixports {
+namespace platform::posix::ports {
 namespace {
 
 constexpr uint8_t kEmptyBus = 0xFF;
@@ -166,4 +166,4 @@ const platform::PortBackend kPpdev = {
     platform::kPortNoInterruptEnable | platform::kPortControlReadIsCopy | platform::kPortClaimWritesControl, 0,
 };
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

@@ -9,7 +9,7 @@
 
 #include "platform/posix/portcalls.h"
 
-namespace posixports::privileges {
+namespace platform::posix::ports::privileges {
 namespace {
 
 constexpr uid_t kRoot = 0;
@@ -80,4 +80,4 @@ bool DropRoot(WithoutUser withoutUser, const Failure& failure) {
   return true;
 }
 
-}  // namespace posixports::privileges
+}  // namespace platform::posix::ports::privileges

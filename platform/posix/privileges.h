@@ -8,7 +8,7 @@
 
 #include "platform/posix/portfailure.h"
 
-namespace posixports::privileges {
+namespace platform::posix::ports::privileges {
 
 struct Identity {
   uid_t uid = 0;
@@ -39,4 +39,4 @@ enum class WithoutUser : uint8_t { kBecomeNobody, kStayRoot };
 // root could not be given up, in which case the program must not go on.
 bool DropRoot(WithoutUser withoutUser, const Failure& failure);
 
-}  // namespace posixports::privileges
+}  // namespace platform::posix::ports::privileges

@@ -25,9 +25,9 @@ alignas(16) char signalStack[64 * 1024];
 
 void OnEndingSignal(int signalNumber) {
   const int savedErrno = errno;
-  posixspeaker::EmergencyOff();
-  posixterm::EmergencyRestore();
-  posixports::Release();
+  platform::posix::speaker::EmergencyOff();
+  platform::posix::term::EmergencyRestore();
+  platform::posix::ports::Release();
   // SA_RESETHAND gave the signal its default action back: raised again, it
   // ends the program on return as the parent expects from it (130 for
   // Ctrl-C in a shell).
@@ -35,11 +35,11 @@ void OnEndingSignal(int signalNumber) {
   errno = savedErrno;
 }
 
-void OnExit() { posixterm::Finish(nullptr); }
+void OnExit() { platform::posix::term::Finish(nullptr); }
 
 }  // namespace
 
-namespace posixprogram {
+namespace platform::posix::program {
 
 void InstallSignalHandlers() {
   stack_t stack{};
@@ -64,32 +64,32 @@ void InstallSignalHandlers() {
 }
 
 void End(int exitCode, const char* reportLine) {
-  posixspeaker::EmergencyOff();
-  posixterm::Finish(reportLine);
-  posixports::Release();
+  platform::posix::speaker::EmergencyOff();
+  platform::posix::term::Finish(reportLine);
+  platform::posix::ports::Release();
   std::fflush(nullptr);
   std::exit(exitCode);
 }
 
 void EndOnInputEnded() {
   char line[128];
-  std::snprintf(line, sizeof line, "%s: the keyboard input has ended", posixsettings::ProgramName());
+  std::snprintf(line, sizeof line, "%s: the keyboard input has ended", platform::posix::settings::ProgramName());
   End(1, line);
 }
 
-}  // namespace posixprogram
+}  // namespace platform::posix::program
 
 namespace platform {
 
-void EndProgram(uint8_t exitCode) { posixprogram::End(exitCode, nullptr); }
+void EndProgram(uint8_t exitCode) { platform::posix::program::End(exitCode, nullptr); }
 
 void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
   // "Runtime error 3 at create /home/u/Zorodavi/19990714.GEW."
-  char line[posixfiles::kMaxPathLength + 320];
+  char line[platform::posix::files::kMaxPathLength + 320];
   size_t length = static_cast<size_t>(std::snprintf(line, sizeof line, "Runtime error %u at ",
                                                      static_cast<unsigned>(errorNumber)));
   posixutf8::AppendCp437(step, true, line, sizeof line, length);
-  const char* path = posixfiles::LastPath();
+  const char* path = platform::posix::files::LastPath();
   if (path[0] != '\0') {
     if (step.length > 0) posixutf8::AppendCodePoint(' ', line, sizeof line, length);
     for (const char* p = path; *p != '\0'; ++p) {
@@ -101,7 +101,7 @@ void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
     line[length] = '\0';
   }
   posixutf8::AppendCodePoint('.', line, sizeof line, length);
-  posixprogram::End(errorNumber, line);
+  platform::posix::program::End(errorNumber, line);
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 // back, switches the speaker off and releases the ports.
 #pragma once
 
-namespace posixprogram {
+namespace platform::posix::program {
 
 // Catches the signals that end a program (Ctrl-C, kill, hang-up, Ctrl-\ and
 // the fatal ones) so that the terminal is given back first; the signal then
@@ -17,4 +17,4 @@ void InstallSignalHandlers();
 // come any more, so waiting for one would never end.
 [[noreturn]] void EndOnInputEnded();
 
-}  // namespace posixprogram
+}  // namespace platform::posix::program

@@ -12,7 +12,7 @@ namespace platform {
 void WriteReportLine(lpt::TextView text) {
   // The port dialog may have drawn on the terminal: it is given back first,
   // so the lines follow on the plain stream.
-  if (posixterm::Active()) posixterm::Finish(nullptr);
+  if (platform::posix::term::Active()) platform::posix::term::Finish(nullptr);
   char line[lpt::kMaxTextLength * 3 + 1] = "";
   size_t length = 0;
   posixutf8::AppendCp437(text, true, line, sizeof line, length);

@@ -6,7 +6,7 @@
 #error "LPT_VERSION comes from the build: project(... VERSION ...) in CMakeLists.txt"
 #endif
 
-namespace posixsettings {
+namespace platform::posix::settings {
 namespace {
 
 const char* programName = "lpt";
@@ -90,4 +90,4 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
 
 const char* ProgramName() { return programName; }
 
-}  // namespace posixsettings
+}  // namespace platform::posix::settings

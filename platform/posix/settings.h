@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace posixsettings {
+namespace platform::posix::settings {
 
 // Looks at the arguments. Returns -1 when the program is to run; otherwise
 // the exit code to end with at once: 0 after the help text or the version
@@ -26,4 +26,4 @@ void PrintVersion(FILE* out);
 // control bytes are printed as '?'.
 void PrintPlain(const char* text, FILE* to);
 
-}  // namespace posixsettings
+}  // namespace platform::posix::settings

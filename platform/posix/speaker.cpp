@@ -67,14 +67,14 @@ void SendTone(int hz) {
 
 }  // namespace
 
-namespace posixspeaker {
+namespace platform::posix::speaker {
 
 void EmergencyOff() {
   if (speakerFd >= 0 && toneOn) SendTone(0);
   toneOn = false;
 }
 
-}  // namespace posixspeaker
+}  // namespace platform::posix::speaker
 
 namespace platform {
 
@@ -83,7 +83,7 @@ void SpeakerOn(uint16_t frequencyHz) {
   if (speakerFd >= 0) {
     SendTone(frequencyHz);
   } else if (!toneOn) {
-    posixterm::Bell();
+    platform::posix::term::Bell();
   }
   toneOn = true;
 }
@@ -94,7 +94,7 @@ void SpeakerOff() {
 }
 
 void DelayMs(uint16_t milliseconds) {
-  posixterm::Flush();
+  platform::posix::term::Flush();
   timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

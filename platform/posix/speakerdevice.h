@@ -1,9 +1,9 @@
 // The PC speaker behind the speaker calls, for the ending paths.
 #pragma once
 
-namespace posixspeaker {
+namespace platform::posix::speaker {
 
 // Silences a tone still sounding; async-signal-safe.
 void EmergencyOff();
 
-}  // namespace posixspeaker
+}  // namespace platform::posix::speaker

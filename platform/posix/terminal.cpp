@@ -24,7 +24,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
-namespace posixterm {
+namespace platform::posix::term {
 namespace {
 
 namespace ts = platform::textscreen;
@@ -426,14 +426,14 @@ bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_
   lastFrameNs = 0;
   tooSmall = LINES < kNeededRows || COLS < kNeededColumns;
   noticeDrawn = false;
-  posixkeys::SetInputFd(fileno(in));
+  platform::posix::keys::SetInputFd(fileno(in));
   restoreArmed = 1;
   return true;
 }
 
 bool Active() { return screen != nullptr; }
 
-void Flush() { SendFrame(posixkeys::NowNs()); }
+void Flush() { SendFrame(platform::posix::keys::NowNs()); }
 
 // Only frames sent count: the first change after a quiet spell goes out at
 // once, later ones at most 60 times a second.
@@ -495,4 +495,4 @@ void EmergencyRestore() {
   if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
 }
 
-}  // namespace posixterm
+}  // namespace platform::posix::term

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace posixterm {
+namespace platform::posix::term {
 
 // Whether TERM names a terminal that can show the screen: set, known to
 // terminfo, with cursor addressing. False with a one-line message that
@@ -59,4 +59,4 @@ void Finish(const char* reportLine);
 // only, for the signal handlers.
 void EmergencyRestore();
 
-}  // namespace posixterm
+}  // namespace platform::posix::term

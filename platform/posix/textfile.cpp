@@ -40,7 +40,7 @@
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"
 
-namespace posixfiles {
+namespace platform::posix::files {
 namespace {
 
 using platform::FileHandle;
@@ -313,15 +313,15 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
 
 void SetWriteFunction(WriteFunction write) { writeFunction = write; }
 
-}  // namespace posixfiles
+}  // namespace platform::posix::files
 
 namespace platform {
 
-using posixfiles::FileOf;
+using platform::posix::files::FileOf;
 
 bool FileExists(lpt::TextView path) {
-  char mapped[posixfiles::kMaxPathLength];
-  if (posixfiles::MapDosPath(path, posixfiles::DriveCDirectory(), mapped, sizeof mapped) != kDosOk) {
+  char mapped[platform::posix::files::kMaxPathLength];
+  if (platform::posix::files::MapDosPath(path, platform::posix::files::DriveCDirectory(), mapped, sizeof mapped) != kDosOk) {
     return false;
   }
   struct stat info {};
@@ -329,24 +329,24 @@ bool FileExists(lpt::TextView path) {
 }
 
 uint16_t FileCreate(lpt::TextView path, FileHandle& handle) {
-  return posixfiles::Open(path, O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOCTTY, false, handle);
+  return platform::posix::files::Open(path, O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOCTTY, false, handle);
 }
 
 uint16_t FileOpenAppend(lpt::TextView path, FileHandle& handle) {
-  return posixfiles::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY, true, handle);
+  return platform::posix::files::Open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY, true, handle);
 }
 
 uint16_t FileWriteLine(FileHandle handle, lpt::TextView text) {
-  posixfiles::OpenFile* file = FileOf(handle);
+  platform::posix::files::OpenFile* file = FileOf(handle);
   if (file == nullptr) return kDosInvalidHandle;
-  posixfiles::Remember(file->path);
+  platform::posix::files::Remember(file->path);
   // The line and its end in one write (a text has at most 255 characters).
   char line[lpt::kMaxTextLength + 2];
   std::memcpy(line, text.chars, text.length);
   line[text.length] = '\r';
   line[text.length + 1] = '\n';
   const off_t end = lseek(file->fd, 0, SEEK_END);
-  const uint16_t error = posixfiles::WriteAll(file->fd, line, text.length + 2u);
+  const uint16_t error = platform::posix::files::WriteAll(file->fd, line, text.length + 2u);
   // A disk that fills in the middle of a line must not leave half of it
   // behind for the next line to be appended to.
   if (error != kDosOk && end >= 0 && ftruncate(file->fd, end) != 0) {
@@ -356,35 +356,35 @@ uint16_t FileWriteLine(FileHandle handle, lpt::TextView text) {
 }
 
 uint16_t FileClose(FileHandle handle) {
-  posixfiles::OpenFile* file = FileOf(handle);
+  platform::posix::files::OpenFile* file = FileOf(handle);
   if (file == nullptr) return kDosInvalidHandle;
-  posixfiles::Remember(file->path);
+  platform::posix::files::Remember(file->path);
   const int fd = file->fd;
   file->fd = -1;  // the handle is gone whatever the result
-  uint16_t result = posixfiles::Sync(fd);
-  if (result == kDosOk && file->created) result = posixfiles::SyncFolder(file->path);
+  uint16_t result = platform::posix::files::Sync(fd);
+  if (result == kDosOk && file->created) result = platform::posix::files::SyncFolder(file->path);
   if (close(fd) != 0 && errno != EINTR && result == kDosOk) {
-    result = posixfiles::DosErrorOf(errno, posixfiles::Step::kClose);
+    result = platform::posix::files::DosErrorOf(errno, platform::posix::files::Step::kClose);
   }
   return result;
 }
 
 uint16_t FileDelete(lpt::TextView path) {
-  char mapped[posixfiles::kMaxPathLength];
-  const uint16_t error = posixfiles::MapDosPath(path, posixfiles::DriveCDirectory(), mapped, sizeof mapped);
+  char mapped[platform::posix::files::kMaxPathLength];
+  const uint16_t error = platform::posix::files::MapDosPath(path, platform::posix::files::DriveCDirectory(), mapped, sizeof mapped);
   if (error != kDosOk) return error;
-  posixfiles::Remember(mapped);
+  platform::posix::files::Remember(mapped);
   if (unlink(mapped) == 0) return kDosOk;
-  return errno == ENOENT ? kDosFileNotFound : posixfiles::DosErrorOf(errno, posixfiles::Step::kOpen);
+  return errno == ENOENT ? kDosFileNotFound : platform::posix::files::DosErrorOf(errno, platform::posix::files::Step::kOpen);
 }
 
 void RequireFolder(lpt::TextView dosFolder) {
-  char message[2 * posixfiles::kMaxPathLength + 512];
-  const uint16_t error = posixfiles::CheckFolder(dosFolder, message, sizeof message);
+  char message[2 * platform::posix::files::kMaxPathLength + 512];
+  const uint16_t error = platform::posix::files::CheckFolder(dosFolder, message, sizeof message);
   if (error == kDosOk) return;
   char line[sizeof message + 64];
-  std::snprintf(line, sizeof line, "%s: %s", posixsettings::ProgramName(), message);
-  posixprogram::End(error, line);
+  std::snprintf(line, sizeof line, "%s: %s", platform::posix::settings::ProgramName(), message);
+  platform::posix::program::End(error, line);
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 
 #include "platform/text.h"
 
-namespace posixfiles {
+namespace platform::posix::files {
 
 constexpr size_t kMaxPathLength = 1024;
 
@@ -41,4 +41,4 @@ const char* LastPath();
 using WriteFunction = ssize_t (*)(int fd, const void* bytes, size_t count);
 void SetWriteFunction(WriteFunction write);
 
-}  // namespace posixfiles
+}  // namespace platform::posix::files

@@ -23,7 +23,7 @@ void ReadCursorShape(uint8_t& start, uint8_t& end) {
 void SetCursorShape(uint8_t start, uint8_t end) {
   shapeStart = start;
   shapeEnd = end;
-  posixterm::SetCursorVisible((start & kCursorOffBit) == 0 && (start & 0x1F) <= (end & 0x1F));
+  platform::posix::term::SetCursorVisible((start & kCursorOffBit) == 0 && (start & 0x1F) <= (end & 0x1F));
 }
 
 }  // namespace platform

@@ -32,7 +32,7 @@ constexpr uint8_t kSelectPattern[16] = {0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60
 class BenchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     Configure("");
   }
   void TearDown() override { bench::Reset(); }

@@ -31,7 +31,7 @@ TEST_F(ClockTest, HundredthsAdvanceInBiosTicksAndTheDateRollsOverAtMidnight) {
   uint64_t lastChangeMs = 0;
   int changes = 0;
   for (uint64_t ms = 1; ms <= 3000; ++ms) {
-    fake::Advance(1000);
+    platform::fake::Advance(1000);
     const int64_t now = Centiseconds(bench::ClockDate(), bench::ClockTime());
     if (now == last) continue;
     ASSERT_TRUE(now - last == 5 || now - last == 6) << "step " << now - last << " at " << ms << " ms";

@@ -112,7 +112,7 @@ class FifoTest : public BenchTest {
 
   // Lets the bench look at the FIFO again.
   static void NextPoll() {
-    fake::Advance(1000);
+    platform::fake::Advance(1000);
     bench::Read(kStatus);
   }
 
@@ -127,9 +127,9 @@ TEST_F(FifoTest, CommandsArriveDuringPortAccessesAtMostOnceAMillisecond) {
   Select(3);
   Send("device 3 5A\n");
   EXPECT_EQ(ReadByte(), 0x77) << "looked a moment ago";
-  fake::Advance(999);
+  platform::fake::Advance(999);
   EXPECT_EQ(ReadByte(), 0x77);
-  fake::Advance(1);
+  platform::fake::Advance(1);
   EXPECT_EQ(ReadByte(), 0x5A);
 }
 
@@ -139,7 +139,7 @@ TEST_F(FifoTest, LinesMayComeInPiecesWithCrLfOrWithoutAnEnd) {
   NextPoll();
   Send("ke 9\r\n");
   NextPoll();
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   EXPECT_EQ(ReadByte(), 9);
   EXPECT_EQ(bench::EventsRaised(), 1u);
   Send("error high");
@@ -170,7 +170,7 @@ TEST_F(FifoTest, BadAndOverlongLinesAreReportedAndSkipped) {
 }
 
 TEST(FifoStartTest, MissingOrPlainFileIsRefused) {
-  fake::Reset();
+  platform::fake::Reset();
   char message[200] = {};
   ASSERT_TRUE(bench::Configure("control=/nonexistent/bench.fifo", message, sizeof message));
   EXPECT_FALSE(bench::StartControl(message, sizeof message));

@@ -13,7 +13,7 @@ class ReceiverTest : public BenchTest {
   // What the logger does for one event it has seen: wait for Error low,
   // read the count, send the reset pulses.
   static uint8_t CollectSeenEvent() {
-    while (ErrorHigh()) fake::Advance(100);
+    while (ErrorHigh()) platform::fake::Advance(100);
     const uint8_t count = ReadByte() & 0x7F;
     StrobePulse();
     StrobePulse();
@@ -25,9 +25,9 @@ TEST_F(ReceiverTest, EventRaisesErrorThenCountThenStrobeClearsIt) {
   Command("strike 42 5");
   EXPECT_TRUE(ErrorHigh());
   EXPECT_EQ(ReadByte(), 0) << "the count is ready only when Error falls";
-  fake::Advance(4900);
+  platform::fake::Advance(4900);
   EXPECT_TRUE(ErrorHigh());
-  fake::Advance(100);
+  platform::fake::Advance(100);
   EXPECT_FALSE(ErrorHigh());
   EXPECT_EQ(ReadByte(), 42);
   EXPECT_EQ(ReadByte(), 42) << "reading does not clear";
@@ -37,32 +37,32 @@ TEST_F(ReceiverTest, EventRaisesErrorThenCountThenStrobeClearsIt) {
 
 TEST_F(ReceiverTest, DefaultStrikeLastsTwoMilliseconds) {
   Command("strike 1");
-  fake::Advance(1999);
+  platform::fake::Advance(1999);
   EXPECT_TRUE(ErrorHigh());
-  fake::Advance(1);
+  platform::fake::Advance(1);
   EXPECT_FALSE(ErrorHigh());
 }
 
 TEST_F(ReceiverTest, CountAddsUpEventsAndSaturatesAt127) {
   Command("strike 100");
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   EXPECT_EQ(ReadByte(), 100);
   Command("strike 20");
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   EXPECT_EQ(ReadByte(), 120);
   Command("strike 100");
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   EXPECT_EQ(ReadByte(), 127);
   EXPECT_EQ(bench::EventsRaised(), 3u);
 }
 
 TEST_F(ReceiverTest, OverlappingStrikesJoinOneEvent) {
   Command("strike 10 5");
-  fake::Advance(2000);
+  platform::fake::Advance(2000);
   Command("strike 20 5");
-  fake::Advance(4900);
+  platform::fake::Advance(4900);
   EXPECT_TRUE(ErrorHigh());
-  fake::Advance(100);
+  platform::fake::Advance(100);
   EXPECT_FALSE(ErrorHigh());
   EXPECT_EQ(ReadByte(), 30);
   ASSERT_EQ(bench::EventsRaised(), 1u);
@@ -78,10 +78,10 @@ TEST_F(ReceiverTest, OverlappingStrikesJoinOneEvent) {
 // ends, so the receiver counts them as one event.
 TEST_F(ReceiverTest, StrikeBeginningAsTheLastEndsJoinsIt) {
   Command("strike 10 5");
-  fake::Advance(5000);
+  platform::fake::Advance(5000);
   Command("strike 20 5");
   EXPECT_TRUE(ErrorHigh());
-  fake::Advance(5000);
+  platform::fake::Advance(5000);
   EXPECT_FALSE(ErrorHigh());
   EXPECT_EQ(ReadByte(), 30);
   EXPECT_EQ(bench::EventsRaised(), 1u);
@@ -89,7 +89,7 @@ TEST_F(ReceiverTest, StrikeBeginningAsTheLastEndsJoinsIt) {
 
 TEST_F(ReceiverTest, StrobeClearsOnlyWhileLine14IsSelected) {
   Command("strike 9");
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   Select(13);
   StrobePulse();
   Select(14);
@@ -114,7 +114,7 @@ TEST_F(ReceiverTest, EventIsCollectedOnceWhenSeenReadAndCleared) {
 
 TEST_F(ReceiverTest, EventMissedWhileNobodyLookedIsNotCollected) {
   Command("strike 33 3");
-  fake::Advance(10000);
+  platform::fake::Advance(10000);
   EXPECT_EQ(CollectSeenEvent(), 33);
   EXPECT_EQ(bench::EventsRaised(), 1u);
   EXPECT_EQ(bench::EventsCollected(), 0u);
@@ -126,7 +126,7 @@ TEST_F(ReceiverTest, EventMissedWhileNobodyLookedIsNotCollected) {
 TEST_F(ReceiverTest, ClearBeforeTheCountWasReadCollectsNothing) {
   Command("strike 5");
   ASSERT_TRUE(ErrorHigh());
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   StrobePulse();
   EXPECT_EQ(bench::EventsCollected(), 0u);
 }
@@ -140,7 +140,7 @@ TEST_F(ReceiverTest, EveryPortHearsTheStormButKeepsItsOwnCount) {
   bench::Write(0x27A, 0);
   Command("strike 7");
   EXPECT_TRUE(bench::Read(0x279) & kErrorStatusBit);
-  fake::Advance(3000);
+  platform::fake::Advance(3000);
   StrobePulse();  // port 1 only
   EXPECT_EQ(Board(1).receiverCount, 0);
   EXPECT_EQ(Board(2).receiverCount, 7);

@@ -15,9 +15,9 @@ std::vector<bench::EventRecord> Events() {
 class StormTest : public BenchTest {
  protected:
   static std::vector<bench::EventRecord> TenMinutesOf(const std::string& settings) {
-    fake::Reset();
+    platform::fake::Reset();
     Configure(settings);
-    fake::Advance(10 * 60 * 1000000ull);
+    platform::fake::Advance(10 * 60 * 1000000ull);
     bench::EventsRaised();
     return Events();
   }

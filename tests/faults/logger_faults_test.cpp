@@ -42,20 +42,20 @@ TEST_P(LoggerFault, StopsWithTheStepsErrorAndLeavesWholeLines) {
   }
   const uint64_t faultAt = (c.eventsBefore + 1) * 200 * kMs - 100 * kMs;
   if (c.fault == Fault::kFolderRemoved) {
-    fake::At(faultAt, [] { fake::RemoveFolder("c:\\Zorodavi"); });
+    platform::fake::At(faultAt, [] { platform::fake::RemoveFolder("c:\\Zorodavi"); });
   } else {
     // Room for the header, the lines before and half a line more.
-    fake::SetDiskSpace(kHeader.size() + c.eventsBefore * kLineLength + kLineLength / 2);
+    platform::fake::SetDiskSpace(kHeader.size() + c.eventsBefore * kLineLength + kLineLength / 2);
   }
-  fake::PushExtendedAt((c.eventsBefore + 5) * 200 * kMs, platform::kKeyF10);
+  platform::fake::PushExtendedAt((c.eventsBefore + 5) * 200 * kMs, platform::kKeyF10);
 
-  const fake::RunResult result = fake::Run(ProgramMain);
-  ASSERT_EQ(result.end, fake::RunResult::End::RuntimeStop);
+  const platform::fake::RunResult result = platform::fake::Run(ProgramMain);
+  ASSERT_EQ(result.end, platform::fake::RunResult::End::RuntimeStop);
   EXPECT_EQ(result.exitCode, c.exitCode);
   EXPECT_EQ(result.stopStep, c.step);
   EXPECT_NE(result.reportLine.find("Runtime error " + std::to_string(c.exitCode)), std::string::npos);
 
-  const auto files = fake::Files();
+  const auto files = platform::fake::Files();
   const auto log = files.find(kLog);
   if (c.eventsBefore == 0 && c.fault == Fault::kFolderRemoved) {
     EXPECT_EQ(log, files.end()) << "a file made in a folder that is gone";
@@ -68,7 +68,7 @@ TEST_P(LoggerFault, StopsWithTheStepsErrorAndLeavesWholeLines) {
   EXPECT_EQ(content.size(), kHeader.size() + c.eventsBefore * kLineLength) << "not whole lines:\n" << content;
   EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
   // The event that failed is not shown on the screen either.
-  EXPECT_EQ(fake::TextAt(51, 10, 3), c.eventsBefore > 0 ? "100" : "   ");
+  EXPECT_EQ(platform::fake::TextAt(51, 10, 3), c.eventsBefore > 0 ? "100" : "   ");
 }
 
 const Case kCases[] = {

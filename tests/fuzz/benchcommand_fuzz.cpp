@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* plug = kPlugs[data[0] % (sizeof kPlugs / sizeof kPlugs[0])];
   const size_t messageSize = kMessageSizes[data[1] % (sizeof kMessageSizes / sizeof kMessageSizes[0])];
 
-  fake::Reset();
+  platform::fake::Reset();
   bench::Reset();
   char setup[80] = {};
   Check(bench::Configure(plug, setup, sizeof setup), "the plug setting was refused", plug);
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(after.registers[1] == ((status & 0xF8) | 0x07), "status BYTE does not show in bits 7..3", text);
     }
     raisedBefore = after.raised;
-    fake::Advance(static_cast<uint64_t>(text.size()) * 997);
+    platform::fake::Advance(static_cast<uint64_t>(text.size()) * 997);
   }
   bench::Reset();
   return 0;

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const char* settings = text.c_str();  // cut at the first NUL
 
-  fake::Reset();
+  platform::fake::Reset();
   bench::Reset();
   // Exactly the size given, so that a write past it is caught.
   std::unique_ptr<char[]> message(new char[messageSize == 0 ? 1 : messageSize]);

@@ -46,7 +46,7 @@ void CheckStream(const std::string& keys) {
   }
 }
 
-std::string Drain(posixkeys::KeyDecoder& decoder) {
+std::string Drain(platform::posix::keys::KeyDecoder& decoder) {
   std::string keys;
   while (decoder.HasKey()) keys += static_cast<char>(decoder.Pop());
   return keys;
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - maskBytes;
 
   // As the keyboard reads it: keys taken out after every byte.
-  posixkeys::KeyDecoder eager;
+  platform::posix::keys::KeyDecoder eager;
   std::string eagerKeys;
   // As a program that does not read for a while: keys pile up in the queue.
-  posixkeys::KeyDecoder lazy;
+  platform::posix::keys::KeyDecoder lazy;
   size_t lazyCount = 0;
   std::string lazyKeys;
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (eagerKeys.size() < 62) Check(lazyKeys == eagerKeys, "keys depend on when they are read");
 
   // Whatever came before, the next arrow key and letter arrive as such.
-  for (posixkeys::KeyDecoder* decoder : {&eager, &lazy}) {
+  for (platform::posix::keys::KeyDecoder* decoder : {&eager, &lazy}) {
     for (char c : std::string("\x1b[Ax")) decoder->Feed(static_cast<uint8_t>(c));
     decoder->Expire();
     Check(Drain(*decoder) == std::string("\0\x48x", 3), "no recovery after the wait ran out");

@@ -54,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t row = static_cast<int16_t>(1 + data[2] % 24);
   const int16_t start = static_cast<int16_t>(data[3] | data[4] << 8);
 
-  fake::Reset();
+  platform::fake::Reset();
   std::vector<int16_t> keys;
   for (size_t i = 5; i < size; ++i) {
     if (data[i] == 0 && i + 1 < size) {
-      fake::PushExtended(data[i + 1]);
+      platform::fake::PushExtended(data[i + 1]);
       keys.push_back(static_cast<int16_t>(-data[++i]));
     } else if (data[i] != 0) {
-      fake::PushKey(data[i]);
+      platform::fake::PushKey(data[i]);
       keys.push_back(data[i]);
     }
   }
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A screen full of a pattern, so that a stray write shows.
   int16_t value = start;
   int16_t key = 0;
-  const fake::RunResult result = fake::Run([&] {
+  const platform::fake::RunResult result = platform::fake::Run([&] {
     for (int16_t r = 1; r <= 25; ++r) {
       for (int16_t c = 1; c <= 80; ++c) {
         if (r == 25 && c == 80) continue;  // the last cell would scroll
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
 
   const Expected expected = Model(keys, width, start);
-  if (result.end != fake::RunResult::End::Returned) {
-    Check(result.end == fake::RunResult::End::ScriptEnded, "the field ended the program");
+  if (result.end != platform::fake::RunResult::End::Returned) {
+    Check(result.end == platform::fake::RunResult::End::ScriptEnded, "the field ended the program");
     Check(!expected.ends, "the field kept waiting after a key that ends it");
     return 0;
   }
@@ -105,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t editWidth = width < 1 ? 1 : width > 255 ? 255 : width;
   const int used = std::max<int>(editWidth, fieldWidth);
   if (column + used - 1 > 80) return 0;
-  Check(fake::TextAt(column, row, fieldWidth) == shown, "the field shows",
-        "\"" + fake::TextAt(column, row, fieldWidth) + "\" expected \"" + shown + "\"");
+  Check(platform::fake::TextAt(column, row, fieldWidth) == shown, "the field shows",
+        "\"" + platform::fake::TextAt(column, row, fieldWidth) + "\" expected \"" + shown + "\"");
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       if (r == row && c >= column && c < column + used) continue;
       if (r == 25 && c == 80) continue;
-      Check(fake::CharAt(c, r) == static_cast<uint8_t>('A' + (r * 80 + c) % 26), "a cell outside the field changed",
+      Check(platform::fake::CharAt(c, r) == static_cast<uint8_t>('A' + (r * 80 + c) % 26), "a cell outside the field changed",
             std::to_string(c) + "," + std::to_string(r));
     }
   }

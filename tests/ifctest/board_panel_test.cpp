@@ -23,13 +23,13 @@ struct Images {
 };
 
 void DrawWith(const Images& images, int16_t portNumber = 1) {
-  fake::Reset();
+  platform::fake::Reset();
   lptport::PortNumber = portNumber;
   lptport::DataImage = images.data;
   lptport::ControlImage = images.control;
   lptport::AddressByte = images.address;
   ifctest::AddressUnknown = !images.addressKnown;
-  fake::Run(ifctest::DrawBoardPanel);
+  platform::fake::Run(ifctest::DrawBoardPanel);
 }
 
 struct AddressCase {
@@ -64,13 +64,13 @@ class AddressTest : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(AddressTest, ShowsSelectLineAndAddressLines) {
   const AddressCase& c = GetParam();
   DrawWith({0, 0, c.known, c.address});
-  EXPECT_EQ(fake::TextAt(28, 6, 1), c.highDigit);
-  EXPECT_EQ(fake::TextAt(73, 6, 1), c.lowDigit);
-  EXPECT_EQ(fake::TextAt(4, 10, 62), c.selectRow);
-  EXPECT_EQ(fake::TextAt(68, 10, 11), c.lines);
+  EXPECT_EQ(platform::fake::TextAt(28, 6, 1), c.highDigit);
+  EXPECT_EQ(platform::fake::TextAt(73, 6, 1), c.lowDigit);
+  EXPECT_EQ(platform::fake::TextAt(4, 10, 62), c.selectRow);
+  EXPECT_EQ(platform::fake::TextAt(68, 10, 11), c.lines);
   for (int column = 4; column <= 64; column += 4) {
     const uint8_t expected = column == c.brightColumn ? kBright : kNormal;
-    EXPECT_EQ(fake::AttrAt(column, 10), expected) << "column " << column;
+    EXPECT_EQ(platform::fake::AttrAt(column, 10), expected) << "column " << column;
   }
 }
 
@@ -98,8 +98,8 @@ class OutputTest : public ::testing::TestWithParam<OutputCase> {};
 TEST_P(OutputTest, DataByteAndBoardOutput) {
   const OutputCase& c = GetParam();
   DrawWith({c.data, c.control, true, 0x3C});
-  EXPECT_EQ(fake::TextAt(4, 5, 36), c.left);
-  EXPECT_EQ(fake::TextAt(42, 5, 36), c.right);
+  EXPECT_EQ(platform::fake::TextAt(4, 5, 36), c.left);
+  EXPECT_EQ(platform::fake::TextAt(42, 5, 36), c.right);
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, OutputTest, ::testing::ValuesIn(kOutputCases),
@@ -107,24 +107,24 @@ INSTANTIATE_TEST_SUITE_P(Board, OutputTest, ::testing::ValuesIn(kOutputCases),
 
 TEST(BoardPanel, HeadingNamesThePortWithTheCommandLetterBright) {
   DrawWith({0, 0, false, 255}, 3);
-  EXPECT_EQ(fake::TextAt(4, 3, 21), "Datenbyteinhalt LPT3:");
-  EXPECT_EQ(fake::AttrAt(4, 3), kBright);
-  EXPECT_EQ(fake::AttrAt(5, 3), kNormal);
-  EXPECT_EQ(fake::TextAt(42, 3, 24), "Datenbyte Interface Out:");
-  EXPECT_EQ(fake::TextAt(17, 4, 23), "D7 D6 D5 D4 D3 D2 D1 D0");
-  EXPECT_EQ(fake::TextAt(55, 4, 23), "D7 D6 D5 D4 D3 D2 D1 D0");
+  EXPECT_EQ(platform::fake::TextAt(4, 3, 21), "Datenbyteinhalt LPT3:");
+  EXPECT_EQ(platform::fake::AttrAt(4, 3), kBright);
+  EXPECT_EQ(platform::fake::AttrAt(5, 3), kNormal);
+  EXPECT_EQ(platform::fake::TextAt(42, 3, 24), "Datenbyte Interface Out:");
+  EXPECT_EQ(platform::fake::TextAt(17, 4, 23), "D7 D6 D5 D4 D3 D2 D1 D0");
+  EXPECT_EQ(platform::fake::TextAt(55, 4, 23), "D7 D6 D5 D4 D3 D2 D1 D0");
 }
 
 TEST(BoardPanel, BracketsTieEachHexDigitToItsLines) {
   DrawWith({0, 0, true, 0x3C});
-  EXPECT_EQ(fake::TextAt(4, 6, 15), "Adressbyte:   $");
-  EXPECT_EQ(fake::RowText(7), "  ┌───────────────────────┘ └───────────────────────────────────┐▐▌┌───┘ └───┐  ");
+  EXPECT_EQ(platform::fake::TextAt(4, 6, 15), "Adressbyte:   $");
+  EXPECT_EQ(platform::fake::RowText(7), "  ┌───────────────────────┘ └───────────────────────────────────┐▐▌┌───┘ └───┐  ");
   // The brackets open under the digits they belong to.
-  EXPECT_EQ(fake::TextAt(28, 7, 1), " ");
-  EXPECT_EQ(fake::TextAt(73, 7, 1), " ");
-  EXPECT_EQ(fake::TextAt(3, 8, 76), "nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel▐▌A3 A2 A1 A0");
-  EXPECT_EQ(fake::TextAt(4, 9, 64), "    14  13  12  11  10  9   8   7   6   5   4   3   2   1   0 ▐▌");
-  EXPECT_EQ(fake::TextAt(66, 10, 2), "▐▌");
+  EXPECT_EQ(platform::fake::TextAt(28, 7, 1), " ");
+  EXPECT_EQ(platform::fake::TextAt(73, 7, 1), " ");
+  EXPECT_EQ(platform::fake::TextAt(3, 8, 76), "nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel▐▌A3 A2 A1 A0");
+  EXPECT_EQ(platform::fake::TextAt(4, 9, 64), "    14  13  12  11  10  9   8   7   6   5   4   3   2   1   0 ▐▌");
+  EXPECT_EQ(platform::fake::TextAt(66, 10, 2), "▐▌");
 }
 
 }  // namespace

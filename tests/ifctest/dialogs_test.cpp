@@ -39,53 +39,53 @@ const EntryCase kEntryCases[] = {
 TEST(DataEntryCases, BitsAndDecimalEntry) {
   for (const EntryCase& c : kEntryCases) {
     StartFresh();
-    fake::PushText(c.keys);
+    platform::fake::PushText(c.keys);
     RunIfctest();
     EXPECT_EQ(lptport::DataImage, c.data) << c.keys;
-    EXPECT_EQ(fake::Writes().back(), (std::pair<uint16_t, uint8_t>{kData, c.data})) << c.keys;
-    EXPECT_EQ(fake::Tones().size(), c.tones) << c.keys;
+    EXPECT_EQ(platform::fake::Writes().back(), (std::pair<uint16_t, uint8_t>{kData, c.data})) << c.keys;
+    EXPECT_EQ(platform::fake::Tones().size(), c.tones) << c.keys;
     // The word, the field and the message are gone; the panel is back.
-    EXPECT_EQ(fake::TextAt(3, 4, 14), "              ") << c.keys;
-    EXPECT_EQ(fake::TextAt(3, 6, 23), " Adressbyte:   $       ") << c.keys;
-    EXPECT_EQ(fake::AttrAt(4, 3), kBright) << c.keys;
-    EXPECT_EQ(fake::AttrAt(9, 3), kNormal) << c.keys;
+    EXPECT_EQ(platform::fake::TextAt(3, 4, 14), "              ") << c.keys;
+    EXPECT_EQ(platform::fake::TextAt(3, 6, 23), " Adressbyte:   $       ") << c.keys;
+    EXPECT_EQ(platform::fake::AttrAt(4, 3), kBright) << c.keys;
+    EXPECT_EQ(platform::fake::AttrAt(9, 3), kNormal) << c.keys;
   }
 }
 
 using DataEntry = IfcTest;
 
 TEST_F(DataEntry, SecondKeysAreMarkedWhileItWaits) {
-  fake::PushText("d");
+  platform::fake::PushText("d");
   Run();
-  EXPECT_EQ(fake::AttrAt(4, 3), kNormal);
-  EXPECT_EQ(fake::AttrAt(9, 3), kBright);
+  EXPECT_EQ(platform::fake::AttrAt(4, 3), kNormal);
+  EXPECT_EQ(platform::fake::AttrAt(9, 3), kBright);
   for (int column = 17; column <= 39; ++column) {
     const bool digit = (column - 18) % 3 == 0;
-    EXPECT_EQ(fake::AttrAt(column, 4), digit ? kBright : kNormal) << "column " << column;
+    EXPECT_EQ(platform::fake::AttrAt(column, 4), digit ? kBright : kNormal) << "column " << column;
   }
 }
 
 TEST_F(DataEntry, RefusedNumberGetsMessageToneAndZeroAndNothingReachesThePort) {
-  fake::PushText("db256\r");
+  platform::fake::PushText("db256\r");
   Run();  // ends while the field asks again
-  EXPECT_EQ(fake::TextAt(3, 6, 23), " nur 0 .. 255 möglich! ");
-  EXPECT_EQ(fake::AttrAt(3, 6), kInverse);
-  EXPECT_EQ(fake::AttrAt(25, 6), kInverse);
-  EXPECT_EQ(fake::TextAt(4, 4, 12), "dezimal:   0");
-  EXPECT_EQ(fake::AttrAt(15, 4), kBright);
-  ASSERT_EQ(fake::Tones().size(), 1u);
-  EXPECT_EQ(fake::Tones()[0].frequencyHz, 2000);
-  EXPECT_EQ(fake::Tones()[0].endMicros - fake::Tones()[0].startMicros, 100000u);
-  EXPECT_FALSE(fake::CursorHidden());
+  EXPECT_EQ(platform::fake::TextAt(3, 6, 23), " nur 0 .. 255 möglich! ");
+  EXPECT_EQ(platform::fake::AttrAt(3, 6), kInverse);
+  EXPECT_EQ(platform::fake::AttrAt(25, 6), kInverse);
+  EXPECT_EQ(platform::fake::TextAt(4, 4, 12), "dezimal:   0");
+  EXPECT_EQ(platform::fake::AttrAt(15, 4), kBright);
+  ASSERT_EQ(platform::fake::Tones().size(), 1u);
+  EXPECT_EQ(platform::fake::Tones()[0].frequencyHz, 2000);
+  EXPECT_EQ(platform::fake::Tones()[0].endMicros - platform::fake::Tones()[0].startMicros, 100000u);
+  EXPECT_FALSE(platform::fake::CursorHidden());
   EXPECT_TRUE(WritesAfterStart().empty());
   EXPECT_EQ(lptport::DataImage, 0);
 }
 
 TEST_F(DataEntry, FieldTakesFourCharacters) {
-  fake::PushText("db12345");
+  platform::fake::PushText("db12345");
   Run();
-  EXPECT_EQ(fake::TextAt(12, 4, 4), "1234");
-  EXPECT_EQ(fake::BellCount(), 1u);
+  EXPECT_EQ(platform::fake::TextAt(12, 4, 4), "1234");
+  EXPECT_EQ(platform::fake::BellCount(), 1u);
 }
 
 // The second key is read whole: an extended key whose second code is the
@@ -99,16 +99,16 @@ TEST(DataEntrySecondKey, ExtendedKeyChangesNothing) {
   };
   for (const uint8_t code : kSecondCodes) {
     StartFresh();
-    fake::PushText("d");
-    fake::PushExtended(code);
-    const fake::RunResult result = RunIfctest();
-    EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded) << int(code);
-    EXPECT_EQ(fake::PendingKeys(), 0u) << int(code);
+    platform::fake::PushText("d");
+    platform::fake::PushExtended(code);
+    const platform::fake::RunResult result = RunIfctest();
+    EXPECT_EQ(result.end, platform::fake::RunResult::End::ScriptEnded) << int(code);
+    EXPECT_EQ(platform::fake::PendingKeys(), 0u) << int(code);
     EXPECT_EQ(lptport::DataImage, 0) << int(code);
     EXPECT_EQ(lptport::ControlImage, 0) << int(code);
-    EXPECT_EQ(fake::TextAt(4, 4, 12), "            ") << int(code);  // no field was opened
-    EXPECT_TRUE(fake::CursorHidden()) << int(code);                 // back in the loop's wait
-    EXPECT_EQ(fake::AttrAt(9, 3), kNormal) << int(code);
+    EXPECT_EQ(platform::fake::TextAt(4, 4, 12), "            ") << int(code);  // no field was opened
+    EXPECT_TRUE(platform::fake::CursorHidden()) << int(code);                 // back in the loop's wait
+    EXPECT_EQ(platform::fake::AttrAt(9, 3), kNormal) << int(code);
     EXPECT_EQ(WritesAfterStart(), (Writes{{kControl, 0}, {kData, 0}})) << int(code);  // one pass
   }
 }
@@ -119,9 +119,9 @@ using Help = IfcTest;
 TEST_F(Help, F1ShowsTheSharedPageWhileItWaits) {
   PushF(platform::kKeyF1);
   Run();
-  EXPECT_EQ(fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
-  EXPECT_EQ(fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
-  EXPECT_TRUE(fake::CursorHidden());
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
+  EXPECT_EQ(platform::fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
+  EXPECT_TRUE(platform::fake::CursorHidden());
 }
 
 TEST(HelpEnd, AnyKeyClosesThePageAndRunsNoCommand) {
@@ -129,18 +129,18 @@ TEST(HelpEnd, AnyKeyClosesThePageAndRunsNoCommand) {
       {0, platform::kKeyUp}, {0, platform::kKeyDelete}, {0, platform::kKeyF10}, {'S', 0}, {'d', 0}};
   for (const auto& key : kEndingKeys) {
     StartFresh();
-    fake::PushExtended(platform::kKeyF1);
+    platform::fake::PushExtended(platform::kKeyF1);
     if (key[0] == 0) {
-      fake::PushExtended(key[1]);
+      platform::fake::PushExtended(key[1]);
     } else {
-      fake::PushKey(key[0]);
+      platform::fake::PushKey(key[0]);
     }
-    const fake::RunResult result = RunIfctest();
+    const platform::fake::RunResult result = RunIfctest();
     const int code = key[0] == 0 ? -key[1] : key[0];
-    EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded) << code;
+    EXPECT_EQ(result.end, platform::fake::RunResult::End::ScriptEnded) << code;
     EXPECT_EQ(lptport::ControlImage, 0) << code;
-    EXPECT_EQ(fake::TextAt(12, 1, 36), "   Testprogramm für LPT-Interface   ") << code;
-    EXPECT_EQ(fake::AttrAt(9, 3), kNormal) << code;  // not in the D command
+    EXPECT_EQ(platform::fake::TextAt(12, 1, 36), "   Testprogramm für LPT-Interface   ") << code;
+    EXPECT_EQ(platform::fake::AttrAt(9, 3), kNormal) << code;  // not in the D command
     EXPECT_EQ(WritesAfterStart(), (Writes{{kControl, 0}, {kData, 0}})) << code;
   }
 }
@@ -150,8 +150,8 @@ class Test5 : public IfcTest {
  protected:
   void SetUp() override {
     IfcTest::SetUp();
-    fake::SetPollJumps(false);
-    fake::SetIdleLimitMs(100);  // each idle poll costs a microsecond now
+    platform::fake::SetPollJumps(false);
+    platform::fake::SetIdleLimitMs(100);  // each idle poll costs a microsecond now
   }
 };
 
@@ -159,7 +159,7 @@ class Test5 : public IfcTest {
 // which is the loop's rewrite.
 std::vector<uint8_t> TestDataWrites(size_t from) {
   std::vector<uint8_t> values;
-  const Writes w = fake::Writes();
+  const Writes w = platform::fake::Writes();
   for (size_t i = from; i + 1 < w.size(); ++i) {
     if (w[i].first == kData) values.push_back(w[i].second);
   }
@@ -168,7 +168,7 @@ std::vector<uint8_t> TestDataWrites(size_t from) {
 
 TEST_F(Test5, AutofeedHighGoesLowBeforeTheFirstDataWrite) {
   PushF(platform::kKeyF5);
-  fake::PushKeyAt(1200000, 'x');
+  platform::fake::PushKeyAt(1200000, 'x');
   Run();
   const Writes w = WritesAfterStart();
   ASSERT_GE(w.size(), 4u);
@@ -184,12 +184,12 @@ TEST_F(Test5, AutofeedHighGoesLowBeforeTheFirstDataWrite) {
 }
 
 TEST_F(Test5, HalfPeriodsOf499MsAndOnlyBit0Changes) {
-  fake::PushText("db85\r");
+  platform::fake::PushText("db85\r");
   PushF(platform::kKeyF5);
-  fake::PushKeyAt(1700000, 'x');
+  platform::fake::PushKeyAt(1700000, 'x');
   Run();
   std::vector<std::pair<uint8_t, uint64_t>> wave;
-  const auto& trace = fake::Trace();
+  const auto& trace = platform::fake::Trace();
   for (const auto& a : trace) {
     if (a.write && a.address == kData) wave.push_back({a.value, a.micros});
   }
@@ -207,9 +207,9 @@ TEST_F(Test5, HalfPeriodsOf499MsAndOnlyBit0Changes) {
 }
 
 TEST_F(Test5, AutofeedAlreadyLowLeavesControlUntouched) {
-  fake::PushText("A");
+  platform::fake::PushText("A");
   PushF(platform::kKeyF5);
-  fake::PushKeyAt(1200000, 'x');
+  platform::fake::PushKeyAt(1200000, 'x');
   Run();
   const Writes w = WritesAfterStart();
   ASSERT_GE(w.size(), 6u);
@@ -219,32 +219,32 @@ TEST_F(Test5, AutofeedAlreadyLowLeavesControlUntouched) {
 
 TEST_F(Test5, WhileRunningMarksD0AndShowsTheEndHint) {
   AnswerBySelectIn(0xA8, 0x58);
-  fake::SetIdleLimitMs(3000);
+  platform::fake::SetIdleLimitMs(3000);
   PushF(platform::kKeyF5);
   Run();  // no key comes: the script ends during the test
-  EXPECT_EQ(fake::TextAt(5, 22, 74), "                  Mit beliebiger Taste Test beenden!                      ");
-  EXPECT_EQ(fake::AttrAt(23, 22), kBright);
-  EXPECT_EQ(fake::AttrAt(38, 5), kInverse);
+  EXPECT_EQ(platform::fake::TextAt(5, 22, 74), "                  Mit beliebiger Taste Test beenden!                      ");
+  EXPECT_EQ(platform::fake::AttrAt(23, 22), kBright);
+  EXPECT_EQ(platform::fake::AttrAt(38, 5), kInverse);
   for (const auto& letter : {std::pair{4, 3}, {18, 14}, {31, 14}, {44, 14}, {58, 14}, {71, 14}}) {
-    EXPECT_EQ(fake::AttrAt(letter.first, letter.second), kNormal) << letter.first;
+    EXPECT_EQ(platform::fake::AttrAt(letter.first, letter.second), kNormal) << letter.first;
   }
-  EXPECT_TRUE(fake::CursorHidden());
+  EXPECT_TRUE(platform::fake::CursorHidden());
   // The input panel is read on every half period.
   EXPECT_GT(StatusReads(), 2u * 3u);
-  EXPECT_EQ(fake::TextAt(41, 20, 3), "$50");
+  EXPECT_EQ(platform::fake::TextAt(41, 20, 3), "$50");
 }
 
 TEST_F(Test5, EndedByF10KeepsTheProgramRunning) {
   PushF(platform::kKeyF5);
-  fake::PushExtendedAt(1200000, platform::kKeyF10);
-  const fake::RunResult result = Run();
-  EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded);
-  EXPECT_EQ(fake::PendingKeys(), 0u);
+  platform::fake::PushExtendedAt(1200000, platform::kKeyF10);
+  const platform::fake::RunResult result = Run();
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::ScriptEnded);
+  EXPECT_EQ(platform::fake::PendingKeys(), 0u);
   EXPECT_FALSE(ifctest::EndRequested);
-  EXPECT_EQ(fake::AttrAt(9, 3), kNormal);  // not in the D command either
-  EXPECT_EQ(fake::TextAt(5, 22, 74),
+  EXPECT_EQ(platform::fake::AttrAt(9, 3), kNormal);  // not in the D command either
+  EXPECT_EQ(platform::fake::TextAt(5, 22, 74),
             "<F1> Hilfe                    <F5> Test                       <F10> Ende  ");
-  EXPECT_EQ(fake::AttrAt(38, 5), kNormal);
+  EXPECT_EQ(platform::fake::AttrAt(38, 5), kNormal);
 }
 
 }  // namespace

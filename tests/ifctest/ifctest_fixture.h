@@ -20,23 +20,23 @@ constexpr size_t kStartWrites = 4;
 
 // A fresh machine with one port, the warning and the port list answered.
 inline void StartFresh() {
-  fake::Reset();
-  fake::SetBiosPorts(1, kData);
+  platform::fake::Reset();
+  platform::fake::SetBiosPorts(1, kData);
   AnswerPortChoice();
 }
 
-inline fake::RunResult RunIfctest() { return fake::Run(ifctest::RunProgram); }
+inline platform::fake::RunResult RunIfctest() { return platform::fake::Run(ifctest::RunProgram); }
 
 // The register writes made after the start-ups.
 inline Writes WritesAfterStart() {
-  const Writes all = fake::Writes();
+  const Writes all = platform::fake::Writes();
   return Writes(all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kStartWrites)), all.end());
 }
 
 // Status reads answer like a device on the board: `lowHalf` while
 // Select-In is low (its control bit set), `highHalf` otherwise.
 inline void AnswerBySelectIn(uint8_t lowHalf, uint8_t highHalf) {
-  fake::SetPortReader([lowHalf, highHalf](uint16_t address) -> uint8_t {
+  platform::fake::SetPortReader([lowHalf, highHalf](uint16_t address) -> uint8_t {
     if (address != kStatus) return 0xFF;
     return (LastControlWrite() & 0x08) != 0 ? lowHalf : highHalf;
   });

@@ -18,8 +18,8 @@ using Loop = IfcTest;
 TEST_F(Loop, StartUpWritesControlThenDataAfterThePortModule) {
   Run();
   const Writes expected = {{kControl, 255}, {kData, 0}, {kControl, 0}, {kData, 0}};
-  EXPECT_EQ(fake::Writes(), expected);
-  EXPECT_TRUE(fake::CursorHidden());  // waiting for the first key
+  EXPECT_EQ(platform::fake::Writes(), expected);
+  EXPECT_TRUE(platform::fake::CursorHidden());  // waiting for the first key
   EXPECT_TRUE(ifctest::AddressUnknown);
 }
 
@@ -36,7 +36,7 @@ const ToggleCase kToggleCases[] = {
 TEST(LoopToggles, EachLetterFlipsItsBitAndTheRegisterIsRewritten) {
   for (const ToggleCase& c : kToggleCases) {
     StartFresh();
-    fake::PushText(c.keys);
+    platform::fake::PushText(c.keys);
     RunIfctest();
     EXPECT_EQ(lptport::ControlImage, c.control) << c.keys;
     EXPECT_EQ(LastControlWrite(), c.control) << c.keys;
@@ -46,8 +46,8 @@ TEST(LoopToggles, EachLetterFlipsItsBitAndTheRegisterIsRewritten) {
 // Any key, command or not, ends with control then data written and the
 // board read anew.
 TEST_F(Loop, KeysWithoutCommandStillRewriteBothRegisters) {
-  fake::PushKey('x');
-  fake::PushKey(platform::kKeyEsc);
+  platform::fake::PushKey('x');
+  platform::fake::PushKey(platform::kKeyEsc);
   PushF(platform::kKeyUp);
   PushF(platform::kKeyDelete);  // second code 83 is "S": no Strobe toggle
   Run();
@@ -80,30 +80,30 @@ const LatchCase kLatchCases[] = {
 TEST(LoopLatch, RisingInitLatchesTheDataByte) {
   for (const LatchCase& c : kLatchCases) {
     StartFresh();
-    fake::PushText(c.keys);
+    platform::fake::PushText(c.keys);
     RunIfctest();
     EXPECT_EQ(ifctest::AddressUnknown, c.unknown) << c.keys;
     if (!c.unknown) {
       EXPECT_EQ(lptport::AddressByte, c.address) << c.keys;
       const char hex[] = "0123456789ABCDEF";
-      EXPECT_EQ(fake::TextAt(28, 6, 1), std::string(1, hex[c.address >> 4])) << c.keys;
-      EXPECT_EQ(fake::TextAt(73, 6, 1), std::string(1, hex[c.address & 15])) << c.keys;
+      EXPECT_EQ(platform::fake::TextAt(28, 6, 1), std::string(1, hex[c.address >> 4])) << c.keys;
+      EXPECT_EQ(platform::fake::TextAt(73, 6, 1), std::string(1, hex[c.address & 15])) << c.keys;
     } else {
-      EXPECT_EQ(fake::TextAt(28, 6, 1), "X") << c.keys;
+      EXPECT_EQ(platform::fake::TextAt(28, 6, 1), "X") << c.keys;
     }
   }
 }
 
 TEST_F(Loop, F10RedrawsOnceMoreThenClearsAndEndsWithZero) {
-  fake::PushText("S");
+  platform::fake::PushText("S");
   PushF(platform::kKeyF10);
-  const fake::RunResult result = Run();
-  EXPECT_EQ(result.end, fake::RunResult::End::EndProgram);
+  const platform::fake::RunResult result = Run();
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(fake::ScreenText().find_first_not_of("\n "), std::string::npos);
-  EXPECT_FALSE(fake::CursorHidden());
+  EXPECT_EQ(platform::fake::ScreenText().find_first_not_of("\n "), std::string::npos);
+  EXPECT_FALSE(platform::fake::CursorHidden());
   uint8_t start = 0, end = 0;
-  fake::CursorShape(start, end);
+  platform::fake::CursorShape(start, end);
   EXPECT_EQ(start, 6);
   EXPECT_EQ(end, 7);
   // The F10 pass still wrote the registers; nothing was reset afterwards.
@@ -111,7 +111,7 @@ TEST_F(Loop, F10RedrawsOnceMoreThenClearsAndEndsWithZero) {
   ASSERT_EQ(writes.size(), 4u);
   EXPECT_EQ(writes[2], (std::pair<uint16_t, uint8_t>{kControl, 0x01}));
   EXPECT_EQ(writes[3], (std::pair<uint16_t, uint8_t>{kData, 0x00}));
-  EXPECT_EQ(fake::Trace().back().address, kStatus);  // the last pass read the board
+  EXPECT_EQ(platform::fake::Trace().back().address, kStatus);  // the last pass read the board
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ namespace {
 class BoardOnBench : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     char message[200] = {};
     ASSERT_TRUE(bench::Configure("ports=378,plug=board", message, sizeof message)) << message;
-    fake::UseBackend(bench::kPortBackend);
+    platform::fake::UseBackend(bench::kPortBackend);
     lptport::DataPort = 0x378;
     lptport::StatusPort = 0x379;
     lptport::ControlPort = 0x37A;
@@ -72,13 +72,13 @@ TEST_F(BoardOnBench, ReadsTheSelectedDevicesByte) {
 }
 
 TEST_F(BoardOnBench, TestSignalReachesTheDataOutput) {
-  fake::SetPollJumps(false);
+  platform::fake::SetPollJumps(false);
   int highSeen = -1;
   int lowSeen = -1;
-  fake::At(250'000, [&] { highSeen = Board().dataOutput; });
-  fake::At(750'000, [&] { lowSeen = Board().dataOutput; });
-  fake::PushKeyAt(900'000, ' ');
-  fake::Run(lptport::RunTestSignal);
+  platform::fake::At(250'000, [&] { highSeen = Board().dataOutput; });
+  platform::fake::At(750'000, [&] { lowSeen = Board().dataOutput; });
+  platform::fake::PushKeyAt(900'000, ' ');
+  platform::fake::Run(lptport::RunTestSignal);
   EXPECT_EQ(highSeen, 1);
   EXPECT_EQ(lowSeen, 0);
   EXPECT_EQ(Board().dataOutput, 0);

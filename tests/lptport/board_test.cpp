@@ -23,7 +23,7 @@ using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 class Board : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     lptport::DataPort = kData;
     lptport::StatusPort = kStatus;
     lptport::ControlPort = kControl;
@@ -43,10 +43,10 @@ TEST_F(Board, SelectBoardLineLatchesReversedSelectNumberAndNibble) {
       {3, 6, 0xC6},  {16, 3, 0xF3}, {-1, 20, 0xFF}, {2, -1, 0x4F}, {-32768, 32767, 0xFF},
   };
   for (const Case& c : cases) {
-    fake::ClearTrace();
+    platform::fake::ClearTrace();
     lptport::ControlImage = 0x0B;  // Strobe and Select-In low stay as they are
     lptport::SelectBoardLine(c.select, c.nibble);
-    EXPECT_EQ(fake::Writes(), (Writes{{kControl, 0x09}, {kData, c.data}, {kControl, 0x09},
+    EXPECT_EQ(platform::fake::Writes(), (Writes{{kControl, 0x09}, {kData, c.data}, {kControl, 0x09},
                                       {kControl, 0x0D}, {kControl, 0x09}}))
         << "select " << c.select << " nibble " << c.nibble;
     EXPECT_EQ(lptport::DataImage, 0x55);
@@ -59,9 +59,9 @@ TEST_F(Board, SelectBoardLineLatchesReversedSelectNumberAndNibble) {
 TEST_F(Board, SelectNumberOfReadsBackWhatSelectBoardLineLatched) {
   for (int16_t select = 0; select <= lptport::kNoSelectLine; ++select) {
     for (int16_t nibble : {0, 9, 15}) {
-      fake::ClearTrace();
+      platform::fake::ClearTrace();
       lptport::SelectBoardLine(select, nibble);
-      const uint8_t latched = fake::Writes().at(1).second;
+      const uint8_t latched = platform::fake::Writes().at(1).second;
       EXPECT_EQ(lptport::SelectNumberOf(latched), select) << "latched " << int{latched};
     }
   }
@@ -81,12 +81,12 @@ TEST_F(Board, ReadBoardByteTakesTheNibblesAsRead) {
       {0xF0, 0xF0, 0xFF},
   };
   for (const Case& c : cases) {
-    fake::ClearTrace();
+    platform::fake::ClearTrace();
     lptport::ControlImage = 0;
     int reads = 0;
-    fake::SetPortReader([&](uint16_t) { return ++reads == 1 ? c.lowHalf : c.highHalf; });
+    platform::fake::SetPortReader([&](uint16_t) { return ++reads == 1 ? c.lowHalf : c.highHalf; });
     EXPECT_EQ(lptport::ReadBoardByte(14, 2), c.byte);
-    const std::vector<fake::PortAccess>& trace = fake::Trace();
+    const std::vector<platform::fake::PortAccess>& trace = platform::fake::Trace();
     ASSERT_EQ(trace.size(), 11u);
     const std::vector<std::pair<bool, std::pair<uint16_t, uint8_t>>> expected = {
         {true, {kControl, 0x00}},  {true, {kData, 0x72}},     {true, {kControl, 0x00}},
@@ -114,14 +114,14 @@ struct SignalCase {
 class TestSignal : public Board, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TestSignal, RunsUntilAKeyAndEndsLow) {
-  fake::SetPollJumps(false);  // the key must not be found before it comes
+  platform::fake::SetPollJumps(false);  // the key must not be found before it comes
   lptport::ControlImage = 0;
-  fake::PushExtendedAt(GetParam().keyAtMs * 1000, platform::kKeyF1);
-  const fake::RunResult result = fake::Run(lptport::RunTestSignal);
-  EXPECT_EQ(result.end, fake::RunResult::End::Returned);
-  EXPECT_EQ(fake::PendingKeys(), 0u);  // both codes of the key were read
+  platform::fake::PushExtendedAt(GetParam().keyAtMs * 1000, platform::kKeyF1);
+  const platform::fake::RunResult result = platform::fake::Run(lptport::RunTestSignal);
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::Returned);
+  EXPECT_EQ(platform::fake::PendingKeys(), 0u);  // both codes of the key were read
 
-  const Writes writes = fake::Writes();
+  const Writes writes = platform::fake::Writes();
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.front(), (std::pair<uint16_t, uint8_t>{kControl, 0x02}));  // Autofeed low
   Writes wave(writes.begin() + 1, writes.end());
@@ -135,7 +135,7 @@ TEST_P(TestSignal, RunsUntilAKeyAndEndsLow) {
   EXPECT_EQ(lptport::ControlImage, 0x02);
 
   std::vector<uint64_t> dataTimes;
-  for (const fake::PortAccess& a : fake::Trace()) {
+  for (const platform::fake::PortAccess& a : platform::fake::Trace()) {
     if (a.write && a.address == kData) dataTimes.push_back(a.micros);
   }
   // Half periods of 499 ms, but the key ends the one it comes in at once.
@@ -146,8 +146,8 @@ TEST_P(TestSignal, RunsUntilAKeyAndEndsLow) {
     }
     EXPECT_LT(dataTimes[i] - dataTimes[i - 1], 500'000u) << i;
   }
-  EXPECT_GE(fake::Now(), keyAt);
-  EXPECT_LT(fake::Now(), keyAt + 1000);
+  EXPECT_GE(platform::fake::Now(), keyAt);
+  EXPECT_LT(platform::fake::Now(), keyAt + 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTimes, TestSignal,
@@ -157,19 +157,19 @@ INSTANTIATE_TEST_SUITE_P(KeyTimes, TestSignal,
                                            SignalCase{1200, 2}, SignalCase{2500, 3}));
 
 TEST_F(Board, TestSignalShowsItsMessageOnABlankedRow) {
-  fake::SetPollJumps(false);
+  platform::fake::SetPollJumps(false);
   const std::string row(80, 'X');
   screenkit::WriteAt(1, 22, "INV ", lpt::TextView(row.data(), 80), 0);
-  fake::PushKeyAt(100'000, 'x');
-  fake::Run(lptport::RunTestSignal);
-  EXPECT_EQ(fake::TextAt(1, 22, 4), "XXXX");  // the caller's columns stay
-  EXPECT_EQ(fake::TextAt(5, 22, 18), std::string(18, ' '));
-  EXPECT_EQ(fake::AttrAt(5, 22), 0x07);
-  EXPECT_EQ(fake::TextAt(23, 22, 34), "Mit beliebiger Taste Test beenden!");
-  EXPECT_EQ(fake::AttrAt(23, 22), 0x0F);
-  EXPECT_EQ(fake::AttrAt(56, 22), 0x0F);
-  EXPECT_EQ(fake::TextAt(57, 22, 22), std::string(22, ' '));
-  EXPECT_EQ(fake::TextAt(79, 22, 2), "XX");
+  platform::fake::PushKeyAt(100'000, 'x');
+  platform::fake::Run(lptport::RunTestSignal);
+  EXPECT_EQ(platform::fake::TextAt(1, 22, 4), "XXXX");  // the caller's columns stay
+  EXPECT_EQ(platform::fake::TextAt(5, 22, 18), std::string(18, ' '));
+  EXPECT_EQ(platform::fake::AttrAt(5, 22), 0x07);
+  EXPECT_EQ(platform::fake::TextAt(23, 22, 34), "Mit beliebiger Taste Test beenden!");
+  EXPECT_EQ(platform::fake::AttrAt(23, 22), 0x0F);
+  EXPECT_EQ(platform::fake::AttrAt(56, 22), 0x0F);
+  EXPECT_EQ(platform::fake::TextAt(57, 22, 22), std::string(22, ' '));
+  EXPECT_EQ(platform::fake::TextAt(79, 22, 2), "XX");
 }
 
 }  // namespace

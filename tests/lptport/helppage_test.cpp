@@ -15,38 +15,38 @@ using programtest::kBright;
 using programtest::kNormal;
 
 TEST(RegisterHelp, PageWaitsForAKeyWithTheCursorHidden) {
-  fake::Reset();
-  fake::Run([] {
+  platform::fake::Reset();
+  platform::fake::Run([] {
     platform::GotoXY(1, 24);
     platform::WriteChars("the caller's screen");
     lptport::ShowRegisterHelp();
   });
-  EXPECT_EQ(fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
-  EXPECT_EQ(fake::TextAt(2, 2, 65), "die an der Schnittstelle meßbaren bzw. anliegenden Signale werden");
-  EXPECT_EQ(fake::TextAt(2, 15, 77),
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
+  EXPECT_EQ(platform::fake::TextAt(2, 2, 65), "die an der Schnittstelle meßbaren bzw. anliegenden Signale werden");
+  EXPECT_EQ(platform::fake::TextAt(2, 15, 77),
             "Leitung am Schnittstellenausgang zugeordnet. Der Inhalt bestimmt, ob über die");
-  EXPECT_EQ(fake::RowText(23), " Steckverbindung gedacht!" + std::string(55, ' '));
-  EXPECT_EQ(fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
-  EXPECT_EQ(fake::AttrAt(32, 24), kBright);
-  EXPECT_EQ(fake::AttrAt(2, 1), kNormal);
-  EXPECT_EQ(fake::TextAt(1, 24, 31), std::string(31, ' '));  // cleared first
-  EXPECT_TRUE(fake::CursorHidden());
-  EXPECT_TRUE(fake::Writes().empty());
+  EXPECT_EQ(platform::fake::RowText(23), " Steckverbindung gedacht!" + std::string(55, ' '));
+  EXPECT_EQ(platform::fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
+  EXPECT_EQ(platform::fake::AttrAt(32, 24), kBright);
+  EXPECT_EQ(platform::fake::AttrAt(2, 1), kNormal);
+  EXPECT_EQ(platform::fake::TextAt(1, 24, 31), std::string(31, ' '));  // cleared first
+  EXPECT_TRUE(platform::fake::CursorHidden());
+  EXPECT_TRUE(platform::fake::Writes().empty());
 }
 
 // The ending key is read whole: an extended key leaves no second code for
 // the caller's loop to take as a command.
 TEST(RegisterHelp, AnyKeyEndsThePageAndIsTakenWhole) {
   for (const bool extended : {false, true}) {
-    fake::Reset();
+    platform::fake::Reset();
     if (extended) {
-      fake::PushExtended(platform::kKeyDelete);
+      platform::fake::PushExtended(platform::kKeyDelete);
     } else {
-      fake::PushKey('S');
+      platform::fake::PushKey('S');
     }
-    const fake::RunResult result = fake::Run([] { lptport::ShowRegisterHelp(); });
-    EXPECT_EQ(result.end, fake::RunResult::End::Returned) << extended;
-    EXPECT_EQ(fake::PendingKeys(), 0u) << extended;
+    const platform::fake::RunResult result = platform::fake::Run([] { lptport::ShowRegisterHelp(); });
+    EXPECT_EQ(result.end, platform::fake::RunResult::End::Returned) << extended;
+    EXPECT_EQ(platform::fake::PendingKeys(), 0u) << extended;
   }
 }
 

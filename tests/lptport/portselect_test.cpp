@@ -13,7 +13,7 @@
 namespace {
 
 using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
-using End = fake::RunResult::End;
+using End = platform::fake::RunResult::End;
 
 constexpr uint8_t kInverse = 0x70;
 constexpr uint8_t kBright = 0x0F;
@@ -33,10 +33,10 @@ struct Screen {
 
   void Take() {
     for (int r = 1; r <= 25; ++r) {
-      rows[r] = fake::RowText(r);
-      for (int c = 1; c <= 80; ++c) attrs[r][c] = fake::AttrAt(c, r);
+      rows[r] = platform::fake::RowText(r);
+      for (int c = 1; c <= 80; ++c) attrs[r][c] = platform::fake::AttrAt(c, r);
     }
-    bells = fake::BellCount();
+    bells = platform::fake::BellCount();
     taken = true;
   }
   std::string At(int column, int row, size_t length) const {
@@ -71,7 +71,7 @@ size_t Columns(const std::string& utf8) {
 }
 
 std::string LiveText(int column, int row, const std::string& expected) {
-  return fake::TextAt(column, row, static_cast<int>(Columns(expected)));
+  return platform::fake::TextAt(column, row, static_cast<int>(Columns(expected)));
 }
 
 void ExpectLine(const ShownLine& line, const Screen* screen = nullptr) {
@@ -88,24 +88,24 @@ void ExpectLine(const ShownLine& line, const Screen* screen = nullptr) {
     EXPECT_EQ(screen->attrs[line.row][line.column], line.attr) << "row " << line.row;
   } else {
     EXPECT_EQ(LiveText(line.column, line.row, text), text) << "row " << line.row;
-    EXPECT_EQ(fake::AttrAt(line.column, line.row), line.attr) << "row " << line.row;
+    EXPECT_EQ(platform::fake::AttrAt(line.column, line.row), line.attr) << "row " << line.row;
   }
 }
 
 class PortDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     lptport::PortNumber = 2;
   }
 
   // `answer` is typed at once; the screen is looked at when the dialog
   // waits for `pick`, which comes after the look.
-  fake::RunResult Start(void (*dialog)(), const std::string& answer, const std::string& pick) {
-    fake::PushText(answer);
-    fake::At(kLookMicros, [this] { screen.Take(); });
-    for (char key : pick) fake::PushKeyAt(kLookMicros + 1, static_cast<uint8_t>(key));
-    return fake::Run(dialog);
+  platform::fake::RunResult Start(void (*dialog)(), const std::string& answer, const std::string& pick) {
+    platform::fake::PushText(answer);
+    platform::fake::At(kLookMicros, [this] { screen.Take(); });
+    for (char key : pick) platform::fake::PushKeyAt(kLookMicros + 1, static_cast<uint8_t>(key));
+    return platform::fake::Run(dialog);
   }
 
   Screen screen;
@@ -129,16 +129,16 @@ TEST_F(PortDialog, NoUsablePortEndsAtOnceWithTheMessage) {
   };
   for (const NoPortCase& c : cases) {
     SCOPED_TRACE(c.name);
-    fake::Reset();
-    fake::SetBiosPorts(c.count, c.base1, c.base2, c.base3);
-    fake::PushText("J\r\r");
-    const fake::RunResult result = fake::Run(c.dialog);
+    platform::fake::Reset();
+    platform::fake::SetBiosPorts(c.count, c.base1, c.base2, c.base3);
+    platform::fake::PushText("J\r\r");
+    const platform::fake::RunResult result = platform::fake::Run(c.dialog);
     EXPECT_EQ(result.end, End::EndProgram);
     EXPECT_EQ(result.exitCode, 0);
     ExpectLine({10, 5, kInverse, "Keine parallele Schnittstelle vorhanden"});
-    EXPECT_TRUE(fake::Trace().empty());
-    EXPECT_EQ(fake::PendingKeys(), 3u);  // nothing was asked
-    EXPECT_EQ(fake::ScreenText(), std::string(4, '\n') + "         Keine parallele Schnittstelle vorhanden" +
+    EXPECT_TRUE(platform::fake::Trace().empty());
+    EXPECT_EQ(platform::fake::PendingKeys(), 3u);  // nothing was asked
+    EXPECT_EQ(platform::fake::ScreenText(), std::string(4, '\n') + "         Keine parallele Schnittstelle vorhanden" +
                                       std::string(20, '\n'));
   }
 }
@@ -153,29 +153,29 @@ TEST_F(PortDialog, OnePortGoesOnOnlyWithCapitalJ) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    fake::Reset();
-    fake::SetBiosPorts(1, 0x378);
-    fake::PushText(c.keys);
-    fake::PushText("\r");
-    const fake::RunResult result = fake::Run(lptport::PortStartup);
+    platform::fake::Reset();
+    platform::fake::SetBiosPorts(1, 0x378);
+    platform::fake::PushText(c.keys);
+    platform::fake::PushText("\r");
+    const platform::fake::RunResult result = platform::fake::Run(lptport::PortStartup);
     if (c.goesOn) {
       EXPECT_EQ(result.end, End::Returned);
       EXPECT_EQ(lptport::PortNumber, 1);
-      EXPECT_EQ(fake::Writes(), (Writes{{0x37A, 255}, {0x378, 0}}));
+      EXPECT_EQ(platform::fake::Writes(), (Writes{{0x37A, 255}, {0x378, 0}}));
     } else {
       EXPECT_EQ(result.end, End::EndProgram);
       EXPECT_EQ(result.exitCode, 0);
-      EXPECT_TRUE(fake::Trace().empty());
+      EXPECT_TRUE(platform::fake::Trace().empty());
       for (const ShownLine& line : kWarningLines) ExpectLine(line);
       ExpectLine(kAbortLine);
-      EXPECT_EQ(fake::CharAt(42, 2), ' ');  // the list never came
+      EXPECT_EQ(platform::fake::CharAt(42, 2), ' ');  // the list never came
     }
   }
 }
 
 TEST_F(PortDialog, OnePortListsBelowTheWarning) {
-  fake::SetBiosPorts(1, 0x378);
-  const fake::RunResult result = Start(lptport::SelectPort, "J\r", "\r");
+  platform::fake::SetBiosPorts(1, 0x378);
+  const platform::fake::RunResult result = Start(lptport::SelectPort, "J\r", "\r");
   ASSERT_TRUE(screen.taken);
   for (const ShownLine& line : kWarningLines) ExpectLine(line, &screen);
   ExpectLine(kAbortLine, &screen);
@@ -190,16 +190,16 @@ TEST_F(PortDialog, OnePortListsBelowTheWarning) {
 
   EXPECT_EQ(result.end, End::Returned);
   EXPECT_EQ(lptport::PortNumber, 1);
-  EXPECT_EQ(fake::ScreenText(), std::string(24, '\n'));  // cleared before it returns
-  EXPECT_TRUE(fake::Trace().empty());
+  EXPECT_EQ(platform::fake::ScreenText(), std::string(24, '\n'));  // cleared before it returns
+  EXPECT_TRUE(platform::fake::Trace().empty());
 }
 
 TEST_F(PortDialog, ThreePortsAreListedAndTheLastOffered) {
-  fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
+  platform::fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
   lptport::DataImage = 0x12;
   lptport::ControlImage = 0x34;
   lptport::AddressByte = 0x56;
-  const fake::RunResult result = Start(lptport::PortStartup, "", "\r");
+  const platform::fake::RunResult result = Start(lptport::PortStartup, "", "\r");
   ASSERT_TRUE(screen.taken);
   EXPECT_TRUE(screen.BlankRow(12));  // no warning
   ExpectLine({42, 2, kBright, "3 "}, &screen);
@@ -222,8 +222,8 @@ TEST_F(PortDialog, ThreePortsAreListedAndTheLastOffered) {
   EXPECT_EQ(lptport::ControlImage, 255);
   EXPECT_EQ(lptport::AddressByte, 255);
   // The first register writes: control, then data, and nothing before.
-  EXPECT_EQ(fake::Writes(), (Writes{{0x3BE, 255}, {0x3BC, 0}}));
-  EXPECT_EQ(fake::Trace().size(), 2u);
+  EXPECT_EQ(platform::fake::Writes(), (Writes{{0x3BE, 255}, {0x3BC, 0}}));
+  EXPECT_EQ(platform::fake::Trace().size(), 2u);
 }
 
 TEST_F(PortDialog, ChosenNumberPicksItsOwnEntry) {
@@ -237,13 +237,13 @@ TEST_F(PortDialog, ChosenNumberPicksItsOwnEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    fake::Reset();
-    fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
-    fake::PushText(c.keys);
-    EXPECT_EQ(fake::Run(lptport::PortStartup).end, End::Returned);
+    platform::fake::Reset();
+    platform::fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
+    platform::fake::PushText(c.keys);
+    EXPECT_EQ(platform::fake::Run(lptport::PortStartup).end, End::Returned);
     EXPECT_EQ(lptport::PortNumber, c.number);
-    EXPECT_EQ(fake::Writes(), (Writes{{static_cast<uint16_t>(c.base + 2), 255}, {c.base, 0}}));
-    EXPECT_EQ(fake::BellCount(), 0u);
+    EXPECT_EQ(platform::fake::Writes(), (Writes{{static_cast<uint16_t>(c.base + 2), 255}, {c.base, 0}}));
+    EXPECT_EQ(platform::fake::BellCount(), 0u);
   }
 }
 
@@ -269,23 +269,23 @@ TEST_F(PortDialog, RefusedNumbersAreAskedForAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake::Reset();
+    platform::fake::Reset();
     screen = Screen{};
-    fake::SetBiosPorts(c.count, c.base1, c.base2, c.base3);
+    platform::fake::SetBiosPorts(c.count, c.base1, c.base2, c.base3);
     const std::string answer = c.count == 1 ? "J\r" : "";
-    const fake::RunResult result = Start(lptport::PortStartup, answer + c.typed, "\r");
+    const platform::fake::RunResult result = Start(lptport::PortStartup, answer + c.typed, "\r");
     ASSERT_TRUE(screen.taken);
     EXPECT_EQ(screen.bells, 1u);
     const int row = c.count + 5;
     ExpectLine({32, row, kBright, (" " + std::to_string(c.offered)).c_str()}, &screen);
     EXPECT_EQ(result.end, End::Returned);
     EXPECT_EQ(lptport::PortNumber, c.offered);
-    EXPECT_EQ(fake::Writes(), (Writes{{static_cast<uint16_t>(c.chosenBase + 2), 255}, {c.chosenBase, 0}}));
+    EXPECT_EQ(platform::fake::Writes(), (Writes{{static_cast<uint16_t>(c.chosenBase + 2), 255}, {c.chosenBase, 0}}));
   }
 }
 
 TEST_F(PortDialog, EmptyEntryIsListedAsItStands) {
-  fake::SetBiosPorts(2, 0, 0x278);
+  platform::fake::SetBiosPorts(2, 0, 0x278);
   Start(lptport::SelectPort, "", "\r");
   ASSERT_TRUE(screen.taken);
   ExpectLine({42, 2, kBright, "2 "}, &screen);
@@ -300,8 +300,8 @@ TEST_F(PortDialog, EmptyEntryIsListedAsItStands) {
 // The port tester's form: empty entries are taken off the count and out of
 // the list; the listed ports keep their own numbers.
 TEST_F(PortDialog, VariantDiscountsEmptyEntries) {
-  fake::SetBiosPorts(3, 0x378, 0, 0x278);
-  const fake::RunResult result = Start(lptport::SelectPortVariant, "", "\r");
+  platform::fake::SetBiosPorts(3, 0x378, 0, 0x278);
+  const platform::fake::RunResult result = Start(lptport::SelectPortVariant, "", "\r");
   ASSERT_TRUE(screen.taken);
   EXPECT_TRUE(screen.BlankRow(12));  // two ports left: no warning
   ExpectLine({42, 2, kBright, "2 "}, &screen);
@@ -316,7 +316,7 @@ TEST_F(PortDialog, VariantDiscountsEmptyEntries) {
   EXPECT_EQ(lptport::PortNumber, 3);
   lptport::DerivePortSet();
   EXPECT_EQ(lptport::DataPort, 0x278);
-  EXPECT_TRUE(fake::Trace().empty());  // the port tester starts passive
+  EXPECT_TRUE(platform::fake::Trace().empty());  // the port tester starts passive
 }
 
 TEST_F(PortDialog, VariantWarnsOnTheLoweredCount) {
@@ -331,19 +331,19 @@ TEST_F(PortDialog, VariantWarnsOnTheLoweredCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake::Reset();
+    platform::fake::Reset();
     screen = Screen{};
-    fake::SetBiosPorts(2, c.base1, c.base2);
+    platform::fake::SetBiosPorts(2, c.base1, c.base2);
     // The warning is looked at live while the answer is asked for.
     std::vector<std::string> warning;
-    fake::At(1000, [&] {
+    platform::fake::At(1000, [&] {
       for (const ShownLine& line : kWarningLines) warning.push_back(LiveText(line.column, line.row, line.text));
       warning.push_back(LiveText(kVariantAbortLine.column, kVariantAbortLine.row, kVariantAbortLine.text));
-      warning.push_back(fake::TextAt(5, 13, 10));
+      warning.push_back(platform::fake::TextAt(5, 13, 10));
     });
-    fake::PushKeyAt(2000, 'J');
-    fake::PushKeyAt(2000, '\r');
-    const fake::RunResult result = Start(lptport::SelectPortVariant, "", "1\r\r");
+    platform::fake::PushKeyAt(2000, 'J');
+    platform::fake::PushKeyAt(2000, '\r');
+    const platform::fake::RunResult result = Start(lptport::SelectPortVariant, "", "1\r\r");
     ASSERT_EQ(warning.size(), 8u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(warning[i], kWarningLines[i].text);
     EXPECT_EQ(warning[6], kVariantAbortLine.text);
@@ -357,7 +357,7 @@ TEST_F(PortDialog, VariantWarnsOnTheLoweredCount) {
     ExpectLine({52, 4, kBright, "03BCH "}, &screen);
     ExpectLine({10, 6, kBright, "Bitte wählen Sie : "}, &screen);
     // "1" names the listed port only where it is LPT1.
-    EXPECT_EQ(fake::BellCount(), c.number == 1 ? 0u : 1u);
+    EXPECT_EQ(platform::fake::BellCount(), c.number == 1 ? 0u : 1u);
     EXPECT_EQ(result.end, End::Returned);
     EXPECT_EQ(lptport::PortNumber, c.number);
     lptport::DerivePortSet();
@@ -366,15 +366,15 @@ TEST_F(PortDialog, VariantWarnsOnTheLoweredCount) {
 }
 
 TEST_F(PortDialog, VariantRefusalLeavesItsWarning) {
-  fake::SetBiosPorts(1, 0x378);
-  fake::PushText("N\r");
-  const fake::RunResult result = fake::Run(lptport::SelectPortVariant);
+  platform::fake::SetBiosPorts(1, 0x378);
+  platform::fake::PushText("N\r");
+  const platform::fake::RunResult result = platform::fake::Run(lptport::SelectPortVariant);
   EXPECT_EQ(result.end, End::EndProgram);
   EXPECT_EQ(result.exitCode, 0);
   for (const ShownLine& line : kWarningLines) ExpectLine(line);
   ExpectLine(kVariantAbortLine);
-  EXPECT_EQ(fake::TextAt(5, 13, 10), std::string(10, ' '));
-  EXPECT_TRUE(fake::Trace().empty());
+  EXPECT_EQ(platform::fake::TextAt(5, 13, 10), std::string(10, ' '));
+  EXPECT_TRUE(platform::fake::Trace().empty());
 }
 
 }  // namespace

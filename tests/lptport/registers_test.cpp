@@ -16,7 +16,7 @@ using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 class LineLevels : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     lptport::DataPort = 0x378;
     lptport::StatusPort = 0x379;
     lptport::ControlPort = kControl;
@@ -60,7 +60,7 @@ TEST_F(LineLevels, ControlReadersShowPinLevels) {
     EXPECT_EQ(lptport::SelectInState(), c.selectIn) << int(c.image);
     EXPECT_EQ(lptport::IrqEnableState(), c.irq) << int(c.image);
   }
-  EXPECT_TRUE(fake::Trace().empty());
+  EXPECT_TRUE(platform::fake::Trace().empty());
 }
 
 TEST_F(LineLevels, WriteLevelAtShowsTwoCharacters) {
@@ -72,16 +72,16 @@ TEST_F(LineLevels, WriteLevelAtShowsTwoCharacters) {
   int16_t row = 3;
   for (const Case& c : cases) {
     lptport::WriteLevelAt(20, row, "INV ", c.level);
-    EXPECT_EQ(fake::TextAt(20, row, 3), std::string(c.text) + " ");
-    EXPECT_EQ(fake::AttrAt(20, row), 0x70);
-    EXPECT_EQ(fake::AttrAt(21, row), 0x70);
-    EXPECT_EQ(fake::AttrAt(22, row), 0x07);
+    EXPECT_EQ(platform::fake::TextAt(20, row, 3), std::string(c.text) + " ");
+    EXPECT_EQ(platform::fake::AttrAt(20, row), 0x70);
+    EXPECT_EQ(platform::fake::AttrAt(21, row), 0x70);
+    EXPECT_EQ(platform::fake::AttrAt(22, row), 0x07);
     ++row;
   }
   // A keyword longer than four characters counts by its first four.
   lptport::WriteLevelAt(20, row, "HIGHER", 1);
-  EXPECT_EQ(fake::TextAt(20, row, 2), "HI");
-  EXPECT_EQ(fake::AttrAt(20, row), 0x0F);
+  EXPECT_EQ(platform::fake::TextAt(20, row, 2), "HI");
+  EXPECT_EQ(platform::fake::AttrAt(20, row), 0x0F);
 }
 
 TEST_F(LineLevels, EverySetterWritesTheWholeImage) {
@@ -103,11 +103,11 @@ TEST_F(LineLevels, EverySetterWritesTheWholeImage) {
       {lptport::SetAutofeed, "Autofeed", 1, 0x05, 0x05}, {lptport::SetInit, "Init", 0, 0x00, 0x00},
   };
   for (const Case& c : cases) {
-    fake::ClearTrace();
+    platform::fake::ClearTrace();
     lptport::ControlImage = c.before;
     c.setter(c.flag);
     EXPECT_EQ(lptport::ControlImage, c.after) << c.name << " " << int(c.flag);
-    EXPECT_EQ(fake::Writes(), (Writes{{kControl, c.after}})) << c.name << " " << int(c.flag);
+    EXPECT_EQ(platform::fake::Writes(), (Writes{{kControl, c.after}})) << c.name << " " << int(c.flag);
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(LineLevels, SettersInSequenceKeepTheOtherBits) {
   lptport::SetStrobe(0);
   lptport::SetAutofeed(1);
   EXPECT_EQ(lptport::ControlImage, 5);
-  EXPECT_EQ(fake::Writes(), (Writes{{kControl, 4}, {kControl, 5}, {kControl, 5}}));
+  EXPECT_EQ(platform::fake::Writes(), (Writes{{kControl, 4}, {kControl, 5}, {kControl, 5}}));
 }
 
 TEST_F(LineLevels, ImagesGoToTheirOwnRegisters) {
@@ -125,7 +125,7 @@ TEST_F(LineLevels, ImagesGoToTheirOwnRegisters) {
   lptport::ControlImage = 0x1F;
   lptport::WriteControlImage();
   lptport::WriteDataImage();
-  EXPECT_EQ(fake::Writes(), (Writes{{kControl, 0x1F}, {0x378, 0xA5}}));
+  EXPECT_EQ(platform::fake::Writes(), (Writes{{kControl, 0x1F}, {0x378, 0xA5}}));
 }
 
 }  // namespace

@@ -31,19 +31,19 @@ const Lines kRegistersPassed = {
 
 class PortcheckTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override { platform::fake::Reset(); }
   void TearDown() override { programtest::ReleaseBench(); }
 
   static void OnBench(const std::string& settings, int16_t requestedPort = 1) {
     programtest::UseBench(settings);
-    fake::SetRequestedPort(requestedPort);
+    platform::fake::SetRequestedPort(requestedPort);
   }
 
-  static fake::RunResult Run() { return fake::Run([] { portcheck::RunProgram(); }); }
+  static platform::fake::RunResult Run() { return platform::fake::Run([] { portcheck::RunProgram(); }); }
 
   // The lines after the register checks, up to the restoring.
   static Lines PlugLines() {
-    const Lines& all = fake::ReportLines();
+    const Lines& all = platform::fake::ReportLines();
     if (all.size() < kRegistersPassed.size() + 2) return all;
     return Lines(all.begin() + static_cast<long>(kRegistersPassed.size()), all.end() - 2);
   }
@@ -54,14 +54,14 @@ class PortcheckTest : public ::testing::Test {
     return count;
   }
 
-  static std::string Verdict() { return fake::ReportLines().empty() ? "" : fake::ReportLines().back(); }
+  static std::string Verdict() { return platform::fake::ReportLines().empty() ? "" : platform::fake::ReportLines().back(); }
 
 };
 
 TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
   OnBench("plug=loopback");
-  const fake::RunResult result = Run();
-  EXPECT_EQ(result.end, fake::RunResult::End::EndProgram);
+  const platform::fake::RunResult result = Run();
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram);
   EXPECT_EQ(result.exitCode, 0);
   Lines expected = kRegistersPassed;
   for (const char* line : {"D0 -> pin 15 Error: passed", "D1 -> pin 13 Select: passed",
@@ -70,7 +70,7 @@ TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
                            "Verdict: passed"}) {
     expected.push_back(line);
   }
-  EXPECT_EQ(fake::ReportLines(), expected);
+  EXPECT_EQ(platform::fake::ReportLines(), expected);
 }
 
 struct PlugCase {
@@ -113,13 +113,13 @@ TEST_F(PortcheckTest, EveryFaultOfThePlugGivesItsNamedVerdict) {
        "Verdict: no loopback plug: the registers passed, the lines were not tested"},
   };
   for (const PlugCase& c : cases) {
-    fake::Reset();
+    platform::fake::Reset();
     OnBench(std::string("plug=") + c.plug);
-    const fake::RunResult result = Run();
+    const platform::fake::RunResult result = Run();
     EXPECT_EQ(result.exitCode, 1) << c.plug;
     EXPECT_EQ(PlugLines(), c.wires) << c.plug;
     EXPECT_EQ(Verdict(), c.verdict) << c.plug;
-    const Lines& all = fake::ReportLines();
+    const Lines& all = platform::fake::ReportLines();
     ASSERT_GE(all.size(), kRegistersPassed.size()) << c.plug;
     EXPECT_EQ(Lines(all.begin(), all.begin() + static_cast<long>(kRegistersPassed.size())), kRegistersPassed)
         << c.plug;
@@ -130,15 +130,15 @@ TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
   OnBench("plug=loopback:open=D2");
   bench::Write(kControl, 0x15);  // Strobe low, interrupt enabled
   bench::Write(kData, 0x5A);
-  fake::ClearTrace();
+  platform::fake::ClearTrace();
   Run();
-  const auto writes = fake::Writes();
+  const auto writes = platform::fake::Writes();
   ASSERT_GE(writes.size(), 2u);
   EXPECT_EQ(writes[writes.size() - 2], std::make_pair(kControl, uint8_t{0x15}));
   EXPECT_EQ(writes.back(), std::make_pair(kData, uint8_t{0x5A}));
   EXPECT_EQ(bench::Read(kData), 0x5A);
   EXPECT_EQ(bench::Read(kControl) & 0x1F, 0x15);
-  EXPECT_EQ(fake::ReportLines()[fake::ReportLines().size() - 2], "Port restored: data 5Ah, control 15h");
+  EXPECT_EQ(platform::fake::ReportLines()[platform::fake::ReportLines().size() - 2], "Port restored: data 5Ah, control 15h");
   // The checks themselves run with interrupts off and the data lines driving.
   for (size_t i = 0; i + 2 < writes.size(); ++i) {
     if (writes[i].first == kControl) {
@@ -152,11 +152,11 @@ TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
 // status reads as `status` gives it (nothing plugged in: 7Fh).
 void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFound = 0x0C,
                std::function<uint8_t()> status = [] { return uint8_t{0x7F}; }) {
-  fake::SetBiosPorts(1, kData);
-  fake::SetRequestedPort(1);
-  fake::SetPortReader([=](uint16_t address) -> uint8_t {
+  platform::fake::SetBiosPorts(1, kData);
+  platform::fake::SetRequestedPort(1);
+  platform::fake::SetPortReader([=](uint16_t address) -> uint8_t {
     uint8_t last = address == kControl ? controlFound : 0x00;
-    for (const auto& write : fake::Writes()) {
+    for (const auto& write : platform::fake::Writes()) {
       if (write.first == address) last = write.second;
     }
     if (address == kData) return static_cast<uint8_t>(last & ~dataStuckLow);
@@ -167,7 +167,7 @@ void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFoun
 
 TEST_F(PortcheckTest, RegisterBitsThatDoNotComeBackAreNamed) {
   PlainPort(0x04, 0x01);
-  const fake::RunResult result = Run();
+  const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.exitCode, 1);
   const Lines expected = {
       "Checking LPT1 at 0378h",
@@ -179,7 +179,7 @@ TEST_F(PortcheckTest, RegisterBitsThatDoNotComeBackAreNamed) {
       "Port restored: data 00h, control 0Ch",
       "Verdict: FAILED: data register, control register, no loopback plug",
   };
-  EXPECT_EQ(fake::ReportLines(), expected);
+  EXPECT_EQ(platform::fake::ReportLines(), expected);
 }
 
 TEST_F(PortcheckTest, InputsThatMoveOnTheirOwnAreNoPlug) {
@@ -188,7 +188,7 @@ TEST_F(PortcheckTest, InputsThatMoveOnTheirOwnAreNoPlug) {
   uint8_t reads = 0;
   PlainPort(0, 0, 0x0C, [&reads] { return static_cast<uint8_t>(++reads % 3 == 0 ? 0xDF : 0x9F); });
   EXPECT_EQ(Run().exitCode, 1);
-  const Lines& lines = fake::ReportLines();
+  const Lines& lines = platform::fake::ReportLines();
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[5], "Loopback plug: no loopback plug found (no input follows D0..D4)");
   EXPECT_EQ(lines[7], "Verdict: no loopback plug: the registers passed, the lines were not tested");
@@ -198,27 +198,27 @@ TEST_F(PortcheckTest, ControlBitsFiveToSevenAreNotWrittenBack) {
   // The unlatched bits read 1; bit 5 written back would turn the data lines to input.
   PlainPort(0, 0, 0xE4);
   Run();
-  const auto writes = fake::Writes();
+  const auto writes = platform::fake::Writes();
   ASSERT_GE(writes.size(), 2u);
   EXPECT_EQ(writes[writes.size() - 2], std::make_pair(kControl, uint8_t{0x04}));
 }
 
 TEST_F(PortcheckTest, UnderADriversCopyTheControlLineSaysSo) {
   OnBench("plug=loopback");
-  fake::SetControlReadsRegister(false);
+  platform::fake::SetControlReadsRegister(false);
   Run();
-  ASSERT_GE(fake::ReportLines().size(), 5u);
-  EXPECT_EQ(fake::ReportLines()[4],
+  ASSERT_GE(platform::fake::ReportLines().size(), 5u);
+  EXPECT_EQ(platform::fake::ReportLines()[4],
             "Control register bits 0..3: passed (ppdev: read from the driver's copy, not from the port)");
 }
 
 TEST_F(PortcheckTest, WithoutANamedPortTheDialogChooses) {
   OnBench("ports=378,278,plug=loopback", 0);
-  fake::PushText("\r");  // the dialog offers the last port, LPT2
-  const fake::RunResult result = Run();
+  platform::fake::PushText("\r");  // the dialog offers the last port, LPT2
+  const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.exitCode, 0);
-  ASSERT_FALSE(fake::ReportLines().empty());
-  EXPECT_EQ(fake::ReportLines()[0], "Checking LPT2 at 0278h");
+  ASSERT_FALSE(platform::fake::ReportLines().empty());
+  EXPECT_EQ(platform::fake::ReportLines()[0], "Checking LPT2 at 0278h");
   EXPECT_EQ(WritesTo(kData), 0u);
   EXPECT_GT(WritesTo(0x278), 0u);
 }
@@ -240,14 +240,14 @@ TEST_F(PortcheckTest, RefusalsTouchNoRegister) {
       {"ports=378", 0, "\r", 0, {}},
   };
   for (const Case& c : cases) {
-    fake::Reset();
+    platform::fake::Reset();
     OnBench(c.bench, c.requested);
-    fake::PushText(c.keys);
-    const fake::RunResult result = Run();
-    EXPECT_EQ(result.end, fake::RunResult::End::EndProgram) << c.bench;
+    platform::fake::PushText(c.keys);
+    const platform::fake::RunResult result = Run();
+    EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram) << c.bench;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.bench;
-    EXPECT_EQ(fake::ReportLines(), c.lines) << c.bench;
-    EXPECT_TRUE(fake::Writes().empty()) << c.bench;
+    EXPECT_EQ(platform::fake::ReportLines(), c.lines) << c.bench;
+    EXPECT_TRUE(platform::fake::Writes().empty()) << c.bench;
   }
 }
 

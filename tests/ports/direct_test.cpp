@@ -10,7 +10,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-using posixports::privileges::Identity;
+using platform::posix::ports::privileges::Identity;
 
 class DirectTest : public fakekernel::KernelTest {
  protected:
@@ -46,7 +46,7 @@ TEST_F(DirectTest, GrantsTheRegistersThenGivesUpRootBeforeAnyAccess) {
   EXPECT_EQ(platform::PortRead(0x37B), 0xFF);  // never granted: no in instruction
   platform::PortWrite(0x3BC, 0x01);
   EXPECT_EQ(Log(), (Lines{"inb 379", "outb 37A E4", "outb 278 01"}));
-  EXPECT_EQ(posixports::Active().limits, 0);
+  EXPECT_EQ(platform::posix::ports::Active().limits, 0);
   EXPECT_TRUE(platform::ControlReadsRegister());
 }
 
@@ -117,7 +117,7 @@ TEST(IdentityTest, PicksTheUserBehindRoot) {
       {"root login, drive C: of root", 0, nullptr, nullptr, true, 0, false, {65534, 65534}},
   };
   for (const Case& c : cases) {
-    posixports::privileges::Start start;
+    platform::posix::ports::privileges::Start start;
     start.realUid = c.realUid;
     start.realGid = c.realUid;
     start.sudoUid = c.sudoUid;
@@ -126,7 +126,7 @@ TEST(IdentityTest, PicksTheUserBehindRoot) {
     start.driveOwner = {c.driveOwner, c.driveOwner};
     start.nobody = {65534, 65534};
     Identity chosen;
-    EXPECT_EQ(posixports::privileges::ChooseIdentity(start, chosen), c.aUser) << c.what;
+    EXPECT_EQ(platform::posix::ports::privileges::ChooseIdentity(start, chosen), c.aUser) << c.what;
     EXPECT_EQ(chosen.uid, c.expected.uid) << c.what;
     EXPECT_EQ(chosen.gid, c.expected.gid) << c.what;
   }

@@ -5,7 +5,7 @@
 namespace {
 
 using fakekernel::KernelTest;
-using posixports::discovery::ParseBaseAddress;
+using platform::posix::ports::discovery::ParseBaseAddress;
 
 TEST(BaseAddressTest, FirstDecimalNumberIsTheBase) {
   struct Case {
@@ -35,7 +35,7 @@ TEST_F(DiscoveryTest, ParportsZeroToTwoBecomeLpt1ToLpt3InOrder) {
   AddParport(1, "garbage\n");
   AddParport(2, "56320\t56328\n");
   AddParport(3, "632\t-1\n");
-  const posixports::discovery::Ports ports = posixports::discovery::Discover();
+  const platform::posix::ports::discovery::Ports ports = platform::posix::ports::discovery::Discover();
   ASSERT_EQ(ports.count, 2);
   EXPECT_EQ(ports.base[0], 0x378);
   EXPECT_EQ(ports.parport[0], 0);
@@ -44,7 +44,7 @@ TEST_F(DiscoveryTest, ParportsZeroToTwoBecomeLpt1ToLpt3InOrder) {
 }
 
 TEST_F(DiscoveryTest, NoParportFolderMeansNoPorts) {
-  EXPECT_EQ(posixports::discovery::Discover().count, 0);
+  EXPECT_EQ(platform::posix::ports::discovery::Discover().count, 0);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ int FakeSetresuid(uid_t r, uid_t e, uid_t s) {
   return 0;
 }
 
-const posixports::calls::Table kFake = {FakeOpen,   FakeClose,   FakeIoctl,       FakeIoperm,
+const platform::posix::ports::calls::Table kFake = {FakeOpen,   FakeClose,   FakeIoctl,       FakeIoperm,
                                         FakeInb,    FakeOutb,    FakeGetuid,      FakeGeteuid,
                                         FakeGetgid, FakeSetgroupsOf, FakeSetresgid, FakeSetresuid};
 
@@ -164,8 +164,8 @@ void KernelTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   root_ = pattern;
   rootPath = root_;
-  posixports::discovery::SetSystemRoot(root_.c_str());
-  posixports::calls::Replace(kFake);
+  platform::posix::ports::discovery::SetSystemRoot(root_.c_str());
+  platform::posix::ports::calls::Replace(kFake);
   unsetenv("LPT_BENCH");
   unsetenv("LPT_ACCESS");
   unsetenv("SUDO_UID");
@@ -173,9 +173,9 @@ void KernelTest::SetUp() {
 }
 
 void KernelTest::TearDown() {
-  posixports::Release();
-  posixports::calls::Restore();
-  posixports::discovery::SetSystemRoot(nullptr);
+  platform::posix::ports::Release();
+  platform::posix::ports::calls::Restore();
+  platform::posix::ports::discovery::SetSystemRoot(nullptr);
   unsetenv("LPT_BENCH");
   unsetenv("LPT_ACCESS");
   std::error_code ignored;  // a leftover temporary folder fails no test
@@ -191,7 +191,7 @@ void KernelTest::AddParport(int n, const std::string& baseAddrText) {
 bool KernelTest::RunSetUp(std::string& message, int& exitCode) {
   char text[300] = {};
   exitCode = 0;
-  const bool ok = posixports::SetUp(text, sizeof text, exitCode);
+  const bool ok = platform::posix::ports::SetUp(text, sizeof text, exitCode);
   message = text;
   return ok;
 }

@@ -26,9 +26,9 @@ TEST_F(PpdevTest, ClaimsEveryPortExclusivelyAndMakesOneIoctlPerAccess) {
   ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
   EXPECT_EQ(Log(), (Lines{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "open /dev/parport1",
                           "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM"}));
-  EXPECT_EQ(posixports::Count(), 2);
-  EXPECT_EQ(posixports::Base(1), 0x378);
-  EXPECT_EQ(posixports::Base(2), 0x278);
+  EXPECT_EQ(platform::posix::ports::Count(), 2);
+  EXPECT_EQ(platform::posix::ports::Base(1), 0x378);
+  EXPECT_EQ(platform::posix::ports::Base(2), 0x278);
   ClearLog();
 
   fakekernel::Current().statusValue = 0x5F;
@@ -45,8 +45,8 @@ TEST_F(PpdevTest, ClaimsEveryPortExclusivelyAndMakesOneIoctlPerAccess) {
                           "ioctl 3 PPRDATA", "ioctl 3 PPRCONTROL", "ioctl 4 PPWDATA AA"}));
   ClearLog();
 
-  posixports::Release();
-  posixports::Release();
+  platform::posix::ports::Release();
+  platform::posix::ports::Release();
   EXPECT_EQ(Log(), (Lines{"ioctl 3 PPRELEASE", "close 3", "ioctl 4 PPRELEASE", "close 4"}));
 }
 
@@ -86,9 +86,9 @@ TEST_F(PpdevTest, ControlWritesTurnTheDataLinesAsUnderDirectAccess) {
     expected.insert(expected.end(), {"ioctl 3 PPWDATA C0", "ioctl 3 PPRDATA"});
     EXPECT_EQ(Log(), expected) << c.what;
     // ...and it says what it cannot reach.
-    EXPECT_NE(posixports::Active().limits & platform::kPortNoInterruptEnable, 0) << c.what;
+    EXPECT_NE(platform::posix::ports::Active().limits & platform::kPortNoInterruptEnable, 0) << c.what;
     EXPECT_FALSE(platform::ControlReadsRegister()) << c.what;
-    posixports::Release();
+    platform::posix::ports::Release();
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(PpdevTest, RefusedOpenOrClaimEndsWithTheDeviceAndTheFix) {
       if (line.rfind("close ", 0) == 0) ++closed;
     }
     EXPECT_EQ(opened, closed) << c.what;
-    EXPECT_EQ(posixports::Count(), 0) << c.what;
+    EXPECT_EQ(platform::posix::ports::Count(), 0) << c.what;
   }
 }
 

@@ -41,10 +41,10 @@ TEST_F(SetUpTest, BenchStandsInForTheHardware) {
   std::string message;
   int exitCode = 0;
   ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
-  EXPECT_EQ(&posixports::Active(), &bench::kPortBackend);
-  EXPECT_EQ(posixports::Count(), 2);
-  EXPECT_EQ(posixports::Base(1), 0x278);
-  EXPECT_EQ(posixports::Base(2), 0);
+  EXPECT_EQ(&platform::posix::ports::Active(), &bench::kPortBackend);
+  EXPECT_EQ(platform::posix::ports::Count(), 2);
+  EXPECT_EQ(platform::posix::ports::Base(1), 0x278);
+  EXPECT_EQ(platform::posix::ports::Base(2), 0);
   platform::PortWrite(0x278, 0x01);
   EXPECT_EQ(platform::PortRead(0x279), 0x8F);
   EXPECT_TRUE(Log().empty()) << "no real port is touched";
@@ -56,8 +56,8 @@ TEST_F(SetUpTest, PcWithoutPortsIsNoFailure) {
     std::string message;
     int exitCode = 0;
     EXPECT_TRUE(RunSetUp(message, exitCode)) << access << ": " << message;
-    EXPECT_EQ(posixports::Count(), 0);
-    EXPECT_NE(&posixports::Active(), &bench::kPortBackend);
+    EXPECT_EQ(platform::posix::ports::Count(), 0);
+    EXPECT_NE(&platform::posix::ports::Active(), &bench::kPortBackend);
     EXPECT_EQ(platform::PortRead(0x379), 0xFF);
     EXPECT_TRUE(Log().empty()) << access;
   }

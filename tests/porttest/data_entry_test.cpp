@@ -43,77 +43,77 @@ const EntryCase kEntryCases[] = {
 TEST(PorttestDataEntryCases, BitFlipsAndDecimalEntry) {
   for (const EntryCase& c : kEntryCases) {
     StartFresh(c.startData);
-    fake::PushText(c.keys);
+    platform::fake::PushText(c.keys);
     RunPorttest();
     const std::string label = std::string(c.keys) + " from " + std::to_string(c.startData);
     EXPECT_EQ(porttest::DataImage, c.data) << label;
-    EXPECT_EQ(fake::Writes().back(), (std::pair<uint16_t, uint8_t>{kData, c.data})) << label;
-    EXPECT_EQ(fake::Tones().size(), c.tones) << label;
+    EXPECT_EQ(platform::fake::Writes().back(), (std::pair<uint16_t, uint8_t>{kData, c.data})) << label;
+    EXPECT_EQ(platform::fake::Tones().size(), c.tones) << label;
     // The message is gone and the panel has its normal attributes back.
-    EXPECT_EQ(fake::TextAt(3, 6, 23), std::string(23, ' ')) << label;
-    EXPECT_EQ(fake::AttrAt(5, 3), kBright) << label;
-    EXPECT_EQ(fake::AttrAt(10, 3), kNormal) << label;
-    EXPECT_EQ(fake::AttrAt(5, 4), kNormal) << label;
-    EXPECT_EQ(fake::AttrAt(70, 4), kNormal) << label;
+    EXPECT_EQ(platform::fake::TextAt(3, 6, 23), std::string(23, ' ')) << label;
+    EXPECT_EQ(platform::fake::AttrAt(5, 3), kBright) << label;
+    EXPECT_EQ(platform::fake::AttrAt(10, 3), kNormal) << label;
+    EXPECT_EQ(platform::fake::AttrAt(5, 4), kNormal) << label;
+    EXPECT_EQ(platform::fake::AttrAt(70, 4), kNormal) << label;
   }
 }
 
 using PorttestDataEntry = PortTest;
 
 TEST_F(PorttestDataEntry, SecondKeysAreMarkedWhileItWaits) {
-  fake::PushText("d");
+  platform::fake::PushText("d");
   Run();
-  EXPECT_EQ(fake::AttrAt(5, 3), kNormal);
-  EXPECT_EQ(fake::AttrAt(10, 3), kBright);
+  EXPECT_EQ(platform::fake::AttrAt(5, 3), kNormal);
+  EXPECT_EQ(platform::fake::AttrAt(10, 3), kBright);
   for (int bit = 0; bit < 8; ++bit) {
     const int column = 70 - 3 * bit;
-    EXPECT_EQ(fake::AttrAt(column, 4), kBright) << bit;
-    EXPECT_EQ(fake::AttrAt(column - 1, 4), kNormal) << bit;  // the D of "Dn"
+    EXPECT_EQ(platform::fake::AttrAt(column, 4), kBright) << bit;
+    EXPECT_EQ(platform::fake::AttrAt(column - 1, 4), kNormal) << bit;  // the D of "Dn"
   }
-  EXPECT_EQ(fake::TextAt(48, 4, 23), "D7 D6 D5 D4 D3 D2 D1 D0");
-  EXPECT_TRUE(fake::CursorHidden());
+  EXPECT_EQ(platform::fake::TextAt(48, 4, 23), "D7 D6 D5 D4 D3 D2 D1 D0");
+  EXPECT_TRUE(platform::fake::CursorHidden());
 }
 
 TEST_F(PorttestDataEntry, RefusedNumberShowsTheMessageWithTheToneAndOffersZero) {
-  fake::PushText("db256\r");
+  platform::fake::PushText("db256\r");
   Run();  // ends inside the repeated entry
-  EXPECT_EQ(fake::TextAt(3, 6, 23), " nur 0 .. 255 möglich! ");
-  for (int column = 3; column <= 25; ++column) EXPECT_EQ(fake::AttrAt(column, 6), kInverse) << column;
-  ASSERT_EQ(fake::Tones().size(), 1u);
-  EXPECT_EQ(fake::Tones()[0].frequencyHz, 2000);
-  EXPECT_EQ(fake::Tones()[0].endMicros - fake::Tones()[0].startMicros, 100'000u);
-  EXPECT_EQ(fake::TextAt(5, 5, 3), "  0");
-  EXPECT_EQ(fake::AttrAt(7, 5), kBright);
-  EXPECT_EQ(fake::AttrAt(5, 4), kBright);  // Dez
-  EXPECT_TRUE(fake::Writes().empty());
+  EXPECT_EQ(platform::fake::TextAt(3, 6, 23), " nur 0 .. 255 möglich! ");
+  for (int column = 3; column <= 25; ++column) EXPECT_EQ(platform::fake::AttrAt(column, 6), kInverse) << column;
+  ASSERT_EQ(platform::fake::Tones().size(), 1u);
+  EXPECT_EQ(platform::fake::Tones()[0].frequencyHz, 2000);
+  EXPECT_EQ(platform::fake::Tones()[0].endMicros - platform::fake::Tones()[0].startMicros, 100'000u);
+  EXPECT_EQ(platform::fake::TextAt(5, 5, 3), "  0");
+  EXPECT_EQ(platform::fake::AttrAt(7, 5), kBright);
+  EXPECT_EQ(platform::fake::AttrAt(5, 4), kBright);  // Dez
+  EXPECT_TRUE(platform::fake::Writes().empty());
 }
 
 // An extended key as the second key only ends the command: F10 does not
 // end the program, and the loop still writes and redraws.
 TEST_F(PorttestDataEntry, ExtendedSecondKeyOnlyEndsTheCommand) {
-  fake::PushText("d");
+  platform::fake::PushText("d");
   PushF(platform::kKeyF10);
-  fake::PushText("d");
+  platform::fake::PushText("d");
   PushF(platform::kKeyF5);
   const auto result = Run();
-  EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded);
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::ScriptEnded);
   const Writes expected = {{kControl, 0}, {kData, 0}, {kControl, 0}, {kData, 0}};
-  EXPECT_EQ(fake::Writes(), expected);
-  EXPECT_EQ(fake::TextAt(5, 22, 10), "<F1> Hilfe");
+  EXPECT_EQ(platform::fake::Writes(), expected);
+  EXPECT_EQ(platform::fake::TextAt(5, 22, 10), "<F1> Hilfe");
 }
 
 // While D waits for its second key the status lines are not read; the
 // panel resumes at the next wait.
 TEST_F(PorttestDataEntry, StatusIsNotReadWhileTheCommandWaits) {
-  fake::SetPollJumps(false);
-  fake::SetIdleLimitMs(5);
-  fake::PushKeyAt(20'000, 'd');
-  fake::PushKeyAt(60'000, '3');
+  platform::fake::SetPollJumps(false);
+  platform::fake::SetIdleLimitMs(5);
+  platform::fake::PushKeyAt(20'000, 'd');
+  platform::fake::PushKeyAt(60'000, '3');
   Run();
   size_t before = 0;
   size_t during = 0;
   size_t after = 0;
-  for (const auto& a : fake::Trace()) {
+  for (const auto& a : platform::fake::Trace()) {
     if (a.write || a.address != kStatus) continue;
     if (a.micros < 20'000) {
       ++before;

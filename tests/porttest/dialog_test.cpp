@@ -16,28 +16,28 @@ namespace {
 
 // Every register access went to the port with this base address.
 void ExpectOnlyPortAt(uint16_t base) {
-  for (const auto& a : fake::Trace()) {
+  for (const auto& a : platform::fake::Trace()) {
     EXPECT_TRUE(a.address >= base && a.address <= base + 2) << std::hex << a.address;
   }
 }
 
 TEST(PorttestDialog, EmptyEntryLowersTheCountAndBringsTheWarning) {
-  fake::Reset();
-  fake::SetBiosPorts(2, 0x278, 0);
+  platform::fake::Reset();
+  platform::fake::SetBiosPorts(2, 0x278, 0);
   const auto result = RunPorttest();  // waits for the answer
-  EXPECT_EQ(result.end, fake::RunResult::End::ScriptEnded);
-  EXPECT_EQ(fake::TextAt(5, 5, 41), "Nur 1 parallele Schnittstelle vorhanden !");
-  EXPECT_EQ(fake::TextAt(35, 17, 43), "Zum Programmabbruch bitte <RETURN> eingeben");
-  EXPECT_EQ(fake::AttrAt(35, 17), kBright);
-  EXPECT_EQ(fake::TextAt(5, 13, 43), std::string(43, ' '));
-  EXPECT_EQ(fake::TextAt(70, 12, 1), "N");
-  EXPECT_TRUE(fake::Trace().empty());
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::ScriptEnded);
+  EXPECT_EQ(platform::fake::TextAt(5, 5, 41), "Nur 1 parallele Schnittstelle vorhanden !");
+  EXPECT_EQ(platform::fake::TextAt(35, 17, 43), "Zum Programmabbruch bitte <RETURN> eingeben");
+  EXPECT_EQ(platform::fake::AttrAt(35, 17), kBright);
+  EXPECT_EQ(platform::fake::TextAt(5, 13, 43), std::string(43, ' '));
+  EXPECT_EQ(platform::fake::TextAt(70, 12, 1), "N");
+  EXPECT_TRUE(platform::fake::Trace().empty());
 }
 
 TEST(PorttestDialog, AfterJTheScreenIsClearedBeforeTheList) {
-  fake::Reset();
-  fake::SetBiosPorts(2, 0x278, 0);
-  fake::PushText("J\r");
+  platform::fake::Reset();
+  platform::fake::SetBiosPorts(2, 0x278, 0);
+  platform::fake::PushText("J\r");
   RunPorttest();  // waits for the port number
   const std::string expected =
       "\n"
@@ -46,33 +46,33 @@ TEST(PorttestDialog, AfterJTheScreenIsClearedBeforeTheList) {
       "         Adresse von LPT1 :                        0278H\n"
       "\n"
       "         Bitte wählen Sie :     1";
-  EXPECT_EQ(fake::ScreenText().substr(0, expected.size()), expected);
-  EXPECT_EQ(fake::ScreenText().find("Nur 1"), std::string::npos);
-  EXPECT_EQ(fake::ScreenText().find("Programmabbruch"), std::string::npos);
+  EXPECT_EQ(platform::fake::ScreenText().substr(0, expected.size()), expected);
+  EXPECT_EQ(platform::fake::ScreenText().find("Nur 1"), std::string::npos);
+  EXPECT_EQ(platform::fake::ScreenText().find("Programmabbruch"), std::string::npos);
 }
 
 TEST(PorttestDialog, AnswerOtherThanJEndsWithoutTouchingThePort) {
   for (const char* answer : {"\r", "j\r", "N\r"}) {
-    fake::Reset();
-    fake::SetBiosPorts(1, 0x378);
-    fake::PushText(answer);
+    platform::fake::Reset();
+    platform::fake::SetBiosPorts(1, 0x378);
+    platform::fake::PushText(answer);
     const auto result = RunPorttest();
-    EXPECT_EQ(result.end, fake::RunResult::End::EndProgram) << answer;
+    EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram) << answer;
     EXPECT_EQ(result.exitCode, 0) << answer;
-    EXPECT_TRUE(fake::Trace().empty()) << answer;
-    EXPECT_EQ(fake::TextAt(5, 5, 41), "Nur 1 parallele Schnittstelle vorhanden !") << answer;
+    EXPECT_TRUE(platform::fake::Trace().empty()) << answer;
+    EXPECT_EQ(platform::fake::TextAt(5, 5, 41), "Nur 1 parallele Schnittstelle vorhanden !") << answer;
   }
 }
 
 TEST(PorttestDialog, NoUsablePortEndsAtOnce) {
   for (const uint8_t count : {0, 2}) {
-    fake::Reset();
-    fake::SetBiosPorts(count, 0, 0);
+    platform::fake::Reset();
+    platform::fake::SetBiosPorts(count, 0, 0);
     const auto result = RunPorttest();
-    EXPECT_EQ(result.end, fake::RunResult::End::EndProgram) << int{count};
+    EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram) << int{count};
     EXPECT_EQ(result.exitCode, 0) << int{count};
-    EXPECT_EQ(fake::TextAt(10, 5, 39), "Keine parallele Schnittstelle vorhanden") << int{count};
-    EXPECT_TRUE(fake::Trace().empty()) << int{count};
+    EXPECT_EQ(platform::fake::TextAt(10, 5, 39), "Keine parallele Schnittstelle vorhanden") << int{count};
+    EXPECT_TRUE(platform::fake::Trace().empty()) << int{count};
   }
 }
 
@@ -97,28 +97,28 @@ const PickCase kPickCases[] = {
 
 TEST(PorttestDialogPick, OnlyListedPortsWithAnAddressAreUsed) {
   for (const PickCase& c : kPickCases) {
-    fake::Reset();
-    fake::SetBiosPorts(c.count, c.bases[0], c.bases[1], c.bases[2]);
-    fake::PushText(c.keys);
-    fake::PushText("S");  // the port reads FFh: control 1Fh, Strobe flipped
+    platform::fake::Reset();
+    platform::fake::SetBiosPorts(c.count, c.bases[0], c.bases[1], c.bases[2]);
+    platform::fake::PushText(c.keys);
+    platform::fake::PushText("S");  // the port reads FFh: control 1Fh, Strobe flipped
     RunPorttest();
     EXPECT_EQ(lptport::DataPort, c.base) << c.keys;
-    EXPECT_EQ(fake::BellCount(), c.bells) << c.keys;
+    EXPECT_EQ(platform::fake::BellCount(), c.bells) << c.keys;
     ExpectOnlyPortAt(c.base);
-    EXPECT_EQ(fake::Writes(), (Writes{{static_cast<uint16_t>(c.base + 2), 0x1E}, {c.base, 0xFF}})) << c.keys;
+    EXPECT_EQ(platform::fake::Writes(), (Writes{{static_cast<uint16_t>(c.base + 2), 0x1E}, {c.base, 0xFF}})) << c.keys;
   }
 }
 
 TEST(PorttestDialogList, TwoUsableOfThreeEntriesNoWarningAndCountTwo) {
-  fake::Reset();
-  fake::SetBiosPorts(3, 0x378, 0, 0x3BC);
+  platform::fake::Reset();
+  platform::fake::SetBiosPorts(3, 0x378, 0, 0x3BC);
   RunPorttest();
-  EXPECT_EQ(fake::TextAt(3, 2, 40), "Anzahl der parallelen Schnittstellen : 2");
-  EXPECT_EQ(fake::TextAt(10, 4, 47), "Adresse von LPT1 :                        0378H");
-  EXPECT_EQ(fake::TextAt(10, 5, 18), "Adresse von LPT3 :");
-  EXPECT_EQ(fake::TextAt(52, 5, 5), "03BCH");
-  EXPECT_EQ(fake::TextAt(10, 7, 24), "Bitte wählen Sie :     3");
-  EXPECT_EQ(fake::ScreenText().find("Nur 1"), std::string::npos);
+  EXPECT_EQ(platform::fake::TextAt(3, 2, 40), "Anzahl der parallelen Schnittstellen : 2");
+  EXPECT_EQ(platform::fake::TextAt(10, 4, 47), "Adresse von LPT1 :                        0378H");
+  EXPECT_EQ(platform::fake::TextAt(10, 5, 18), "Adresse von LPT3 :");
+  EXPECT_EQ(platform::fake::TextAt(52, 5, 5), "03BCH");
+  EXPECT_EQ(platform::fake::TextAt(10, 7, 24), "Bitte wählen Sie :     3");
+  EXPECT_EQ(platform::fake::ScreenText().find("Nur 1"), std::string::npos);
 }
 
 }  // namespace

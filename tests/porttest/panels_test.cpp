@@ -46,8 +46,8 @@ const char* const kStartScreen[] = {
 
 TEST_F(PorttestPanels, StartScreenStandsWhereItBelongs) {
   Run();
-  for (int row = 1; row <= 24; ++row) EXPECT_EQ(fake::RowText(row), kStartScreen[row - 1]) << "row " << row;
-  EXPECT_EQ(fake::RowText(25), std::string(80, ' '));
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(platform::fake::RowText(row), kStartScreen[row - 1]) << "row " << row;
+  EXPECT_EQ(platform::fake::RowText(25), std::string(80, ' '));
 }
 
 struct Cell {
@@ -70,10 +70,10 @@ const Cell kAttributes[] = {
 TEST_F(PorttestPanels, AttributesOfLettersTitlesAndFrames) {
   Run();
   for (const Cell& c : kAttributes) {
-    EXPECT_EQ(fake::AttrAt(c.column, c.row), c.attribute) << c.column << "," << c.row;
+    EXPECT_EQ(platform::fake::AttrAt(c.column, c.row), c.attribute) << c.column << "," << c.row;
   }
   for (int row = 17; row <= 20; ++row) {
-    for (int column = 3; column <= 78; ++column) EXPECT_EQ(fake::AttrAt(column, row), kNormal) << column << "," << row;
+    for (int column = 3; column <= 78; ++column) EXPECT_EQ(platform::fake::AttrAt(column, row), kNormal) << column << "," << row;
   }
 }
 
@@ -94,8 +94,8 @@ TEST(PorttestDataPanel, ByteAndLevelsOfTheDataLines) {
   for (const DataCase& c : kDataCases) {
     StartFresh(c.data);
     RunPorttest();
-    EXPECT_EQ(fake::TextAt(5, 5, 16), c.bytes) << int{c.data};
-    EXPECT_EQ(fake::TextAt(48, 5, 23), c.levels) << int{c.data};
+    EXPECT_EQ(platform::fake::TextAt(5, 5, 16), c.bytes) << int{c.data};
+    EXPECT_EQ(platform::fake::TextAt(48, 5, 23), c.levels) << int{c.data};
   }
 }
 
@@ -117,9 +117,9 @@ TEST(PorttestControlPanel, ByteInterruptTextAndLevelsOfTheControlLines) {
   for (const ControlCase& c : kControlCases) {
     StartFresh(0, c.portControl);
     RunPorttest();
-    EXPECT_EQ(fake::TextAt(5, 12, 16), c.bytes) << int{c.portControl};
-    EXPECT_EQ(fake::TextAt(28, 12, 3), c.irq) << int{c.portControl};
-    EXPECT_EQ(fake::TextAt(48, 12, 26), c.levels) << int{c.portControl};
+    EXPECT_EQ(platform::fake::TextAt(5, 12, 16), c.bytes) << int{c.portControl};
+    EXPECT_EQ(platform::fake::TextAt(28, 12, 3), c.irq) << int{c.portControl};
+    EXPECT_EQ(platform::fake::TextAt(48, 12, 26), c.levels) << int{c.portControl};
   }
 }
 
@@ -144,10 +144,10 @@ TEST(PorttestStatusPanel, ByteAndLevelsOfTheStatusLines) {
     StartFresh(0, 0, c.status);
     RunPorttest();
     EXPECT_EQ(porttest::StatusImage, c.status & 0xF8) << int{c.status};
-    EXPECT_EQ(fake::TextAt(5, 19, 16), c.bytes) << int{c.status};
-    EXPECT_EQ(fake::TextAt(48, 19, 23), c.levels) << int{c.status};
+    EXPECT_EQ(platform::fake::TextAt(5, 19, 16), c.bytes) << int{c.status};
+    EXPECT_EQ(platform::fake::TextAt(48, 19, 23), c.levels) << int{c.status};
     // Busy and Err carry bars; the levels follow the bytes, nothing else.
-    EXPECT_EQ(fake::TextAt(47, 17, 24), "____                 ___") << int{c.status};
+    EXPECT_EQ(platform::fake::TextAt(47, 17, 24), "____                 ___") << int{c.status};
   }
 }
 
@@ -164,13 +164,13 @@ TEST(PorttestLevelText, StraightAndInvertedBitsAndBitsOutsideTheByte) {
 }
 
 TEST(PorttestPortLine, ThirdPortShowsInRowThreeAndBottomRight) {
-  fake::Reset();
-  fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
-  fake::PushText("\r");  // the offered port: the last listed
+  platform::fake::Reset();
+  platform::fake::SetBiosPorts(3, 0x378, 0x278, 0x3BC);
+  platform::fake::PushText("\r");  // the offered port: the last listed
   RunPorttest();
-  EXPECT_EQ(fake::TextAt(5, 3, 21), "Datenbyteinhalt LPT3:");
-  EXPECT_EQ(fake::TextAt(72, 23, 6), " LPT 3");
-  EXPECT_EQ(fake::TextAt(78, 23, 1), " ");
+  EXPECT_EQ(platform::fake::TextAt(5, 3, 21), "Datenbyteinhalt LPT3:");
+  EXPECT_EQ(platform::fake::TextAt(72, 23, 6), " LPT 3");
+  EXPECT_EQ(platform::fake::TextAt(78, 23, 1), " ");
 }
 
 // The terminal sends only changed cells, so a redraw of unchanged lines
@@ -180,10 +180,10 @@ TEST_F(PorttestPanels, StatusRedrawOfUnchangedLinesChangesNoCell) {
   const uint32_t before = platform::textscreen::ChangeCount();
   for (int i = 0; i < 3; ++i) porttest::DrawStatusPanel();
   EXPECT_EQ(platform::textscreen::ChangeCount(), before);
-  fake::SetPortValue(kStatus, 0x70);
+  platform::fake::SetPortValue(kStatus, 0x70);
   porttest::DrawStatusPanel();
   EXPECT_GT(platform::textscreen::ChangeCount(), before);
-  EXPECT_EQ(fake::TextAt(69, 19, 2), "HI");
+  EXPECT_EQ(platform::fake::TextAt(69, 19, 2), "HI");
 }
 
 }  // namespace

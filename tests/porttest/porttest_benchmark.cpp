@@ -26,7 +26,7 @@ bool SetUpBench(benchmark::State& state, int (&pipeFds)[2]) {
   setenv("LPT_BENCH", "ports=378,plug=loopback", 1);
   char message[200] = {};
   int exitCode = 0;
-  if (!posixports::SetUp(message, sizeof message, exitCode)) {
+  if (!platform::posix::ports::SetUp(message, sizeof message, exitCode)) {
     state.SkipWithError(message);
     return false;
   }
@@ -34,7 +34,7 @@ bool SetUpBench(benchmark::State& state, int (&pipeFds)[2]) {
     state.SkipWithError("no pipe");
     return false;
   }
-  posixkeys::SetInputFd(pipeFds[0]);
+  platform::posix::keys::SetInputFd(pipeFds[0]);
   lptport::PortNumber = 1;
   lptport::StatusPort = kStatusPort;
   return true;
@@ -43,7 +43,7 @@ bool SetUpBench(benchmark::State& state, int (&pipeFds)[2]) {
 void TearDown(int (&pipeFds)[2]) {
   close(pipeFds[0]);
   close(pipeFds[1]);
-  posixports::Release();
+  platform::posix::ports::Release();
 }
 
 void BM_StatusRead(benchmark::State& state) {

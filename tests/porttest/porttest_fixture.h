@@ -15,15 +15,15 @@ using namespace programtest;
 // A fresh machine with one port whose registers read `data`, `control`
 // and `status`; the warning and the port list are answered.
 inline void StartFresh(uint8_t data = 0, uint8_t control = 0, uint8_t status = 0x78) {
-  fake::Reset();
-  fake::SetBiosPorts(1, kData);
-  fake::SetPortValue(kData, data);
-  fake::SetPortValue(kControl, control);
-  fake::SetPortValue(kStatus, status);
+  platform::fake::Reset();
+  platform::fake::SetBiosPorts(1, kData);
+  platform::fake::SetPortValue(kData, data);
+  platform::fake::SetPortValue(kControl, control);
+  platform::fake::SetPortValue(kStatus, status);
   AnswerPortChoice();
 }
 
-inline fake::RunResult RunPorttest() { return fake::Run(porttest::RunProgram); }
+inline platform::fake::RunResult RunPorttest() { return platform::fake::Run(porttest::RunProgram); }
 
 class PortTest : public ProgramTest<porttest::RunProgram> {
  protected:

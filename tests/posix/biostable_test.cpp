@@ -31,7 +31,7 @@ TEST(BiosTable, HoldsTheCountAndTheBasesAndZeroElsewhere) {
       {3, {0x378, 0x278, 0xDC00}, 0x100, 0x00},
   };
   for (const BiosCase& c : cases) {
-    EXPECT_EQ(posixbios::TableByte(c.count, c.bases, c.offset), c.byte)
+    EXPECT_EQ(platform::posix::bios::TableByte(c.count, c.bases, c.offset), c.byte)
         << "count " << int(c.count) << " offset " << std::hex << c.offset;
   }
 }

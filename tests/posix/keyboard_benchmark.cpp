@@ -14,7 +14,7 @@ void KeyPressedWithoutKey(benchmark::State& state) {
     state.SkipWithError("no pipe");
     return;
   }
-  posixkeys::SetInputFd(pipeFds[0]);
+  platform::posix::keys::SetInputFd(pipeFds[0]);
   for (auto _ : state) {
     benchmark::DoNotOptimize(platform::KeyPressed());
   }

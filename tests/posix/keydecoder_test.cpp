@@ -15,7 +15,7 @@ const std::string kWaitOver = "\xff";
 // The PC bytes for the terminal's bytes, with the wait for more run out at
 // the end (as when the user stops typing).
 std::string Decode(const std::string& input) {
-  posixkeys::KeyDecoder decoder;
+  platform::posix::keys::KeyDecoder decoder;
   for (char c : input) {
     if (c == kBurstEnd[0]) {
       decoder.SettleLoneEsc();
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoding, testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeyDecoder, LoneEscWaitsForTheSequenceToDecide) {
-  posixkeys::KeyDecoder decoder;
+  platform::posix::keys::KeyDecoder decoder;
   decoder.Feed(0x1b);
   EXPECT_FALSE(decoder.HasKey());
   EXPECT_TRUE(decoder.Pending());
@@ -127,7 +127,7 @@ TEST(KeyDecoder, LoneEscWaitsForTheSequenceToDecide) {
 
 // Esc is as quick as any other key once nothing more came with it.
 TEST(KeyDecoder, LoneEscIsGivenAtOnceWhenItsBurstEnds) {
-  posixkeys::KeyDecoder decoder;
+  platform::posix::keys::KeyDecoder decoder;
   decoder.Feed(0x1b);
   decoder.SettleLoneEsc();
   ASSERT_TRUE(decoder.HasKey());
@@ -144,7 +144,7 @@ TEST(KeyDecoder, LoneEscIsGivenAtOnceWhenItsBurstEnds) {
 }
 
 TEST(KeyDecoder, CtrlCByteIsAnInterruptNotAKey) {
-  posixkeys::KeyDecoder decoder;
+  platform::posix::keys::KeyDecoder decoder;
   decoder.Feed(0x03);
   EXPECT_FALSE(decoder.HasKey());
   EXPECT_TRUE(decoder.TakeInterrupt());
@@ -152,7 +152,7 @@ TEST(KeyDecoder, CtrlCByteIsAnInterruptNotAKey) {
 }
 
 TEST(KeyDecoder, FullQueueNeverHoldsHalfAnExtendedKey) {
-  posixkeys::KeyDecoder decoder;
+  platform::posix::keys::KeyDecoder decoder;
   for (int i = 0; i < 63; ++i) decoder.Feed('x');
   for (char c : std::string("\x1b[A")) decoder.Feed(static_cast<uint8_t>(c));  // no room for two
   decoder.Feed('y');  // room for one

@@ -21,7 +21,7 @@ platform::TimeOfDay SimulatedTime() { return portsdouble::State().simulatedTime;
 
 }  // namespace
 
-namespace posixports {
+namespace platform::posix::ports {
 
 // LPT_TEST_PORTS_FAIL=CODE makes the set-up fail as a bad setting would.
 bool SetUp(char* message, size_t messageSize, int& exitCode) {
@@ -47,4 +47,4 @@ uint16_t Base(uint8_t number) {
 }
 void Release() { ++portsdouble::State().releases; }
 
-}  // namespace posixports
+}  // namespace platform::posix::ports

@@ -1,4 +1,4 @@
-// A stand-in for the Linux port access (posixports), so the terminal
+// A stand-in for the Linux port access (platform::posix::ports), so the terminal
 // platform can be tested without ports: the BIOS table and the clock of a
 // simulated PC are set by the test, releases are counted.
 #pragma once

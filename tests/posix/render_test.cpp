@@ -34,12 +34,12 @@ class Renderer : public testing::Test {
     ASSERT_NE(out_, nullptr);
     ASSERT_NE(in_, nullptr);
     ts::Reset();
-    posixterm::SetCursorVisible(true);
+    platform::posix::term::SetCursorVisible(true);
     char message[200] = "";
-    ASSERT_TRUE(posixterm::StartOn(out_, in_, type, message, sizeof message)) << message;
+    ASSERT_TRUE(platform::posix::term::StartOn(out_, in_, type, message, sizeof message)) << message;
   }
   void TearDown() override {
-    posixterm::Finish(nullptr);
+    platform::posix::term::Finish(nullptr);
     if (out_ != nullptr) std::fclose(out_);
     if (in_ != nullptr) std::fclose(in_);
     unsetenv("LINES");
@@ -117,12 +117,12 @@ void DrawPanel() {
 TEST_F(Renderer, RewritingTheSameTextsSendsNothing) {
   Start("xterm");
   DrawPanel();
-  posixterm::Flush();
+  platform::posix::term::Flush();
   const long afterFirstFlush = Sent();
   ASSERT_GT(afterFirstFlush, 0);
   for (int pass = 0; pass < 10000; ++pass) {
     DrawPanel();
-    posixterm::Flush();
+    platform::posix::term::Flush();
   }
   EXPECT_EQ(Sent(), afterFirstFlush);
 }
@@ -130,10 +130,10 @@ TEST_F(Renderer, RewritingTheSameTextsSendsNothing) {
 TEST_F(Renderer, SendsOnlyTheChangedCells) {
   Start("xterm");
   DrawPanel();
-  posixterm::Flush();
+  platform::posix::term::Flush();
   const long before = Sent();
   WriteAt(13, 12, "HI"_cp);
-  posixterm::Flush();
+  platform::posix::term::Flush();
   const long sent = Sent() - before;
   EXPECT_GT(sent, 0);
   EXPECT_LT(sent, 40);  // a cursor move and two characters, not a redraw
@@ -145,39 +145,39 @@ TEST_F(Renderer, SendsOnlyTheChangedCells) {
 TEST_F(Renderer, FirstChangeAfterAQuietSpellGoesOutAtOnce) {
   constexpr uint64_t kFrameNs = 1000000000ull / 60;
   Start("xterm");
-  posixterm::SetCursorVisible(false);
+  platform::posix::term::SetCursorVisible(false);
   DrawPanel();
-  posixterm::Flush();
-  const uint64_t frameSent = posixkeys::NowNs();
+  platform::posix::term::Flush();
+  const uint64_t frameSent = platform::posix::keys::NowNs();
   // Quiet: the poll loop asks again and again; nothing goes out.
   const long quiet = Sent();
   for (uint64_t t = frameSent + kFrameNs; t < frameSent + 10 * kFrameNs; t += kFrameNs / 4) {
     DrawPanel();
-    posixterm::FlushIfDue(t);
+    platform::posix::term::FlushIfDue(t);
   }
   EXPECT_EQ(Sent(), quiet);
   WriteAt(13, 12, "HI"_cp);
   const uint64_t firstFrame = frameSent + 10 * kFrameNs + 1;
-  posixterm::FlushIfDue(firstFrame);
+  platform::posix::term::FlushIfDue(firstFrame);
   const long first = Sent();
   EXPECT_GT(first, quiet) << "the first change waited for a frame";
   // Right after a frame the next change waits for the frame's end.
   WriteAt(13, 12, "lo"_cp);
-  posixterm::FlushIfDue(firstFrame + kFrameNs / 2);
+  platform::posix::term::FlushIfDue(firstFrame + kFrameNs / 2);
   EXPECT_EQ(Sent(), first);
-  posixterm::FlushIfDue(firstFrame + kFrameNs);
+  platform::posix::term::FlushIfDue(firstFrame + kFrameNs);
   EXPECT_GT(Sent(), first);
 }
 
 TEST_F(Renderer, ChangeUndoneBeforeTheFlushSendsNothing) {
   Start("xterm");
-  posixterm::SetCursorVisible(false);  // the cursor does not come back to where it was
+  platform::posix::term::SetCursorVisible(false);  // the cursor does not come back to where it was
   DrawPanel();
-  posixterm::Flush();
+  platform::posix::term::Flush();
   const long before = Sent();
   WriteAt(13, 12, "HI"_cp);
   WriteAt(13, 12, "lo"_cp);
-  posixterm::Flush();
+  platform::posix::term::Flush();
   EXPECT_EQ(Sent(), before);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Renderer, DrawsCodePage437AsUnicodeWithAttributes) {
   WriteAt(1, 1, "╔═╗ für"_cp);
   WriteAt(1, 2, "HELL"_cp, 0x0F);
   WriteAt(1, 3, "INVERS"_cp, 0x70);
-  posixterm::Flush();
+  platform::posix::term::Flush();
   EXPECT_NE(Output().find("╔═╗ für"), std::string::npos);
   // xterm's sgr: ESC [ 0 ; 1 m bold, ESC [ 0 ; 7 m inverse; no colours for these three.
   EXPECT_EQ(SequencesBefore("HELL").substr(SequencesBefore("HELL").find("\x1b[")), "\x1b[0;1m");
@@ -197,24 +197,24 @@ TEST_F(Renderer, EndWithoutClearingLeavesTheScreenAndTheReport) {
   Start("xterm");
   WriteAt(1, 1, "Zeile eins"_cp);
   WriteAt(3, 3, "Zeile drei für"_cp, 0x70);
-  posixterm::Finish("Runtime error 3 at create /x/19990714.GEW.");
+  platform::posix::term::Finish("Runtime error 3 at create /x/19990714.GEW.");
   EXPECT_EQ(AfterAlternateScreen(), "Zeile eins\n\n  Zeile drei für\nRuntime error 3 at create /x/19990714.GEW.\n");
 }
 
 TEST_F(Renderer, EndAfterClearingLeavesNothing) {
   Start("xterm");
   WriteAt(1, 1, "Zeile eins"_cp);
-  posixterm::Flush();
+  platform::posix::term::Flush();
   ts::Clear();
-  posixterm::Finish(nullptr);
+  platform::posix::term::Finish(nullptr);
   EXPECT_EQ(AfterAlternateScreen(), "");
 }
 
 TEST_F(Renderer, TerminalWithoutAlternateScreenKeepsItsScreenAndGetsTheReportBelow) {
   Start("vt100", "24");
   WriteAt(1, 1, "Zeile eins"_cp);
-  posixterm::Flush();
-  posixterm::Finish("Runtime error 5 at append /x.");
+  platform::posix::term::Flush();
+  platform::posix::term::Finish("Runtime error 5 at append /x.");
   const std::string sent = Output();
   EXPECT_EQ(sent.find("Zeile eins", sent.find("Zeile eins") + 1), std::string::npos) << "printed twice";
   const std::string tail = "\nRuntime error 5 at append /x.\n";
@@ -225,7 +225,7 @@ TEST_F(Renderer, TerminalWithoutAlternateScreenKeepsItsScreenAndGetsTheReportBel
 TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {
   Start("xterm", "20");
   WriteAt(1, 1, "Zeile eins"_cp);
-  posixterm::Flush();
+  platform::posix::term::Flush();
   const std::string sent = Output();
   EXPECT_NE(sent.find("too small"), std::string::npos);
   EXPECT_EQ(sent.find("Zeile eins"), std::string::npos);
@@ -234,17 +234,17 @@ TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {
 // Keys must not act unseen behind the notice: each one rings the bell.
 TEST_F(Renderer, SmallTerminalRefusesEachKeyWithTheBell) {
   Start("xterm", "20");
-  posixterm::Flush();
+  platform::posix::term::Flush();
   int keysIn[2];
   ASSERT_EQ(pipe(keysIn), 0);
-  posixkeys::SetInputFd(keysIn[0]);
+  platform::posix::keys::SetInputFd(keysIn[0]);
   const std::string typed = "s\x1bs\x1b[21~";  // S, Alt-S, F10
   ASSERT_EQ(write(keysIn[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   const long before = Sent();
   EXPECT_FALSE(platform::KeyPressedWithin(50));
   const std::string sent = Output().substr(static_cast<size_t>(before));
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 3);
-  posixkeys::SetInputFd(fileno(in_));
+  platform::posix::keys::SetInputFd(fileno(in_));
   close(keysIn[0]);
   close(keysIn[1]);
 }
@@ -252,14 +252,14 @@ TEST_F(Renderer, SmallTerminalRefusesEachKeyWithTheBell) {
 TEST_F(Renderer, HiddenCursorIsSwitchedOffOnceAndNotFollowed) {
   Start("xterm");
   DrawPanel();
-  posixterm::Flush();
-  posixterm::SetCursorVisible(false);
-  posixterm::Flush();
+  platform::posix::term::Flush();
+  platform::posix::term::SetCursorVisible(false);
+  platform::posix::term::Flush();
   const long hidden = Sent();
   EXPECT_NE(Output().find("\x1b[?25l"), std::string::npos);
   for (int16_t column = 1; column < 60; ++column) {
     ts::Goto(column, 22);  // the cursor wanders while hidden
-    posixterm::Flush();
+    platform::posix::term::Flush();
   }
   EXPECT_EQ(Sent(), hidden);
 }
@@ -274,7 +274,7 @@ TEST_F(Renderer, DelayBringsTheScreenUpToDateFirst) {
 TEST_F(Renderer, ToneWithoutSpeakerIsOneBell) {
   if (std::filesystem::exists("/dev/input")) GTEST_SKIP() << "a real speaker may answer here";
   Start("xterm");
-  posixterm::Flush();
+  platform::posix::term::Flush();
   const long before = Sent();
   platform::SpeakerOn(2000);
   platform::SpeakerOn(1000);  // still the same tone: no second bell
@@ -288,15 +288,15 @@ TEST_F(Renderer, ToneWithoutSpeakerIsOneBell) {
 TEST_F(Renderer, Row25IsShownWhereTheTerminalHasIt) {
   Start("xterm", "25");
   WriteAt(1, 25, "Zeile 25"_cp);
-  posixterm::Flush();
+  platform::posix::term::Flush();
   EXPECT_NE(Output().find("Zeile 25"), std::string::npos);
 }
 
 TEST_F(Renderer, CursorIsShownAgainAtTheEnd) {
   Start("xterm");
-  posixterm::SetCursorVisible(false);
-  posixterm::Flush();
-  posixterm::Finish(nullptr);
+  platform::posix::term::SetCursorVisible(false);
+  platform::posix::term::Flush();
+  platform::posix::term::Finish(nullptr);
   const std::string sent = Output();
   EXPECT_GT(sent.rfind("\x1b[?25h"), sent.rfind("\x1b[?25l"));
 }
@@ -318,7 +318,7 @@ TEST_F(Renderer, CursorShapeShowsOrHidesTheCursor) {
                              {0x00, 0x0F, true},  {0x26, 0x07, false}, {0x07, 0x07, true}};
   for (const ShapeCase& c : cases) {
     platform::SetCursorShape(c.start, c.end);
-    posixterm::Flush();
+    platform::posix::term::Flush();
     const std::string sent = Output();
     const bool shown = sent.rfind("\x1b[?25h") != std::string::npos &&
                        (sent.rfind("\x1b[?25l") == std::string::npos || sent.rfind("\x1b[?25h") > sent.rfind("\x1b[?25l"));

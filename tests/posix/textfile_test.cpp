@@ -35,9 +35,9 @@ class PathMapping : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathMapping, MapsUnderDriveCOrRefuses) {
   const PathCase& c = GetParam();
-  char out[posixfiles::kMaxPathLength];
+  char out[platform::posix::files::kMaxPathLength];
   const lpt::TextView path(c.dosPath, static_cast<uint16_t>(std::strlen(c.dosPath)));
-  EXPECT_EQ(posixfiles::MapDosPath(path, c.driveC, out, sizeof out), c.error);
+  EXPECT_EQ(platform::posix::files::MapDosPath(path, c.driveC, out, sizeof out), c.error);
   if (c.error == 0) {
     EXPECT_STREQ(out, c.mapped);
   }
@@ -68,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathMapping, testing::ValuesIn(kPathCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PathMappingText, NamesBeyondAsciiBecomeUtf8) {
-  char out[posixfiles::kMaxPathLength];
-  EXPECT_EQ(posixfiles::MapDosPath("c:\\Grüße.txt"_cp, "/d", out, sizeof out), 0);
+  char out[platform::posix::files::kMaxPathLength];
+  EXPECT_EQ(platform::posix::files::MapDosPath("c:\\Grüße.txt"_cp, "/d", out, sizeof out), 0);
   EXPECT_STREQ(out, "/d/Grüße.txt");
 }
 
 TEST(PathMappingText, TooLongIsRefused) {
   char out[16];
-  EXPECT_EQ(posixfiles::MapDosPath("c:\\Zorodavi\\19990714.GEW", "/home/u", out, sizeof out), 3);
+  EXPECT_EQ(platform::posix::files::MapDosPath("c:\\Zorodavi\\19990714.GEW", "/home/u", out, sizeof out), 3);
   EXPECT_STREQ(out, "");
 }
 
@@ -91,7 +91,7 @@ class TextFiles : public testing::Test {
     setenv("LPT_DRIVE_C", drive_.c_str(), 1);
   }
   void TearDown() override {
-    posixfiles::SetWriteFunction(nullptr);
+    platform::posix::files::SetWriteFunction(nullptr);
     fs::permissions(drive_, fs::perms::owner_all);
     fs::remove_all(drive_);
     unsetenv("LPT_DRIVE_C");
@@ -152,7 +152,7 @@ TEST_F(TextFiles, MissingFileOnAppendIs2AndMissingFolderIs3) {
   EXPECT_EQ(FileOpenAppend(kLog, handle), 3);
   EXPECT_EQ(FileCreate(kLog, handle), 3);
   EXPECT_FALSE(fs::exists(drive_ / "Zorodavi")) << "folders are never created";
-  EXPECT_EQ(std::string(posixfiles::LastPath()), (drive_ / "Zorodavi" / "19990714.GEW").string());
+  EXPECT_EQ(std::string(platform::posix::files::LastPath()), (drive_ / "Zorodavi" / "19990714.GEW").string());
 }
 
 TEST_F(TextFiles, FolderThatIsAFileIs3) {
@@ -183,7 +183,7 @@ TEST_F(TextFiles, FolderWhereNobodyMayCreateIs5) {
   setenv("LPT_DRIVE_C", "/sys", 1);
   FileHandle handle = -1;
   EXPECT_EQ(FileCreate("c:\\kernel\\19990714.GEW", handle), 5);
-  EXPECT_EQ(std::string(posixfiles::LastPath()), "/sys/kernel/19990714.GEW");
+  EXPECT_EQ(std::string(platform::posix::files::LastPath()), "/sys/kernel/19990714.GEW");
 }
 
 TEST_F(TextFiles, NoDirectoryForDriveCIs3) {
@@ -193,7 +193,7 @@ TEST_F(TextFiles, NoDirectoryForDriveCIs3) {
   unsetenv("HOME");
   FileHandle handle = -1;
   EXPECT_EQ(FileCreate(kLog, handle), 3);
-  EXPECT_EQ(std::string(posixfiles::LastPath()), "c:\\Zorodavi\\19990714.GEW");
+  EXPECT_EQ(std::string(platform::posix::files::LastPath()), "c:\\Zorodavi\\19990714.GEW");
   if (home != nullptr) setenv("HOME", savedHome.c_str(), 1);
 }
 
@@ -272,7 +272,7 @@ TEST_F(TextFiles, DeleteRemovesTheFileAndNamesAMissingOne) {
 
 TEST_F(TextFiles, ShortAndInterruptedWritesAreCarriedOn) {
   writeCalls = 0;
-  posixfiles::SetWriteFunction(ChoppyWrite);
+  platform::posix::files::SetWriteFunction(ChoppyWrite);
   FileHandle handle = -1;
   ASSERT_EQ(FileCreate(kLog, handle), 0);
   EXPECT_EQ(FileWriteLine(handle, "14.07.1999 12:34:56,78  42"), 0);
@@ -291,7 +291,7 @@ class FailedWrite : public TextFiles, public testing::WithParamInterface<WriteFa
 TEST_P(FailedWrite, GivesItsDosError) {
   writeCalls = 0;
   failWith = GetParam().errorNumber;
-  posixfiles::SetWriteFunction(FailingWrite);
+  platform::posix::files::SetWriteFunction(FailingWrite);
   FileHandle handle = -1;
   ASSERT_EQ(FileCreate(kLog, handle), 0);
   EXPECT_EQ(FileWriteLine(handle, "Blitz"), GetParam().dosError);
@@ -306,9 +306,9 @@ TEST_F(TextFiles, FailedWriteLeavesNoHalfLine) {
   ASSERT_EQ(FileWriteLine(handle, "Kopf"), 0);
   writeCalls = 0;
   failWith = ENOSPC;
-  posixfiles::SetWriteFunction(FailingWrite);
+  platform::posix::files::SetWriteFunction(FailingWrite);
   EXPECT_EQ(FileWriteLine(handle, "1999/07/14 @ 15:32:07:450   15.535403  =  42"), 101);
-  posixfiles::SetWriteFunction(nullptr);
+  platform::posix::files::SetWriteFunction(nullptr);
   EXPECT_EQ(FileClose(handle), 0);
   EXPECT_EQ(Content("19990714.GEW"), "Kopf\r\n");
 }
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, FailedWrite,
                                          WriteFailure{EBADF, 6}, WriteFailure{EPERM, 5}));
 
 TEST_F(TextFiles, WriteThatTakesNothingIs101) {
-  posixfiles::SetWriteFunction(WritesNothing);
+  platform::posix::files::SetWriteFunction(WritesNothing);
   FileHandle handle = -1;
   ASSERT_EQ(FileCreate(kLog, handle), 0);
   EXPECT_EQ(FileWriteLine(handle, "Blitz"), 101);
@@ -329,7 +329,7 @@ TEST_F(TextFiles, WriteThatTakesNothingIs101) {
 // ---- errno on opening, where no real case can be made (tests run as root) ----
 
 TEST(OpenErrors, MapToDosErrors) {
-  using posixfiles::Step;
+  using platform::posix::files::Step;
   const struct {
     int errorNumber;
     uint16_t dosError;
@@ -337,9 +337,9 @@ TEST(OpenErrors, MapToDosErrors) {
                {EPERM, 5},  {EROFS, 5},   {EISDIR, 5},       {EMFILE, 4},  {ENFILE, 4},
                {ENOSPC, 101}, {EDQUOT, 101}, {EIO, 5},        {ENXIO, 5}};
   for (const auto& c : cases) {
-    EXPECT_EQ(posixfiles::DosErrorOf(c.errorNumber, Step::kOpen), c.dosError) << strerror(c.errorNumber);
+    EXPECT_EQ(platform::posix::files::DosErrorOf(c.errorNumber, Step::kOpen), c.dosError) << strerror(c.errorNumber);
   }
-  EXPECT_EQ(posixfiles::DosErrorOf(EIO, Step::kClose), 101);
+  EXPECT_EQ(platform::posix::files::DosErrorOf(EIO, Step::kClose), 101);
 }
 
 }  // namespace

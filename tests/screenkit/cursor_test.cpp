@@ -13,7 +13,7 @@ namespace {
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     platform::SetCursorShape(11, 12);  // the shape the program starts with
     cursor::SaveCursor();
   }
@@ -21,7 +21,7 @@ class CursorTest : public ::testing::Test {
   static std::pair<int, int> Shape() {
     uint8_t start = 0;
     uint8_t end = 0;
-    fake::CursorShape(start, end);
+    platform::fake::CursorShape(start, end);
     return {start, end};
   }
 };
@@ -29,10 +29,10 @@ class CursorTest : public ::testing::Test {
 TEST_F(CursorTest, HideAndRestore) {
   cursor::HideCursor();
   EXPECT_EQ(Shape(), std::make_pair(0x0F, 0x00));
-  EXPECT_TRUE(fake::CursorHidden());
+  EXPECT_TRUE(platform::fake::CursorHidden());
   cursor::RestoreCursor();
   EXPECT_EQ(Shape(), std::make_pair(11, 12));
-  EXPECT_FALSE(fake::CursorHidden());
+  EXPECT_FALSE(platform::fake::CursorHidden());
   cursor::HideCursor();
   cursor::HideCursor();
   cursor::RestoreCursor();
@@ -40,9 +40,9 @@ TEST_F(CursorTest, HideAndRestore) {
 }
 
 TEST_F(CursorTest, RestoreWithoutHideSetsTheShapeAlreadyThere) {
-  const size_t calls = fake::CursorShapeCalls();
+  const size_t calls = platform::fake::CursorShapeCalls();
   cursor::RestoreCursor();
-  EXPECT_EQ(fake::CursorShapeCalls(), calls + 1);
+  EXPECT_EQ(platform::fake::CursorShapeCalls(), calls + 1);
   EXPECT_EQ(Shape(), std::make_pair(11, 12));
 }
 
@@ -59,9 +59,9 @@ TEST_F(CursorTest, ShapeChangedLaterIsNotTakenUp) {
 }
 
 TEST_F(CursorTest, SaveReadsTheShapeOnceAndSetsNothing) {
-  const size_t calls = fake::CursorShapeCalls();
+  const size_t calls = platform::fake::CursorShapeCalls();
   cursor::SaveCursor();
-  EXPECT_EQ(fake::CursorShapeCalls(), calls);
+  EXPECT_EQ(platform::fake::CursorShapeCalls(), calls);
   EXPECT_EQ(Shape(), std::make_pair(11, 12));
 }
 
@@ -69,30 +69,30 @@ TEST_F(CursorTest, SaveReadsTheShapeOnceAndSetsNothing) {
 
 class KeyTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override { platform::fake::Reset(); }
 };
 
 TEST_F(KeyTest, ReadKeyCodeGivesCharactersAndMinusTheSecondCode) {
-  fake::PushKey('a');
-  fake::PushExtended(platform::kKeyF10);
-  fake::PushKey(0xFF);
-  fake::PushExtended(platform::kKeyF1);
-  fake::PushKey(13);
-  fake::PushExtended(platform::kKeyDelete);
+  platform::fake::PushKey('a');
+  platform::fake::PushExtended(platform::kKeyF10);
+  platform::fake::PushKey(0xFF);
+  platform::fake::PushExtended(platform::kKeyF1);
+  platform::fake::PushKey(13);
+  platform::fake::PushExtended(platform::kKeyDelete);
   EXPECT_EQ(screenkit::ReadKeyCode(), 'a');
   EXPECT_EQ(screenkit::ReadKeyCode(), screenkit::kKeyCodeF10);
   EXPECT_EQ(screenkit::ReadKeyCode(), 255);
   EXPECT_EQ(screenkit::ReadKeyCode(), screenkit::kKeyCodeF1);
   EXPECT_EQ(screenkit::ReadKeyCode(), 13);
   EXPECT_EQ(screenkit::ReadKeyCode(), -83);
-  EXPECT_EQ(fake::PendingKeys(), 0u);
+  EXPECT_EQ(platform::fake::PendingKeys(), 0u);
 }
 
 TEST_F(KeyTest, WaitForKeyWaitsAndLeavesTheKey) {
-  fake::PushKeyAt(5000, 'x');
+  platform::fake::PushKeyAt(5000, 'x');
   screenkit::WaitForKey();
-  EXPECT_GE(fake::Now(), 5000u);
-  EXPECT_EQ(fake::PendingKeys(), 1u);
+  EXPECT_GE(platform::fake::Now(), 5000u);
+  EXPECT_EQ(platform::fake::PendingKeys(), 1u);
   EXPECT_EQ(screenkit::ReadKeyCode(), 'x');
 }
 

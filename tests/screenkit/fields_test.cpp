@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& out, const Look& look) {
 
 class FieldTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override { platform::fake::Reset(); }
 
   // Schedules `keys` one per millisecond and records the look of the field
   // before the first and after each of them (the last once the field has
@@ -46,28 +46,28 @@ class FieldTest : public ::testing::Test {
     probeWidth = width;
     uint64_t at = 1000;
     for (const int code : keys) {
-      fake::At(at - 500, [this] { RecordLook(); });
+      platform::fake::At(at - 500, [this] { RecordLook(); });
       if (code < 0) {
-        fake::PushExtendedAt(at, static_cast<uint8_t>(-code));
+        platform::fake::PushExtendedAt(at, static_cast<uint8_t>(-code));
       } else {
-        fake::PushKeyAt(at, static_cast<uint8_t>(code));
+        platform::fake::PushKeyAt(at, static_cast<uint8_t>(code));
       }
       at += 1000;
     }
   }
 
   void RunText(int16_t column, int16_t row, int16_t width, lpt::TextView keyword = "LOW ") {
-    const auto result = fake::Run([&] { ReadTextAt(column, row, width, keyword, text, key); });
-    ASSERT_EQ(result.end, fake::RunResult::End::Returned);
+    const auto result = platform::fake::Run([&] { ReadTextAt(column, row, width, keyword, text, key); });
+    ASSERT_EQ(result.end, platform::fake::RunResult::End::Returned);
     if (probeWidth > 0) RecordLook();
   }
   void RunInt(int16_t column, int16_t row, int16_t width) {
-    const auto result = fake::Run([&] { ReadIntAt(column, row, width, "HIGH", value, key); });
-    ASSERT_EQ(result.end, fake::RunResult::End::Returned);
+    const auto result = platform::fake::Run([&] { ReadIntAt(column, row, width, "HIGH", value, key); });
+    ASSERT_EQ(result.end, platform::fake::RunResult::End::Returned);
     if (probeWidth > 0) RecordLook();
   }
 
-  void RecordLook() { looks.push_back(Look{fake::TextAt(probeColumn, probeRow, probeWidth), fake::CursorColumn()}); }
+  void RecordLook() { looks.push_back(Look{platform::fake::TextAt(probeColumn, probeRow, probeWidth), platform::fake::CursorColumn()}); }
 
   int probeColumn = 0;
   int probeRow = 0;
@@ -82,14 +82,14 @@ class FieldTest : public ::testing::Test {
 
 TEST_F(FieldTest, TextLeftAtOnceGivesTheOldTextCutOrWholeAfterEsc) {
   text = lpt::Text("abcde");
-  fake::PushKey(kEnter);
+  platform::fake::PushKey(kEnter);
   RunText(10, 3, 3);
   EXPECT_EQ(Str(text), "abc");
   EXPECT_EQ(key, 13);
-  EXPECT_EQ(fake::TextAt(9, 3, 5), " abc ");
+  EXPECT_EQ(platform::fake::TextAt(9, 3, 5), " abc ");
 
   text = lpt::Text("abcde");
-  fake::PushKey(kEsc);
+  platform::fake::PushKey(kEsc);
   RunText(10, 3, 3);
   EXPECT_EQ(Str(text), "abcde");
   EXPECT_EQ(key, 27);
@@ -112,94 +112,94 @@ TEST_F(FieldTest, TextTypedReplacesTheOldContentKeyByKey) {
                                       {"w  ", 21}}));
   EXPECT_EQ(Str(text), "w");
   EXPECT_EQ(key, 13);
-  EXPECT_EQ(fake::BellCount(), 1u);
-  EXPECT_EQ(fake::AttrAt(20, 4), 0x07);
+  EXPECT_EQ(platform::fake::BellCount(), 1u);
+  EXPECT_EQ(platform::fake::AttrAt(20, 4), 0x07);
 }
 
 TEST_F(FieldTest, TextBackspaceFirstGivesAnEmptyText) {
   text = lpt::Text("abc");
-  fake::PushKey(kBackspace);
-  fake::PushKey(kEnter);
+  platform::fake::PushKey(kBackspace);
+  platform::fake::PushKey(kEnter);
   RunText(1, 1, 5);
   EXPECT_EQ(Str(text), "");
-  EXPECT_EQ(fake::TextAt(1, 1, 5), "     ");
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 5), "     ");
 }
 
 TEST_F(FieldTest, TextTabDoesNotEndTheInput) {
   text = lpt::Text("ab");
-  fake::PushKey(kTab);
-  fake::PushKey(kEnter);
+  platform::fake::PushKey(kTab);
+  platform::fake::PushKey(kEnter);
   RunText(1, 1, 5);
   EXPECT_EQ(key, 13);
   EXPECT_EQ(Str(text), "ab");
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 TEST_F(FieldTest, TextTakesOnly32To127AndIgnoresTheRestSilently) {
   text = lpt::Text("old");
-  for (const int code : {0x81, 0x94, 0xE1, 0xFF, 1, 7, 10, 31, int{' '}, int{'~'}, 127}) fake::PushKey(static_cast<uint8_t>(code));
-  fake::PushKey(kEnter);
+  for (const int code : {0x81, 0x94, 0xE1, 0xFF, 1, 7, 10, 31, int{' '}, int{'~'}, 127}) platform::fake::PushKey(static_cast<uint8_t>(code));
+  platform::fake::PushKey(kEnter);
   RunText(1, 1, 10);
   EXPECT_EQ(Str(text), " ~\x7f");
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 TEST_F(FieldTest, TextExtendedKeyEndsWithTheTypedText) {
   text = lpt::Text("old");
-  fake::PushText("ne");
-  fake::PushExtended(platform::kKeyF10);
-  fake::PushKey('x');
+  platform::fake::PushText("ne");
+  platform::fake::PushExtended(platform::kKeyF10);
+  platform::fake::PushKey('x');
   RunText(1, 1, 5);
   EXPECT_EQ(key, -68);
   EXPECT_EQ(Str(text), "ne");
-  EXPECT_EQ(fake::PendingKeys(), 1u);
+  EXPECT_EQ(platform::fake::PendingKeys(), 1u);
 }
 
 // A two-step key ends the input even when its second code is 0 (Ctrl-Break
 // on the PC): the key is then 0, and nothing of it is typed or refused.
 TEST_F(FieldTest, TwoStepKeyWithSecondCodeZeroEnds) {
   text = lpt::Text("old");
-  fake::PushText("ne");
-  fake::PushExtended(0);
-  fake::PushKey('x');
+  platform::fake::PushText("ne");
+  platform::fake::PushExtended(0);
+  platform::fake::PushKey('x');
   key = 99;
   RunText(1, 1, 5);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(Str(text), "ne");
-  EXPECT_EQ(fake::PendingKeys(), 1u);
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::PendingKeys(), 1u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 
-  fake::Reset();
+  platform::fake::Reset();
   value = 42;
-  fake::PushText("17");
-  fake::PushExtended(0);
-  fake::PushKey('5');
+  platform::fake::PushText("17");
+  platform::fake::PushExtended(0);
+  platform::fake::PushKey('5');
   key = 99;
   RunInt(1, 1, 4);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(value, 42);  // no conversion
-  EXPECT_EQ(fake::TextAt(1, 1, 4), "  42");
-  EXPECT_EQ(fake::PendingKeys(), 1u);
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 4), "  42");
+  EXPECT_EQ(platform::fake::PendingKeys(), 1u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 TEST_F(FieldTest, TextEscAfterTypingRestoresTheVariableButNotTheScreen) {
   text = lpt::Text("old");
-  fake::PushText("new");
-  fake::PushKey(kEsc);
+  platform::fake::PushText("new");
+  platform::fake::PushKey(kEsc);
   RunText(1, 1, 5);
   EXPECT_EQ(Str(text), "old");
-  EXPECT_EQ(fake::TextAt(1, 1, 5), "new  ");
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 5), "new  ");
 }
 
 TEST_F(FieldTest, TextWithUnknownKeywordRingsForEveryOutput) {
   text = lpt::Text("ab");
-  fake::PushText("c");
-  fake::PushKey(kEnter);
+  platform::fake::PushText("c");
+  platform::fake::PushKey(kEnter);
   RunText(30, 10, 4, "low ");
   // Blank field and text at the start, blank field and text on the redraw.
-  EXPECT_EQ(fake::BellCount(), 4u);
-  EXPECT_EQ(fake::TextAt(30, 10, 4), "c   ");
+  EXPECT_EQ(platform::fake::BellCount(), 4u);
+  EXPECT_EQ(platform::fake::TextAt(30, 10, 4), "c   ");
 }
 
 // ---- ReadIntAt ----
@@ -211,8 +211,8 @@ TEST_F(FieldTest, IntTypedNumberIsTakenAndShown) {
   EXPECT_EQ(looks, (std::vector<Look>{{" 42", 5}, {"7  ", 6}, {"  7", 6}}));
   EXPECT_EQ(value, 7);
   EXPECT_EQ(key, 13);
-  EXPECT_EQ(fake::AttrAt(7, 2), 0x0F);
-  EXPECT_EQ(fake::CurrentAttr(), 0x07);
+  EXPECT_EQ(platform::fake::AttrAt(7, 2), 0x0F);
+  EXPECT_EQ(platform::fake::CurrentAttr(), 0x07);
 }
 
 struct ConversionCase {
@@ -226,14 +226,14 @@ class ConversionTest : public FieldTest, public ::testing::WithParamInterface<Co
 TEST_P(ConversionTest, EnterConvertsOrStartsAgainWithZero) {
   const ConversionCase c = GetParam();
   value = 99;
-  fake::PushText(c.typed);
-  fake::PushKey(kEnter);
-  fake::PushKey(kTab);
+  platform::fake::PushText(c.typed);
+  platform::fake::PushKey(kEnter);
+  platform::fake::PushKey(kTab);
   RunInt(1, 1, 15);
   EXPECT_EQ(value, c.value);
   EXPECT_EQ(key, c.converts ? 13 : 9);
-  EXPECT_EQ(fake::PendingKeys(), c.converts ? 1u : 0u);
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::PendingKeys(), c.converts ? 1u : 0u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,28 +261,28 @@ TEST_F(FieldTest, IntWrongTextStaysUntilTheNextKeyAndEscRestores) {
 
 TEST_F(FieldTest, IntTabAfterAWrongTextLeavesZero) {
   value = 42;
-  fake::PushText("1,5");
-  fake::PushKey(kEnter);
-  fake::PushKey(kTab);
+  platform::fake::PushText("1,5");
+  platform::fake::PushKey(kEnter);
+  platform::fake::PushKey(kTab);
   RunInt(1, 1, 4);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(key, 9);
-  EXPECT_EQ(fake::TextAt(1, 1, 4), "   0");
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 4), "   0");
 }
 
 TEST_F(FieldTest, IntEnterOnEmptyTextEndsWithoutConversion) {
   value = 42;
-  fake::PushText("5");
-  fake::PushKey(kBackspace);
-  fake::PushKey(kEnter);
+  platform::fake::PushText("5");
+  platform::fake::PushKey(kBackspace);
+  platform::fake::PushKey(kEnter);
   RunInt(1, 1, 4);
   EXPECT_EQ(value, 42);
   EXPECT_EQ(key, 13);
 
   // After a failed conversion the value stays 0.
-  fake::PushText("x-");
-  fake::PushKey(kEnter);
-  fake::PushKey(kEnter);
+  platform::fake::PushText("x-");
+  platform::fake::PushKey(kEnter);
+  platform::fake::PushKey(kEnter);
   RunInt(1, 1, 4);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(key, 13);
@@ -290,21 +290,21 @@ TEST_F(FieldTest, IntEnterOnEmptyTextEndsWithoutConversion) {
 
 TEST_F(FieldTest, IntTabAndExtendedKeysEndWithoutConversion) {
   value = 42;
-  fake::PushText("12");
-  fake::PushKey(kTab);
+  platform::fake::PushText("12");
+  platform::fake::PushKey(kTab);
   RunInt(1, 1, 4);
   EXPECT_EQ(value, 42);
   EXPECT_EQ(key, 9);
-  EXPECT_EQ(fake::TextAt(1, 1, 4), "  42");
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 4), "  42");
 
-  fake::PushText("12");
-  fake::PushExtended(platform::kKeyF1);
+  platform::fake::PushText("12");
+  platform::fake::PushExtended(platform::kKeyF1);
   RunInt(1, 1, 4);
   EXPECT_EQ(value, 42);
   EXPECT_EQ(key, -59);
-  EXPECT_EQ(fake::TextAt(1, 1, 4), "  42");
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 4), "  42");
 
-  fake::PushExtended(platform::kKeyDown);
+  platform::fake::PushExtended(platform::kKeyDown);
   RunInt(1, 1, 4);
   EXPECT_EQ(key, -80);
 }
@@ -314,7 +314,7 @@ TEST_F(FieldTest, IntRefusesOtherKeysWithTheBellOnly) {
   ScriptKeys({'1', 'x', ' ', '*', 0xE1, 1, 'E', 'e', '+', '.', kBackspace, kBackspace, kBackspace, kBackspace, kEnter},
              1, 1, 8);
   RunInt(1, 1, 8);
-  EXPECT_EQ(fake::BellCount(), 5u);
+  EXPECT_EQ(platform::fake::BellCount(), 5u);
   EXPECT_EQ(looks[6], (Look{"1       ", 2}));  // nothing refused shows
   EXPECT_EQ(looks[10], (Look{"1Ee+.   ", 6}));
   EXPECT_EQ(value, 1);
@@ -325,7 +325,7 @@ TEST_F(FieldTest, IntFullFieldOfTwoKeepsTheCursorOnTheSecondColumn) {
   ScriptKeys({'1', '2', '3', kEnter}, 40, 12, 2);
   RunInt(40, 12, 2);
   EXPECT_EQ(looks, (std::vector<Look>{{" 0", 40}, {"1 ", 41}, {"12", 41}, {"12", 41}, {"> ", 42}}));
-  EXPECT_EQ(fake::BellCount(), 1u);
+  EXPECT_EQ(platform::fake::BellCount(), 1u);
   EXPECT_EQ(value, 12);  // too large for the field's two columns: shown as overflow
 }
 
@@ -334,10 +334,10 @@ TEST_F(FieldTest, IntFieldOfOneTakesOneCharacterAndShowsTwoColumns) {
   ScriptKeys({'5', '6', kEnter}, 10, 1, 1);
   RunInt(10, 1, 1);
   EXPECT_EQ(looks, (std::vector<Look>{{" ", 10}, {"5", 10}, {"5", 10}, {" ", 11}}));
-  EXPECT_EQ(fake::TextAt(10, 1, 2), " 5");
+  EXPECT_EQ(platform::fake::TextAt(10, 1, 2), " 5");
   EXPECT_EQ(value, 5);
   // Each of the two showings widens the field with the bell, and the full field once.
-  EXPECT_EQ(fake::BellCount(), 3u);
+  EXPECT_EQ(platform::fake::BellCount(), 3u);
 }
 
 TEST_F(FieldTest, IntKeepsAtMost15CharactersWithoutTheBell) {
@@ -353,7 +353,7 @@ TEST_F(FieldTest, IntKeepsAtMost15CharactersWithoutTheBell) {
   EXPECT_EQ(looks[19], (Look{"123456789012345     ", 16}));
   EXPECT_EQ(looks[20], (Look{"123456789012345     ", 1}));  // too large: a new entry
   EXPECT_EQ(looks[21].field, std::string(19, ' ') + "1");
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
   EXPECT_EQ(value, 1);
   EXPECT_EQ(key, 27);
 }

@@ -7,7 +7,7 @@
 namespace {
 
 void BM_WriteAtTwoCharacters(benchmark::State& state) {
-  fake::Reset();
+  platform::fake::Reset();
   int16_t row = 1;
   for (auto _ : state) {
     screenkit::WriteAt(40, row, "HIGH", "HI", 0);
@@ -18,7 +18,7 @@ BENCHMARK(BM_WriteAtTwoCharacters);
 
 // A five-digit count, as the logger shows its strengths and wait counts.
 void BM_WriteNumAtFiveDigits(benchmark::State& state) {
-  fake::Reset();
+  platform::fake::Reset();
   double value = 0;
   for (auto _ : state) {
     screenkit::WriteNumAt(10, 5, "LOW ", value, 6, 0);

@@ -18,37 +18,37 @@ std::string Str(const lpt::Text& text) { return std::string(text.chars, text.len
 
 class TextOutTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override { platform::fake::Reset(); }
 };
 
 TEST_F(TextOutTest, WriteAtPadsToWidthAndLeavesCursorAndAttribute) {
   WriteAt(10, 5, "HIGH", "abc", 6);
-  EXPECT_EQ(fake::TextAt(9, 5, 8), " abc    ");
-  for (int column = 10; column < 16; ++column) EXPECT_EQ(fake::AttrAt(column, 5), 0x0F) << column;
-  EXPECT_EQ(fake::AttrAt(16, 5), 0x07);
-  EXPECT_EQ(fake::CursorColumn(), 10);
-  EXPECT_EQ(fake::CursorRow(), 5);
-  EXPECT_EQ(fake::CurrentAttr(), 0x07);
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::TextAt(9, 5, 8), " abc    ");
+  for (int column = 10; column < 16; ++column) EXPECT_EQ(platform::fake::AttrAt(column, 5), 0x0F) << column;
+  EXPECT_EQ(platform::fake::AttrAt(16, 5), 0x07);
+  EXPECT_EQ(platform::fake::CursorColumn(), 10);
+  EXPECT_EQ(platform::fake::CursorRow(), 5);
+  EXPECT_EQ(platform::fake::CurrentAttr(), 0x07);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 TEST_F(TextOutTest, WriteAtNeverCutsALongerText) {
   WriteAt(1, 2, "LOW ", "abcde", 2);
-  EXPECT_EQ(fake::TextAt(1, 2, 6), "abcde ");
+  EXPECT_EQ(platform::fake::TextAt(1, 2, 6), "abcde ");
 }
 
 TEST_F(TextOutTest, WriteAtWithEmptyTextStillPlacesTheCursor) {
   WriteAt(33, 7, "LOW ", "", 0);
-  EXPECT_EQ(fake::RowText(7), std::string(80, ' '));
-  EXPECT_EQ(fake::CursorColumn(), 33);
-  EXPECT_EQ(fake::CursorRow(), 7);
+  EXPECT_EQ(platform::fake::RowText(7), std::string(80, ' '));
+  EXPECT_EQ(platform::fake::CursorColumn(), 33);
+  EXPECT_EQ(platform::fake::CursorRow(), 7);
 }
 
 // What stands in `length` cells from (column, row) on, row after row.
 std::string FieldText(int column, int row, int length) {
   std::string out;
   for (int i = 0; i < length; ++i) {
-    out += static_cast<char>(fake::CharAt(column, row));
+    out += static_cast<char>(platform::fake::CharAt(column, row));
     if (++column > 80) {
       column = 1;
       ++row;
@@ -87,11 +87,11 @@ TEST_P(KeywordTest, AppliesOrComplains) {
   platform::GotoXY(70, 3);
   const lpt::TextView keyword(c.keyword, static_cast<uint16_t>(std::char_traits<char>::length(c.keyword)));
   WriteAt(5, 10, keyword, "ab", 0);
-  EXPECT_EQ(fake::TextAt(5, 10, 2), "ab");
-  EXPECT_EQ(fake::AttrAt(5, 10), c.written);
-  EXPECT_EQ(fake::AttrAt(6, 10), c.written);
-  EXPECT_EQ(fake::CurrentAttr(), c.before);
-  EXPECT_EQ(fake::BellCount(), c.known ? 0u : 1u);
+  EXPECT_EQ(platform::fake::TextAt(5, 10, 2), "ab");
+  EXPECT_EQ(platform::fake::AttrAt(5, 10), c.written);
+  EXPECT_EQ(platform::fake::AttrAt(6, 10), c.written);
+  EXPECT_EQ(platform::fake::CurrentAttr(), c.before);
+  EXPECT_EQ(platform::fake::BellCount(), c.known ? 0u : 1u);
   EXPECT_EQ(screenkit::IsAttrKeyword(keyword), c.known);
 }
 
@@ -109,32 +109,32 @@ TEST_F(TextOutTest, UnknownKeywordEndsTheLineWhereTheCursorIs) {
   platform::GotoXY(70, 3);
   WriteAt(5, 10, "bad ", "xy", 0);
   // The line end moved the cursor to (1, 4); nothing was written there.
-  EXPECT_EQ(fake::RowText(4), std::string(80, ' '));
-  EXPECT_EQ(fake::TextAt(5, 10, 2), "xy");
-  EXPECT_EQ(fake::CursorColumn(), 5);
-  EXPECT_EQ(fake::CursorRow(), 10);
+  EXPECT_EQ(platform::fake::RowText(4), std::string(80, ' '));
+  EXPECT_EQ(platform::fake::TextAt(5, 10, 2), "xy");
+  EXPECT_EQ(platform::fake::CursorColumn(), 5);
+  EXPECT_EQ(platform::fake::CursorRow(), 10);
 }
 
 TEST_F(TextOutTest, UnknownKeywordOnRow25ScrollsTheScreen) {
   WriteAt(1, 2, "LOW ", "top", 0);
   platform::GotoXY(1, 25);
   WriteAt(1, 10, "?", "new", 0);
-  EXPECT_EQ(fake::TextAt(1, 1, 3), "top");
-  EXPECT_EQ(fake::TextAt(1, 10, 3), "new");
+  EXPECT_EQ(platform::fake::TextAt(1, 1, 3), "top");
+  EXPECT_EQ(platform::fake::TextAt(1, 10, 3), "new");
 }
 
 TEST_F(TextOutTest, PlaceOffTheScreenWritesAtTheCursor) {
   platform::GotoXY(20, 6);
   WriteAt(81, 6, "HIGH", "off", 0);
-  EXPECT_EQ(fake::TextAt(20, 6, 3), "off");
-  EXPECT_EQ(fake::CursorColumn(), 23);
-  EXPECT_EQ(fake::CursorRow(), 6);
+  EXPECT_EQ(platform::fake::TextAt(20, 6, 3), "off");
+  EXPECT_EQ(platform::fake::CursorColumn(), 23);
+  EXPECT_EQ(platform::fake::CursorRow(), 6);
 }
 
 TEST_F(TextOutTest, TextWrapsPastColumn80) {
   WriteAt(79, 3, "LOW ", "abcd", 0);
-  EXPECT_EQ(fake::TextAt(79, 3, 2), "ab");
-  EXPECT_EQ(fake::TextAt(1, 4, 2), "cd");
+  EXPECT_EQ(platform::fake::TextAt(79, 3, 2), "ab");
+  EXPECT_EQ(platform::fake::TextAt(1, 4, 2), "cd");
 }
 
 // ---- the number field ----
@@ -155,10 +155,10 @@ TEST_P(NumberFieldTest, ShowsTheValueOrTheOverflowText) {
   WriteAt(3, 4, "LOW ", lpt::TextView(fill.c_str(), static_cast<uint16_t>(fill.size())), 0);
   WriteNumAt(3, 4, "LOW ", c.value, c.width, c.decimals);
   const std::string shows = c.shows;
-  EXPECT_EQ(fake::TextAt(3, 4, static_cast<int>(shows.size())), shows);
+  EXPECT_EQ(platform::fake::TextAt(3, 4, static_cast<int>(shows.size())), shows);
   EXPECT_EQ(static_cast<int>(shows.size()), c.width);
-  EXPECT_EQ(fake::CharAt(3 + c.width, 4), '#');
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::CharAt(3 + c.width, 4), '#');
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,18 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextOutTest, NumberFieldPutsTheCursorAfterTheSignOrTheOverflowText) {
   WriteNumAt(10, 8, "LOW ", 42, 5, 0);
-  EXPECT_EQ(fake::CursorColumn(), 11);
-  EXPECT_EQ(fake::CursorRow(), 8);
+  EXPECT_EQ(platform::fake::CursorColumn(), 11);
+  EXPECT_EQ(platform::fake::CursorRow(), 8);
   WriteNumAt(10, 8, "LOW ", 123456, 5, 0);
-  EXPECT_EQ(fake::CursorColumn(), 15);
+  EXPECT_EQ(platform::fake::CursorColumn(), 15);
 }
 
 TEST_F(TextOutTest, NumberFieldWritesInTheKeywordAndRestoresTheAttribute) {
   platform::SetTextAttr(0x0F);
   WriteNumAt(1, 1, "INV ", -5, 3, 0);
-  for (int column = 1; column <= 3; ++column) EXPECT_EQ(fake::AttrAt(column, 1), 0x70);
-  EXPECT_EQ(fake::AttrAt(4, 1), 0x07);
-  EXPECT_EQ(fake::CurrentAttr(), 0x0F);
+  for (int column = 1; column <= 3; ++column) EXPECT_EQ(platform::fake::AttrAt(column, 1), 0x70);
+  EXPECT_EQ(platform::fake::AttrAt(4, 1), 0x07);
+  EXPECT_EQ(platform::fake::CurrentAttr(), 0x0F);
 }
 
 struct WidthCase {
@@ -229,8 +229,8 @@ TEST_P(NumberWidthTest, CorrectsTheWidthWithTheBell) {
   WriteAt(1, 1, "LOW ", "########", 0);
   WriteNumAt(1, 1, "LOW ", c.value, c.width, c.decimals);
   const std::string shows = c.shows;
-  EXPECT_EQ(fake::TextAt(1, 1, static_cast<int>(shows.size()) + 1), shows + "#");
-  EXPECT_EQ(fake::BellCount(), c.bells);
+  EXPECT_EQ(platform::fake::TextAt(1, 1, static_cast<int>(shows.size()) + 1), shows + "#");
+  EXPECT_EQ(platform::fake::BellCount(), c.bells);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, NumberWidthTest,
@@ -244,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, NumberWidthTest,
 TEST_F(TextOutTest, NumberFieldWithUnknownKeywordRingsOnceAndWritesPlain) {
   platform::GotoXY(50, 20);
   WriteNumAt(2, 2, "inv ", 12, 4, 0);
-  EXPECT_EQ(fake::BellCount(), 1u);
-  EXPECT_EQ(fake::RowText(21), std::string(80, ' '));
-  EXPECT_EQ(fake::TextAt(2, 2, 4), "  12");
-  EXPECT_EQ(fake::AttrAt(2, 2), 0x07);
+  EXPECT_EQ(platform::fake::BellCount(), 1u);
+  EXPECT_EQ(platform::fake::RowText(21), std::string(80, ' '));
+  EXPECT_EQ(platform::fake::TextAt(2, 2, 4), "  12");
+  EXPECT_EQ(platform::fake::AttrAt(2, 2), 0x07);
 }
 
 // Beyond 15 significant digits the field shows the double's exact value.
@@ -261,7 +261,7 @@ TEST_F(TextOutTest, WideFieldsShowTheExactBinaryValue) {
   const std::string tenth = "0.1000000000000000055511151231257827021181583404541015625";
   WriteNumAt(1, 1, "LOW ", -0.1, 255, 200);
   EXPECT_EQ(FieldText(1, 1, 255), "-" + std::string(52, ' ') + tenth + std::string(202 - tenth.size(), '0'));
-  EXPECT_EQ(fake::BellCount(), 0u);
+  EXPECT_EQ(platform::fake::BellCount(), 0u);
 }
 
 TEST_F(TextOutTest, HugeValueInTheWidestFieldOverflows) {

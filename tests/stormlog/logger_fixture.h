@@ -26,7 +26,7 @@ class LoggerTest : public ProgramTest<ProgramMain> {
   static void At(uint64_t micros, const std::string& command) { BenchCommandAt(micros, command); }
 
   // `length` columns of `row` from `column` on, trailing blanks kept.
-  static std::string Cells(int column, int row, int length) { return fake::TextAt(column, row, length); }
+  static std::string Cells(int column, int row, int length) { return platform::fake::TextAt(column, row, length); }
 };
 
 }  // namespace stormlogtest

@@ -12,7 +12,7 @@
 namespace stormlogtest {
 namespace {
 
-using End = fake::RunResult::End;
+using End = platform::fake::RunResult::End;
 
 // The screen right after the start, and again after the help screen.
 const std::string kStartScreen =
@@ -43,26 +43,26 @@ const std::string kStartScreen =
 
 TEST_F(LoggerTest, StartScreenLatchesLine14AndEndsOnF10) {
   uint8_t shapeStart = 0, shapeEnd = 0;
-  fake::CursorShape(shapeStart, shapeEnd);
+  platform::fake::CursorShape(shapeStart, shapeEnd);
   std::string screen;
   bool hidden = false;
-  fake::At(50 * kMs, [&] {
-    screen = fake::ScreenText();
-    hidden = fake::CursorHidden();
+  platform::fake::At(50 * kMs, [&] {
+    screen = platform::fake::ScreenText();
+    hidden = platform::fake::CursorHidden();
   });
-  fake::PushExtendedAt(100 * kMs, platform::kKeyF10);
-  const fake::RunResult result = Run();
+  platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF10);
+  const platform::fake::RunResult result = Run();
 
   EXPECT_EQ(result.end, End::Returned);
   EXPECT_EQ(screen, kStartScreen);
   EXPECT_TRUE(hidden) << "the cursor is hidden while polling";
   // The end: screen cleared, the saved cursor shape back.
-  EXPECT_EQ(fake::ScreenText(), std::string(24, '\n'));
+  EXPECT_EQ(platform::fake::ScreenText(), std::string(24, '\n'));
   uint8_t s = 0, e = 0;
-  fake::CursorShape(s, e);
+  platform::fake::CursorShape(s, e);
   EXPECT_EQ(s, shapeStart);
   EXPECT_EQ(e, shapeEnd);
-  EXPECT_TRUE(fake::Files().empty()) << "no event, no file";
+  EXPECT_TRUE(platform::fake::Files().empty()) << "no event, no file";
 
   bench::BoardView board;
   ASSERT_TRUE(bench::ObserveBoard(1, board));
@@ -70,7 +70,7 @@ TEST_F(LoggerTest, StartScreenLatchesLine14AndEndsOnF10) {
   EXPECT_EQ(board.addressLines, 0);
 
   // After the port start-up (FF, then 00): control 00 before the latch of 70h.
-  const auto writes = fake::Writes();
+  const auto writes = platform::fake::Writes();
   ASSERT_GE(writes.size(), 7u);
   EXPECT_EQ(writes[0], std::make_pair(kControl, uint8_t{0xFF}));
   EXPECT_EQ(writes[1], std::make_pair(kData, uint8_t{0x00}));
@@ -89,10 +89,10 @@ TEST_F(LoggerTest, AttributesOfTheScreen) {
       {3, 10, 0x0F},                                 // Error level
       {5, 22, 0x07}, {73, 23, 0x07}, {77, 23, 0x07}, {74, 24, 0x07},
   };
-  fake::At(50 * kMs, [&] {
-    for (const auto& c : cells) EXPECT_EQ(fake::AttrAt(c.column, c.row), c.attribute) << c.column << "," << c.row;
+  platform::fake::At(50 * kMs, [&] {
+    for (const auto& c : cells) EXPECT_EQ(platform::fake::AttrAt(c.column, c.row), c.attribute) << c.column << "," << c.row;
   });
-  fake::PushExtendedAt(100 * kMs, platform::kKeyF10);
+  platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
 }
 
@@ -102,15 +102,15 @@ TEST_F(LoggerTest, AnEventGoesToTheFileAndThenToTheScreen) {
   std::string row10;
   std::string afterEvent;
   int waits = 0;
-  fake::At(150 * kMs, [&] {
-    afterEvent = fake::TextAt(3, 10, 2);
+  platform::fake::At(150 * kMs, [&] {
+    afterEvent = platform::fake::TextAt(3, 10, 2);
     waits = stormlog::WaitCount;
   });
-  fake::At(300 * kMs, [&] { row10 = fake::TextAt(3, 10, 76); });
-  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  platform::fake::At(300 * kMs, [&] { row10 = platform::fake::TextAt(3, 10, 76); });
+  platform::fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
 
-  const std::string content = fake::FileContent(kJuly14);
+  const std::string content = platform::fake::FileContent(kJuly14);
   ASSERT_EQ(content.substr(0, kHeader.size()), kHeader);
   const std::string line = content.substr(kHeader.size());
   // 100 ms after 15:32:07.00 the clock shows hundredths 05 or 10 (ticks).
@@ -120,7 +120,7 @@ TEST_F(LoggerTest, AnEventGoesToTheFileAndThenToTheScreen) {
   EXPECT_EQ(line.substr(28, 6), "15.535");
   EXPECT_EQ(line.substr(37), "  =  42\r\n");
 
-  EXPECT_EQ(fake::Files().size(), 1u);
+  EXPECT_EQ(platform::fake::Files().size(), 1u);
   // The event's fields show what the file holds; "HI" stands after them
   // until the next pass of the poll writes "lo".
   EXPECT_EQ(afterEvent.substr(0, 2), "HI");
@@ -133,20 +133,20 @@ TEST_F(LoggerTest, AnEventGoesToTheFileAndThenToTheScreen) {
 
 TEST_F(LoggerTest, HelpScreenThenAnEmptyEventRow) {
   At(100 * kMs, "strike 42");
-  fake::PushExtendedAt(200 * kMs, platform::kKeyF1);
+  platform::fake::PushExtendedAt(200 * kMs, platform::kKeyF1);
   std::string help;
   bool hiddenInHelp = false;
   uint8_t attrRow21 = 0, attrRow22 = 0;
-  fake::At(250 * kMs, [&] {
-    help = fake::ScreenText();
-    hiddenInHelp = fake::CursorHidden();
-    attrRow21 = fake::AttrAt(2, 21);
-    attrRow22 = fake::AttrAt(2, 22);
+  platform::fake::At(250 * kMs, [&] {
+    help = platform::fake::ScreenText();
+    hiddenInHelp = platform::fake::CursorHidden();
+    attrRow21 = platform::fake::AttrAt(2, 21);
+    attrRow22 = platform::fake::AttrAt(2, 22);
   });
-  fake::PushKeyAt(300 * kMs, 'x');
+  platform::fake::PushKeyAt(300 * kMs, 'x');
   std::string after;
-  fake::At(350 * kMs, [&] { after = fake::ScreenText(); });
-  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  platform::fake::At(350 * kMs, [&] { after = platform::fake::ScreenText(); });
+  platform::fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
 
   EXPECT_EQ(help.substr(0, help.find('\n')), " In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,");
@@ -158,31 +158,31 @@ TEST_F(LoggerTest, HelpScreenThenAnEmptyEventRow) {
   EXPECT_EQ(attrRow22, 0x0F);
   EXPECT_TRUE(hiddenInHelp);
   EXPECT_EQ(after, kStartScreen) << "the help key has no effect; the event row is empty";
-  EXPECT_EQ(fake::PendingKeys(), 0u);
+  EXPECT_EQ(platform::fake::PendingKeys(), 0u);
 }
 
 TEST_F(LoggerTest, ResetShowsTheCountUntilTheNextEvent) {
-  fake::PushExtendedAt(100 * kMs, platform::kKeyF3);
+  platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF3);
   std::string shown;
-  fake::At(150 * kMs, [&] { shown = Cells(47, 11, 12); });
+  platform::fake::At(150 * kMs, [&] { shown = Cells(47, 11, 12); });
   At(200 * kMs, "strike 9");
   std::string later;
-  fake::At(300 * kMs, [&] { later = Cells(47, 11, 12); });
-  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  platform::fake::At(300 * kMs, [&] { later = Cells(47, 11, 12); });
+  platform::fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
   EXPECT_EQ(shown, "        0   ");
   EXPECT_EQ(later, "            ");
-  EXPECT_NE(fake::FileContent(kJuly14).find("  =  9\r\n"), std::string::npos);
+  EXPECT_NE(platform::fake::FileContent(kJuly14).find("  =  9\r\n"), std::string::npos);
 }
 
 TEST_F(LoggerTest, TestSignalThenTheKeyLegendAgain) {
-  fake::PushExtendedAt(100 * kMs, platform::kKeyF5);
+  platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF5);
   std::string during;
-  fake::At(600 * kMs, [&] { during = Cells(5, 22, 74); });
-  fake::PushKeyAt(1200 * kMs, 'q');
+  platform::fake::At(600 * kMs, [&] { during = Cells(5, 22, 74); });
+  platform::fake::PushKeyAt(1200 * kMs, 'q');
   std::string after;
-  fake::At(3000 * kMs, [&] { after = fake::ScreenText(); });
-  fake::PushExtendedAt(3100 * kMs, platform::kKeyF10);
+  platform::fake::At(3000 * kMs, [&] { after = platform::fake::ScreenText(); });
+  platform::fake::PushExtendedAt(3100 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
   EXPECT_EQ(during, std::string(18, ' ') + "Mit beliebiger Taste Test beenden!" + std::string(22, ' '));
   EXPECT_EQ(after, kStartScreen);
@@ -190,36 +190,36 @@ TEST_F(LoggerTest, TestSignalThenTheKeyLegendAgain) {
 
 TEST_F(LoggerTest, KeysThatAreNoCommandChangeNothing) {
   size_t writesBefore = 0;
-  fake::At(50 * kMs, [&] { writesBefore = fake::Writes().size(); });
-  fake::PushKeyAt(100 * kMs, 'a');
-  fake::PushKeyAt(150 * kMs, '\r');
-  fake::PushExtendedAt(200 * kMs, platform::kKeyF2);
-  fake::PushExtendedAt(250 * kMs, platform::kKeyUp);
-  fake::PushKeyAt(300 * kMs, 27);
+  platform::fake::At(50 * kMs, [&] { writesBefore = platform::fake::Writes().size(); });
+  platform::fake::PushKeyAt(100 * kMs, 'a');
+  platform::fake::PushKeyAt(150 * kMs, '\r');
+  platform::fake::PushExtendedAt(200 * kMs, platform::kKeyF2);
+  platform::fake::PushExtendedAt(250 * kMs, platform::kKeyUp);
+  platform::fake::PushKeyAt(300 * kMs, 27);
   std::string screen;
   size_t writesAfter = 0;
-  fake::At(500 * kMs, [&] {
-    screen = fake::ScreenText();
-    writesAfter = fake::Writes().size();
+  platform::fake::At(500 * kMs, [&] {
+    screen = platform::fake::ScreenText();
+    writesAfter = platform::fake::Writes().size();
   });
-  fake::PushExtendedAt(600 * kMs, platform::kKeyF10);
+  platform::fake::PushExtendedAt(600 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
   EXPECT_EQ(screen, kStartScreen);
   EXPECT_EQ(writesAfter, writesBefore);
-  EXPECT_TRUE(fake::Files().empty());
+  EXPECT_TRUE(platform::fake::Files().empty());
 }
 
 // Found at the start, not at the first lightning hours later: the program
 // ends before the port dialog, with the port and the screen untouched.
 TEST_F(LoggerTest, AMissingFolderEndsTheProgramBeforeThePortDialog) {
-  fake::RemoveFolder("c:\\Zorodavi");
-  fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
-  const fake::RunResult result = Run();
+  platform::fake::RemoveFolder("c:\\Zorodavi");
+  platform::fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+  const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.end, End::EndProgram);
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.reportLine, "no folder c:\\Zorodavi");
-  EXPECT_TRUE(fake::Writes().empty());
-  EXPECT_EQ(fake::ScreenText(), std::string(24, '\n'));
+  EXPECT_TRUE(platform::fake::Writes().empty());
+  EXPECT_EQ(platform::fake::ScreenText(), std::string(24, '\n'));
 }
 
 TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
@@ -231,37 +231,37 @@ TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
     std::string reportLine;
     std::string fileLeft;  // "-" for no file
   } cases[] = {
-      {"folder gone after the start", [] { fake::At(50 * kMs, [] { fake::RemoveFolder("c:\\Zorodavi"); }); }, 3,
+      {"folder gone after the start", [] { platform::fake::At(50 * kMs, [] { platform::fake::RemoveFolder("c:\\Zorodavi"); }); }, 3,
        "Runtime error 3 at create " + name + ".", "-"},
-      {"not allowed to open", [] { fake::FailNextFileStep("open", 5); }, 5, "Runtime error 5 at open " + name + ".",
+      {"not allowed to open", [] { platform::fake::FailNextFileStep("open", 5); }, 5, "Runtime error 5 at open " + name + ".",
        kHeader},
-      {"disk full for the header", [] { fake::SetDiskSpace(10); }, 101,
+      {"disk full for the header", [] { platform::fake::SetDiskSpace(10); }, 101,
        "Runtime error 101 at write header " + name + ".", "-"},
-      {"disk full for the line", [] { fake::SetDiskSpace(60); }, 101, "Runtime error 101 at write " + name + ".",
+      {"disk full for the line", [] { platform::fake::SetDiskSpace(60); }, 101, "Runtime error 101 at write " + name + ".",
        kHeader},
-      {"close fails", [] { fake::FailNextFileStep("close", 5); }, 5, "Runtime error 5 at close " + name + ".",
+      {"close fails", [] { platform::fake::FailNextFileStep("close", 5); }, 5, "Runtime error 5 at close " + name + ".",
        kHeader},
   };
   for (const auto& c : cases) {
     Bench("clock=1999-07-14T15:32:07");
     c.arrange();
     At(100 * kMs, "strike 42");
-    fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
-    const fake::RunResult result = Run();
+    platform::fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
+    const platform::fake::RunResult result = Run();
     EXPECT_EQ(result.end, End::RuntimeStop) << c.what;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
     EXPECT_EQ(result.reportLine, c.reportLine) << c.what;
-    const auto files = fake::Files();
+    const auto files = platform::fake::Files();
     if (c.fileLeft == "-") {
       EXPECT_TRUE(files.empty()) << c.what;
     } else {
-      EXPECT_EQ(fake::FileContent(name), c.fileLeft) << c.what;
+      EXPECT_EQ(platform::fake::FileContent(name), c.fileLeft) << c.what;
     }
     // No end sequence: the screen stays, the cursor stays hidden, and the
     // event is not shown.
     EXPECT_EQ(Cells(8, 8, 17), " Blitzereignisse ") << c.what;
     EXPECT_EQ(Cells(10, 10, 10), std::string(10, ' ')) << c.what;
-    EXPECT_TRUE(fake::CursorHidden()) << c.what;
+    EXPECT_TRUE(platform::fake::CursorHidden()) << c.what;
     bench::Reset();
   }
 }
@@ -271,22 +271,22 @@ TEST_F(LoggerTest, AFailedFileStepStopsTheProgram) {
 TEST_F(LoggerTest, AFileLeftWithoutItsHeaderIsMadeAgainByTheNextRun) {
   const std::string name = "c:\\Zorodavi\\19990714.GEW";
   Bench("clock=1999-07-14T15:32:07");
-  fake::SetDiskSpace(10);
+  platform::fake::SetDiskSpace(10);
   At(100 * kMs, "strike 42");
   EXPECT_EQ(Run().exitCode, 101);
-  EXPECT_TRUE(fake::Files().empty());
+  EXPECT_TRUE(platform::fake::Files().empty());
   bench::Reset();
 
   // The same machine again, with room on the disk: its files are kept.
   char message[200] = {};
   ASSERT_TRUE(bench::Configure("clock=1999-07-14T15:40:00", message, sizeof message)) << message;
-  fake::UseBackend(bench::kPortBackend);
-  fake::SetDiskSpace(SIZE_MAX);
-  fake::PushText("J\r\r");
-  At(fake::Now() + 100 * kMs, "strike 7");
-  fake::PushExtendedAt(fake::Now() + 400 * kMs, platform::kKeyF10);
+  platform::fake::UseBackend(bench::kPortBackend);
+  platform::fake::SetDiskSpace(SIZE_MAX);
+  platform::fake::PushText("J\r\r");
+  At(platform::fake::Now() + 100 * kMs, "strike 7");
+  platform::fake::PushExtendedAt(platform::fake::Now() + 400 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
-  const std::string content = fake::FileContent(name);
+  const std::string content = platform::fake::FileContent(name);
   EXPECT_EQ(content.substr(0, kHeader.size()), kHeader);
   EXPECT_NE(content.find("=  7\r\n"), std::string::npos) << content;
 }
@@ -295,24 +295,24 @@ TEST_F(LoggerTest, AFileLeftWithoutItsHeaderIsMadeAgainByTheNextRun) {
 // gives up, nothing is logged, and F10 still ends the program.
 TEST_F(LoggerTest, AStuckErrorLineDoesNotHoldTheProgram) {
   At(100 * kMs, "error high");
-  fake::PushExtendedAt(200 * kMs, platform::kKeyF10);
-  const fake::RunResult result = Run();
+  platform::fake::PushExtendedAt(200 * kMs, platform::kKeyF10);
+  const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.end, End::Returned);
-  EXPECT_LT(fake::Now(), 100 * kMs + 1300 * kMs);
-  EXPECT_TRUE(fake::Files().empty());
+  EXPECT_LT(platform::fake::Now(), 100 * kMs + 1300 * kMs);
+  EXPECT_TRUE(platform::fake::Files().empty());
 }
 
 TEST_F(LoggerTest, ACountLeftByAStuckLineDoesNotReachTheNextEvent) {
   At(100 * kMs, "error high");
   At(150 * kMs, "strike 30");  // counted while the line is stuck
   std::string level;
-  fake::At(2000 * kMs, [&] { level = Cells(3, 10, 2); });
+  platform::fake::At(2000 * kMs, [&] { level = Cells(3, 10, 2); });
   At(3000 * kMs, "error low");
   At(4000 * kMs, "strike 5");
-  fake::PushExtendedAt(5000 * kMs, platform::kKeyF10);
+  platform::fake::PushExtendedAt(5000 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
   EXPECT_EQ(level, "HI");
-  const std::string content = fake::FileContent(kJuly14);
+  const std::string content = platform::fake::FileContent(kJuly14);
   ASSERT_EQ(content.size(), kHeader.size() + 45u) << content;
   EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  5\r\n");
 }

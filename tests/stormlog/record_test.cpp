@@ -20,7 +20,7 @@ const std::string kJuly15 = "c:\\Zorodavi\\19990715.GEW";
 class RecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
+    platform::fake::Reset();
     lptport::DataPort = 0x378;
     lptport::StatusPort = 0x379;
     lptport::ControlPort = 0x37A;
@@ -28,7 +28,7 @@ class RecordTest : public ::testing::Test {
     stormlog::StartReceiver();
     stormlog::StartRecording();
     // Error already low; the count reads 0x2A (42) in its two halves.
-    fake::SetPortReader([next = 0](uint16_t) mutable {
+    platform::fake::SetPortReader([next = 0](uint16_t) mutable {
       const uint8_t answers[] = {0x00, 0xA0, 0x20};
       const uint8_t value = answers[next];
       next = (next + 1) % 3;
@@ -37,9 +37,9 @@ class RecordTest : public ::testing::Test {
   }
 
   static void EventAt(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
-    fake::SetClock(date, time);
-    const fake::RunResult result = fake::Run(stormlog::RecordEvent);
-    ASSERT_EQ(result.end, fake::RunResult::End::Returned) << result.reportLine;
+    platform::fake::SetClock(date, time);
+    const platform::fake::RunResult result = platform::fake::Run(stormlog::RecordEvent);
+    ASSERT_EQ(result.end, platform::fake::RunResult::End::Returned) << result.reportLine;
   }
 };
 
@@ -50,20 +50,20 @@ TEST_F(RecordTest, StampsAcrossEventsAndOneHeaderPerFile) {
   EventAt({1999, 7, 14}, {15, 32, 7, 44});   // same clock step
   EventAt({1999, 7, 14}, {15, 32, 12, 44});  // equal hundredths, other second: taken as one step
   EventAt({1999, 7, 14}, {15, 32, 12, 49});
-  EXPECT_EQ(fake::FileContent(kJuly14), kHeader +
+  EXPECT_EQ(platform::fake::FileContent(kJuly14), kHeader +
                                             "1999/07/14 @ 15:32:07:440   15.535400  =  42\r\n"
                                             "1999/07/14 @ 15:32:07:451   15.535403  =  42\r\n"
                                             "1999/07/14 @ 15:32:12:462   15.536795  =  42\r\n"
                                             "1999/07/14 @ 15:32:12:490   15.536803  =  42\r\n");
-  EXPECT_EQ(fake::TextAt(10, 10, 66), "1999/07/14   15:32:12:490   15.536803    42                      1");
+  EXPECT_EQ(platform::fake::TextAt(10, 10, 66), "1999/07/14   15:32:12:490   15.536803    42                      1");
 }
 
 TEST_F(RecordTest, ANewDayBeginsANewFile) {
   EventAt({1999, 7, 14}, {23, 59, 59, 94});
   EventAt({1999, 7, 15}, {0, 0, 0, 0});
   EventAt({1999, 7, 15}, {9, 0, 0, 0});
-  EXPECT_EQ(fake::FileContent(kJuly14), kHeader + "1999/07/14 @ 23:59:59:940   23.999983  =  42\r\n");
-  EXPECT_EQ(fake::FileContent(kJuly15), kHeader +
+  EXPECT_EQ(platform::fake::FileContent(kJuly14), kHeader + "1999/07/14 @ 23:59:59:940   23.999983  =  42\r\n");
+  EXPECT_EQ(platform::fake::FileContent(kJuly15), kHeader +
                                             "1999/07/15 @ 00:00:00:000    0.000000  =  42\r\n"
                                             "1999/07/15 @ 09:00:00:011    9.000003  =  42\r\n");
 }
@@ -72,7 +72,7 @@ TEST_F(RecordTest, AnExistingFileOfTheDayIsAppendedTo) {
   EventAt({1999, 7, 14}, {15, 32, 7, 44});
   stormlog::StartRecording();  // a new run of the program on the same day
   EventAt({1999, 7, 14}, {15, 40, 0, 46});
-  EXPECT_EQ(fake::FileContent(kJuly14), kHeader +
+  EXPECT_EQ(platform::fake::FileContent(kJuly14), kHeader +
                                             "1999/07/14 @ 15:32:07:440   15.535400  =  42\r\n"
                                             "1999/07/14 @ 15:40:00:460   15.666794  =  42\r\n");
 }

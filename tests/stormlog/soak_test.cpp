@@ -26,8 +26,8 @@ uint64_t GapBefore(int event) { return event % 10 == 9 ? 10 * kMs : 100 * kMs; }
 // One strike at a time is scheduled, the next from the one before: the
 // fake looks at every pending action on each port access.
 void ScheduleStrike(int event, uint64_t at) {
-  fake::At(at, [event, at] {
-    fake::ClearTrace();  // the trace of ten million reads is not needed
+  platform::fake::At(at, [event, at] {
+    platform::fake::ClearTrace();  // the trace of ten million reads is not needed
     char command[32];
     std::snprintf(command, sizeof command, "strike %u 1", StrengthOf(event));
     char message[200] = {};
@@ -35,7 +35,7 @@ void ScheduleStrike(int event, uint64_t at) {
     if (event + 1 < kEvents) {
       ScheduleStrike(event + 1, at + GapBefore(event + 1));
     } else {
-      fake::PushExtendedAt(at + 200 * kMs, platform::kKeyF10);
+      platform::fake::PushExtendedAt(at + 200 * kMs, platform::kKeyF10);
     }
   });
 }
@@ -58,12 +58,12 @@ std::vector<std::string> Lines(const std::string& content) {
 TEST_F(LoggerTest, TenThousandEventsAcrossMidnight) {
   Bench("clock=1999-07-14T23:50:00");
   ScheduleStrike(0, 100 * kMs);
-  ASSERT_EQ(Run().end, fake::RunResult::End::Returned);
+  ASSERT_EQ(Run().end, platform::fake::RunResult::End::Returned);
 
   EXPECT_EQ(bench::EventsRaised(), static_cast<uint32_t>(kEvents));
   EXPECT_EQ(bench::EventsCollected(), static_cast<uint32_t>(kEvents));
 
-  const auto files = fake::Files();
+  const auto files = platform::fake::Files();
   ASSERT_EQ(files.size(), 2u);
   const struct {
     std::string name, date;
@@ -71,7 +71,7 @@ TEST_F(LoggerTest, TenThousandEventsAcrossMidnight) {
 
   int event = 0;
   for (const auto& day : days) {
-    const std::vector<std::string> lines = Lines(fake::FileContent(day.name));
+    const std::vector<std::string> lines = Lines(platform::fake::FileContent(day.name));
     ASSERT_GE(lines.size(), 2u) << day.name;
     EXPECT_EQ(lines[0] + "\r\n", kHeader) << day.name;
     std::string previousTime;

@@ -32,11 +32,11 @@ bool SetUp(benchmark::State& state) {
     setenv("LPT_BENCH", "ports=378,plug=board", 1);
     char message[256] = "";
     int exitCode = 0;
-    if (!posixports::SetUp(message, sizeof message, exitCode) || pipe(keyPipe) != 0) {
+    if (!platform::posix::ports::SetUp(message, sizeof message, exitCode) || pipe(keyPipe) != 0) {
       state.SkipWithError(message[0] != '\0' ? message : "no pipe");
       return false;
     }
-    posixkeys::SetInputFd(keyPipe[0]);
+    platform::posix::keys::SetInputFd(keyPipe[0]);
     ready = true;
   }
   lptport::DataPort = kBase;

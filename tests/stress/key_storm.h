@@ -193,9 +193,9 @@ class KeySource {
 
 inline void PushAt(uint64_t at, Key key) {
   if (key < 0) {
-    fake::PushExtendedAt(at, static_cast<uint8_t>(-key));
+    platform::fake::PushExtendedAt(at, static_cast<uint8_t>(-key));
   } else {
-    fake::PushKeyAt(at, static_cast<uint8_t>(key));
+    platform::fake::PushKeyAt(at, static_cast<uint8_t>(key));
   }
 }
 
@@ -221,7 +221,7 @@ struct Happening {
 
 inline void ScheduleChain(std::shared_ptr<std::vector<Happening>> plan, size_t next) {
   if (next >= plan->size()) return;
-  fake::At((*plan)[next].at, [plan, next] {
+  platform::fake::At((*plan)[next].at, [plan, next] {
     (*plan)[next].action();
     ScheduleChain(plan, next + 1);
   });
@@ -284,19 +284,19 @@ inline StormFigures RunTesterStorm(void (*program)(), const TesterRules& rules, 
   std::stable_sort(plan->begin(), plan->end(), [](const Happening& a, const Happening& b) { return a.at < b.at; });
   ScheduleChain(plan, 0);
 
-  const fake::RunResult result = fake::Run(program);
-  EXPECT_EQ(result.end, fake::RunResult::End::EndProgram) << "seed " << seed;
+  const platform::fake::RunResult result = platform::fake::Run(program);
+  EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram) << "seed " << seed;
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(fake::PendingKeys(), 0u) << "the program ended before its keys";
+  EXPECT_EQ(platform::fake::PendingKeys(), 0u) << "the program ended before its keys";
 
   // The model again, key by key, against the writes made between one key's
   // arrival and the next one's.
-  const auto& trace = fake::Trace();
+  const auto& trace = platform::fake::Trace();
   auto windowWrites = [&](size_t k) {
     const uint64_t until = k + 1 < keys.size() ? keyTimes[k + 1] : UINT64_MAX;
     auto it = std::lower_bound(trace.begin(), trace.end(), keyTimes[k],
-                               [](const fake::PortAccess& a, uint64_t t) { return a.micros < t; });
-    std::vector<fake::PortAccess> writes;
+                               [](const platform::fake::PortAccess& a, uint64_t t) { return a.micros < t; });
+    std::vector<platform::fake::PortAccess> writes;
     for (; it != trace.end() && it->micros < until; ++it) {
       if (it->write) writes.push_back(*it);
     }
@@ -312,7 +312,7 @@ inline StormFigures RunTesterStorm(void (*program)(), const TesterRules& rules, 
     const uint8_t dataBefore = check.Data();
     PassEnd end{};
     const bool passEnds = check.Feed(keys[k], end);
-    const std::vector<fake::PortAccess> writes = windowWrites(k);
+    const std::vector<platform::fake::PortAccess> writes = windowWrites(k);
     if (check.InTest()) {
       // The test signal moves D0 alone.
       for (const auto& w : writes) {

@@ -103,16 +103,16 @@ TEST_F(LoggerStorm, FiftyEventsASecondForAMinute) {
   }
   for (uint64_t t = kSecond; t < 61 * kSecond; t += kSecond) {
     plan->push_back({t, [this, t] {
-                       fake::ClearTrace();  // millions of status reads are not needed
+                       platform::fake::ClearTrace();  // millions of status reads are not needed
                        TakeEvents(t - 200 * kMs);
                      }});
   }
   std::stable_sort(plan->begin(), plan->end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   stress::ScheduleChain(plan, 0);
-  fake::PushExtendedAt(61 * kSecond, platform::kKeyF10);
+  platform::fake::PushExtendedAt(61 * kSecond, platform::kKeyF10);
 
-  const fake::RunResult result = fake::Run(ProgramMain);
-  ASSERT_EQ(result.end, fake::RunResult::End::Returned) << result.reportLine;
+  const platform::fake::RunResult result = platform::fake::Run(ProgramMain);
+  ASSERT_EQ(result.end, platform::fake::RunResult::End::Returned) << result.reportLine;
   EXPECT_EQ(result.exitCode, 0);
   TakeEvents(UINT64_MAX);
   ASSERT_EQ(events.size(), bench::EventsRaised()) << "events fell out of the bench's record";
@@ -146,7 +146,7 @@ TEST_F(LoggerStorm, FiftyEventsASecondForAMinute) {
   EXPECT_EQ(lost, 0u);
   EXPECT_EQ(collected.size(), bench::EventsCollected());
 
-  const std::vector<LogLine> lines = ParseLog(fake::FileContent(kLog));
+  const std::vector<LogLine> lines = ParseLog(platform::fake::FileContent(kLog));
   ASSERT_EQ(lines.size(), collected.size()) << "log lines against events collected";
   const bench::EventRecord* previous = nullptr;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -194,7 +194,7 @@ TEST_F(LoggerStorm, RandomKeysWhileItStrikes) {
     at += 10 * kMs;
     ++keys;
   }
-  fake::PushExtendedAt(at, platform::kKeyF10);
+  platform::fake::PushExtendedAt(at, platform::kKeyF10);
   ++keys;
   for (uint64_t t = 150 * kMs; t < at; t += source.Between(20, 400) * kMs) {
     const std::string command = "strike " + std::to_string(source.Between(0, 127)) + " " +
@@ -203,11 +203,11 @@ TEST_F(LoggerStorm, RandomKeysWhileItStrikes) {
   }
   stress::ScheduleChain(plan, 0);
 
-  const fake::RunResult result = fake::Run(ProgramMain);
-  ASSERT_EQ(result.end, fake::RunResult::End::Returned) << result.reportLine;
+  const platform::fake::RunResult result = platform::fake::Run(ProgramMain);
+  ASSERT_EQ(result.end, platform::fake::RunResult::End::Returned) << result.reportLine;
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(fake::PendingKeys(), 0u);
-  const std::vector<LogLine> lines = ParseLog(fake::FileContent(kLog));
+  EXPECT_EQ(platform::fake::PendingKeys(), 0u);
+  const std::vector<LogLine> lines = ParseLog(platform::fake::FileContent(kLog));
   EXPECT_EQ(lines.size(), bench::EventsCollected());
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i].timeMs, lines[i - 1].timeMs) << "line " << i + 1;
   std::printf("logger key storm: %zu keys, %u events raised, %zu logged\n", keys, bench::EventsRaised(),

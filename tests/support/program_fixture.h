@@ -32,26 +32,26 @@ constexpr uint64_t kSecond = 1000 * kMs;
 using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 
 // The printer warning answered with J, then the one port offered taken.
-inline void AnswerPortChoice() { fake::PushText("J\r\r"); }
+inline void AnswerPortChoice() { platform::fake::PushText("J\r\r"); }
 
 // A fresh bench set up as `settings` says, behind the fake's port I/O.
 inline void UseBench(const std::string& settings) {
   bench::Reset();
   char message[200] = {};
   ASSERT_TRUE(bench::Configure(settings.c_str(), message, sizeof message)) << message;
-  fake::UseBackend(bench::kPortBackend);
+  platform::fake::UseBackend(bench::kPortBackend);
 }
 
 // A fresh machine on that bench, the port choice answered.
 inline void StartOnBench(const std::string& settings) {
-  fake::Reset();
+  platform::fake::Reset();
   UseBench(settings);
   AnswerPortChoice();
 }
 
 // The bench let go, so the next test starts on plain fake ports.
 inline void ReleaseBench() {
-  fake::UseBackend(fake::OwnPorts());
+  platform::fake::UseBackend(platform::fake::OwnPorts());
   bench::Reset();
 }
 
@@ -62,18 +62,18 @@ inline void BenchCommand(const std::string& command) {
 
 // The bench command at a moment of virtual time.
 inline void BenchCommandAt(uint64_t micros, const std::string& command) {
-  fake::At(micros, [command] { BenchCommand(command); });
+  platform::fake::At(micros, [command] { BenchCommand(command); });
 }
 
 inline size_t StatusReads() {
   size_t count = 0;
-  for (const auto& access : fake::Trace()) count += (!access.write && access.address == kStatus) ? 1 : 0;
+  for (const auto& access : platform::fake::Trace()) count += (!access.write && access.address == kStatus) ? 1 : 0;
   return count;
 }
 
-inline std::vector<fake::PortAccess> WritesOnly() {
-  std::vector<fake::PortAccess> writes;
-  for (const auto& access : fake::Trace()) {
+inline std::vector<platform::fake::PortAccess> WritesOnly() {
+  std::vector<platform::fake::PortAccess> writes;
+  for (const auto& access : platform::fake::Trace()) {
     if (access.write) writes.push_back(access);
   }
   return writes;
@@ -81,7 +81,7 @@ inline std::vector<fake::PortAccess> WritesOnly() {
 
 // The control byte last written to the port, as the hardware holds it.
 inline uint8_t LastControlWrite() {
-  const auto& trace = fake::Trace();
+  const auto& trace = platform::fake::Trace();
   for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
     if (it->write && it->address == kControl) return it->value;
   }
@@ -94,8 +94,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void TearDown() override { ReleaseBench(); }
 
-  static fake::RunResult Run() { return fake::Run(Program); }
-  static void PushF(uint8_t secondCode) { fake::PushExtended(secondCode); }
+  static platform::fake::RunResult Run() { return platform::fake::Run(Program); }
+  static void PushF(uint8_t secondCode) { platform::fake::PushExtended(secondCode); }
 };
 
 }  // namespace programtest
