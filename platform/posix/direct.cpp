@@ -15,6 +15,7 @@ namespace {
 constexpr uint8_t kEmptyBus = 0xFF;
 constexpr uint16_t kRegisters = 3;
 constexpr uint16_t kStatusOffset = 1;
+constexpr uid_t kRoot = 0;
 
 discovery::Ports granted;
 
@@ -37,8 +38,15 @@ bool Grant(const discovery::Ports& ports, const Failure& failure) {
   for (uint8_t i = 0; i < ports.count; ++i) {
     if (sys.ioperm(ports.base[i], kRegisters, 1) == 0) continue;
     const int error = errno;
-    if (error == EPERM) {
+    if (error == EPERM && sys.geteuid() != kRoot) {
       return failure.Report(kExitNoPermission, "LPT_ACCESS=direct: port %04XH needs root: run it with sudo",
+                            ports.base[i]);
+    }
+    if (error == EPERM) {
+      // A kernel locked down (as under Secure Boot) refuses ioperm to root too.
+      return failure.Report(kExitNoPermission,
+                            "LPT_ACCESS=direct: the kernel refuses I/O port access to port %04XH even to root "
+                            "(kernel lockdown?): use ppdev (unset LPT_ACCESS)",
                             ports.base[i]);
     }
     return failure.Report(kExitAccessFailed, "LPT_ACCESS=direct: ioperm for port %04XH failed: %s", ports.base[i],
@@ -51,15 +59,16 @@ bool Grant(const discovery::Ports& ports, const Failure& failure) {
 void Release() { granted = discovery::Ports{}; }
 
 // The granted I/O ports stay usable as another user. Direct access is
-// root's alone, so root always goes (to nobody if there is no user).
+// root's alone, so root always goes (to nobody if there is no user), also
+// when no port was found.
 bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
   const Failure failure{message, messageSize, exitCode};
   Release();
   const discovery::Ports ports = discovery::Discover();
-  if (ports.count == 0) return true;  // the programs say there is no port
-  if (!Grant(ports, failure)) return false;
-  granted = ports;
-  if (!privileges::DropRoot(privileges::WithoutUser::kBecomeNobody, failure)) {
+  if (ports.count != 0 && !Grant(ports, failure)) return false;
+  granted = ports;  // none: the programs say there is no port
+  if (!privileges::DropRoot(privileges::WithoutUser::kBecomeNobody, "LPT_ACCESS=direct",
+                            "it does not go on as root (use ppdev as a member of group lp)", failure)) {
     Release();
     return false;
   }

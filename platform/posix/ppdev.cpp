@@ -112,9 +112,9 @@ bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
       return false;
     }
   }
-  if (ports.count == 0) return true;  // the programs say there is no port
-  claimed = ports;
-  if (!privileges::DropRoot(privileges::WithoutUser::kStayRoot, failure)) {
+  claimed = ports;  // none: the programs say there is no port
+  if (!privileges::DropRoot(privileges::WithoutUser::kStayRoot, "ppdev",
+                            "ppdev needs no root: run it without sudo as a member of group lp", failure)) {
     Release();
     return false;
   }

@@ -66,16 +66,18 @@ bool ChooseIdentity(const Start& start, Identity& chosen) {
   return false;
 }
 
-bool DropRoot(WithoutUser withoutUser, const Failure& failure) {
+bool DropRoot(WithoutUser withoutUser, const char* access, const char* fix, const Failure& failure) {
   const calls::Table& sys = calls::Use();
   if (sys.geteuid() != kRoot && sys.getuid() != kRoot) return true;
   Identity target;
   if (!ChooseIdentity(ReadStart(), target) && withoutUser == WithoutUser::kStayRoot) return true;
   // Groups first: once the user id has changed they can no longer be set.
+  errno = EPERM;  // what is left to say when the calls succeed and root stays
   if (sys.setgroupsOf(target.uid, target.gid) != 0 || sys.setresgid(target.gid, target.gid, target.gid) != 0 ||
       sys.setresuid(target.uid, target.uid, target.uid) != 0 || sys.geteuid() == kRoot || sys.getuid() == kRoot) {
-    return failure.Report(kExitAccessFailed, "cannot give up root privileges after ioperm (user %u): %s",
-                          static_cast<unsigned>(target.uid), strerror(errno));
+    const int error = errno;
+    return failure.Report(kExitAccessFailed, "%s: cannot give up root (to user %u): %s: %s", access,
+                          static_cast<unsigned>(target.uid), strerror(error), fix);
   }
   return true;
 }

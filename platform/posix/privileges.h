@@ -37,6 +37,8 @@ enum class WithoutUser : uint8_t { kBecomeNobody, kStayRoot };
 
 // Drops root when the program runs with it; false (with the message) when
 // root could not be given up, in which case the program must not go on.
-bool DropRoot(WithoutUser withoutUser, const Failure& failure);
+// `access` names the way to the ports and `fix` what the user can do, for
+// that message.
+bool DropRoot(WithoutUser withoutUser, const char* access, const char* fix, const Failure& failure);
 
 }  // namespace platform::posix::ports::privileges

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/portaccess.h"
 #include "platform/portio.h"
@@ -50,15 +51,32 @@ TEST_F(DirectTest, GrantsTheRegistersThenGivesUpRootBeforeAnyAccess) {
   EXPECT_TRUE(platform::ControlReadsRegister());
 }
 
-TEST_F(DirectTest, WithoutRootIopermIsRefusedWithAHint) {
-  fakekernel::Current().iopermErrors[0x378] = EPERM;
-  std::string message;
-  int exitCode = 0;
-  EXPECT_FALSE(RunSetUp(message, exitCode));
-  EXPECT_EQ(exitCode, 10);
-  EXPECT_NE(message.find("port 0378H needs root"), std::string::npos) << message;
-  EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1"}));
-  EXPECT_EQ(platform::PortRead(0x379), 0xFF);
+TEST_F(DirectTest, RefusedIopermEndsWithTheCauseAndTheFix) {
+  struct Case {
+    const char* what;
+    bool root;
+    int error;
+    int exitCode;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"a user", false, EPERM, 10, "LPT_ACCESS=direct: port 0378H needs root: run it with sudo"},
+      {"root under kernel lockdown", true, EPERM, 10, "even to root (kernel lockdown?): use ppdev (unset LPT_ACCESS)"},
+      {"odd error", true, EINVAL, 13, "LPT_ACCESS=direct: ioperm for port 0378H failed: Invalid argument"},
+  };
+  for (const Case& c : cases) {
+    fakekernel::Kernel& kernel = fakekernel::Current();
+    kernel.uid = kernel.euid = c.root ? 0 : 1000;
+    kernel.iopermErrors[0x378] = c.error;
+    ClearLog();
+    std::string message;
+    int exitCode = 0;
+    EXPECT_FALSE(RunSetUp(message, exitCode)) << c.what;
+    EXPECT_EQ(exitCode, c.exitCode) << c.what;
+    EXPECT_NE(message.find(c.hint), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1"})) << c.what << ": root stays until the program ends";
+    EXPECT_EQ(platform::PortRead(0x379), 0xFF) << c.what;
+  }
 }
 
 TEST_F(DirectTest, RootThatCannotBeGivenUpStopsTheProgram) {
@@ -68,7 +86,10 @@ TEST_F(DirectTest, RootThatCannotBeGivenUpStopsTheProgram) {
   int exitCode = 0;
   EXPECT_FALSE(RunSetUp(message, exitCode));
   EXPECT_EQ(exitCode, 13);
-  EXPECT_NE(message.find("cannot give up root"), std::string::npos) << message;
+  EXPECT_NE(message.find("LPT_ACCESS=direct: cannot give up root (to user 1000): Operation not permitted: it does not "
+                         "go on as root"),
+            std::string::npos)
+      << message;
   ClearLog();
   EXPECT_EQ(platform::PortRead(0x379), 0xFF);
   EXPECT_TRUE(Log().empty());
@@ -79,6 +100,16 @@ TEST_F(DirectTest, WithoutRootThereIsNothingToGiveUp) {
   int exitCode = 0;
   ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
   EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1", "ioperm 278 3 1"}));
+}
+
+TEST_F(DirectTest, RootIsGivenUpAlsoWhenNoPortIsFound) {
+  std::filesystem::remove_all(root_ + "/proc");
+  RunAsSudo();
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  EXPECT_EQ(platform::posix::ports::Count(), 0);
+  EXPECT_EQ(Log(), (Lines{"setgroups 1000 1001", "setresgid 1001 1001 1001", "setresuid 1000 1000 1000"}));
 }
 
 TEST_F(DirectTest, RootLoginWithoutAUserBecomesNobody) {

@@ -105,6 +105,24 @@ TEST_F(PpdevTest, RootUnderSudoIsGivenUpOnceThePortsAreClaimed) {
                           "setresuid 1000 1000 1000"}));
 }
 
+TEST_F(PpdevTest, RootThatCannotBeGivenUpLetsThePortsGoAndStops) {
+  fakekernel::Kernel& kernel = fakekernel::Current();
+  kernel.uid = kernel.euid = 0;
+  kernel.setresuidError = EAGAIN;
+  setenv("SUDO_UID", "1000", 1);
+  setenv("SUDO_GID", "1000", 1);
+  std::string message;
+  int exitCode = 0;
+  EXPECT_FALSE(RunSetUp(message, exitCode));
+  EXPECT_EQ(exitCode, 13);
+  EXPECT_EQ(message, "ppdev: cannot give up root (to user 1000): Resource temporarily unavailable: ppdev needs no "
+                     "root: run it without sudo as a member of group lp");
+  const Lines log = Log();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(Lines(log.end() - 4, log.end()), (Lines{"ioctl 3 PPRELEASE", "close 3", "ioctl 4 PPRELEASE", "close 4"}));
+  EXPECT_EQ(platform::posix::ports::Count(), 0);
+}
+
 TEST_F(PpdevTest, RootLoginWithoutAUserKeepsRoot) {
   fakekernel::Kernel& kernel = fakekernel::Current();
   kernel.uid = kernel.euid = 0;
