@@ -1,7 +1,6 @@
 #include "platform/fake/lines.h"
 
 #include "platform/fake/hosttext.h"
-#include "platform/portaccess.h"
 #include "platform/portrequest.h"
 #include "platform/reportline.h"
 
@@ -10,18 +9,15 @@ namespace {
 
 std::vector<std::string> reportLines;
 int16_t requestedPort = 0;
-bool controlReadsRegister = true;
 
 }  // namespace
 
 const std::vector<std::string>& ReportLines() { return reportLines; }
 void SetRequestedPort(int16_t number) { requestedPort = number; }
-void SetControlReadsRegister(bool readsRegister) { controlReadsRegister = readsRegister; }
 
 void ResetLines() {
   reportLines.clear();
   requestedPort = 0;
-  controlReadsRegister = true;
 }
 
 }  // namespace platform::fake
@@ -35,7 +31,5 @@ void WriteReportLine(lpt::TextView text) {
 }
 
 int16_t RequestedPortNumber() { return platform::fake::requestedPort; }
-
-bool ControlReadsRegister() { return platform::fake::controlReadsRegister; }
 
 }  // namespace platform

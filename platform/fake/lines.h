@@ -1,7 +1,7 @@
 // The fake's side of the services of the programs that report in lines:
-// the lines a program wrote, the port named at its start, and whether
-// control reads show the register or a driver's copy. Reset() starts them
-// afresh: no lines, no port named, control reads the register.
+// the lines a program wrote and the port named at its start. Reset() starts
+// them afresh: no lines, no port named. (Whether control reads show the
+// register is the port backend's: its limits.)
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@ const std::vector<std::string>& ReportLines();
 
 // What platform::RequestedPortNumber() answers (0: none named).
 void SetRequestedPort(int16_t number);
-
-void SetControlReadsRegister(bool readsRegister);
 
 // Called by Reset().
 void ResetLines();

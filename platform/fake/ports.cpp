@@ -5,6 +5,7 @@
 #include "platform/biosdata.h"
 #include "platform/fake/clock.h"
 #include "platform/fake/machine.h"
+#include "platform/portaccess.h"
 #include "platform/portio.h"
 
 namespace platform::fake {
@@ -87,6 +88,8 @@ uint8_t BiosDataByte(uint16_t offset) { return offset < 256 ? ports.bios[offset]
 uint16_t BiosDataWord(uint16_t offset) {
   return static_cast<uint16_t>(BiosDataByte(offset) | (BiosDataByte(static_cast<uint16_t>(offset + 1)) << 8));
 }
+
+bool ControlReadsRegister() { return (ports.backend->limits & kPortControlReadIsCopy) == 0; }
 
 // Every access costs virtual time and is traced, whichever backend answers.
 uint8_t PortRead(uint16_t address) {

@@ -18,10 +18,11 @@ constexpr uint64_t kPortAccessMicros = 1;
 // Equipment byte bits 7..6 = count; base words for LPT1..LPT3.
 void SetBiosPorts(uint8_t count, uint16_t base1 = 0, uint16_t base2 = 0, uint16_t base3 = 0);
 // Port I/O goes to `backend` (the bench's: bench::kPortBackend) instead of
-// the fake's own registers below; its BIOS table and, where it has one, its
-// clock then stand in too. The test opens and releases the backend itself
-// (for the bench: bench::Configure, bench::Reset). Every access is still
-// traced and costs kPortAccessMicros.
+// the fake's own registers below; its BIOS table, its limits (whether
+// control reads show the register) and, where it has one, its clock then
+// stand in too. The test opens and releases the backend itself (for the
+// bench: bench::Configure, bench::Reset). Every access is still traced and
+// costs kPortAccessMicros.
 void UseBackend(const platform::PortBackend& backend);
 // The fake's own registers, the backend after Reset.
 const platform::PortBackend& OwnPorts();

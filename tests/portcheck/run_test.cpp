@@ -205,7 +205,9 @@ TEST_F(PortcheckTest, ControlBitsFiveToSevenAreNotWrittenBack) {
 
 TEST_F(PortcheckTest, UnderADriversCopyTheControlLineSaysSo) {
   OnBench("plug=loopback");
-  platform::fake::SetControlReadsRegister(false);
+  static platform::PortBackend throughADriver = bench::kPortBackend;  // the bench's port as ppdev shows it
+  throughADriver.limits = platform::kPortControlReadIsCopy;
+  platform::fake::UseBackend(throughADriver);
   Run();
   ASSERT_GE(platform::fake::ReportLines().size(), 5u);
   EXPECT_EQ(platform::fake::ReportLines()[4],
