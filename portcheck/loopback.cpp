@@ -27,14 +27,16 @@ uint8_t StatusAfter(uint8_t data) {
   return platform::PortRead(lptport::StatusPort);
 }
 
-// What one wire's input showed across the ten steps, against what it should.
+// What one wire's input showed across the eleven steps, against what it
+// should.
 struct Trace {
   uint8_t highSteps;  // bit j: the input read high while Dj was alone high
   uint8_t lowSteps;   // bit j: the input read high while Dj was alone low
+  bool withAllHigh;   // the input read high with all five high
 };
 
 Trace TraceOf(const LoopbackReadings& readings, uint8_t wire) {
-  Trace trace{0, 0};
+  Trace trace{0, 0, (InputLevels(readings.allHigh) & Bit(wire)) != 0};
   for (uint8_t j = 0; j < kWireCount; ++j) {
     if ((InputLevels(readings.aloneHigh[j]) & Bit(wire)) != 0) trace.highSteps |= Bit(j);
     if ((InputLevels(readings.aloneLow[j]) & Bit(wire)) != 0) trace.lowSteps |= Bit(j);
@@ -47,6 +49,8 @@ Trace TraceOf(const LoopbackReadings& readings, uint8_t wire) {
 enum class Join : uint8_t { kAnd, kOr };
 
 bool Follows(const Trace& trace, uint8_t lines, Join rule) {
+  // With all five high, AND and OR of any lines read high.
+  if (!trace.withAllHigh) return false;
   for (uint8_t j = 0; j < kWireCount; ++j) {
     const uint8_t steps[2] = {Bit(j), static_cast<uint8_t>(kAllWires & ~Bit(j))};
     const bool seen[2] = {(trace.highSteps & Bit(j)) != 0, (trace.lowSteps & Bit(j)) != 0};
@@ -91,10 +95,11 @@ WireVerdict JudgeWire(const Trace& trace, uint8_t wire) {
   const uint8_t own = Bit(wire);
   const uint8_t others = static_cast<uint8_t>(kAllWires & ~own);
   // Right: high only in its own high step, low only in its own low step.
-  if (trace.highSteps == own && trace.lowSteps == others) return {WireFault::kNone, 0};
-  if (trace.highSteps == kAllWires && trace.lowSteps == kAllWires) return {WireFault::kStuckHigh, 0};
-  if (trace.highSteps == 0 && trace.lowSteps == 0) return {WireFault::kStuckLow, 0};
-  if (trace.highSteps == others && trace.lowSteps == own) return {WireFault::kInverted, 0};
+  const bool high = trace.withAllHigh;
+  if (high && trace.highSteps == own && trace.lowSteps == others) return {WireFault::kNone, 0};
+  if (high && trace.highSteps == kAllWires && trace.lowSteps == kAllWires) return {WireFault::kStuckHigh, 0};
+  if (!high && trace.highSteps == 0 && trace.lowSteps == 0) return {WireFault::kStuckLow, 0};
+  if (!high && trace.highSteps == others && trace.lowSteps == own) return {WireFault::kInverted, 0};
   if (const uint8_t partners = ShortPartners(trace, wire)) return {WireFault::kShorted, partners};
   if (const uint8_t line = CrossedWith(trace, wire)) return {WireFault::kCrossed, line};
   return {WireFault::kWrong, 0};
@@ -152,6 +157,7 @@ LoopbackReadings ReadLoopback() {
     readings.aloneHigh[wire] = StatusAfter(Bit(wire));
     readings.aloneLow[wire] = StatusAfter(static_cast<uint8_t>(kAllWires & ~Bit(wire)));
   }
+  readings.allHigh = StatusAfter(kAllWires);
   return readings;
 }
 

@@ -24,13 +24,15 @@ struct Wire {
 extern const Wire kWires[kWireCount];
 
 // The status register read with each data line alone high (the others low)
-// and alone low (the others high), in wire order.
+// and alone low (the others high), in wire order, and with all five high:
+// five wires all touching read low in every other step, as no plug can.
 struct LoopbackReadings {
   uint8_t aloneHigh[kWireCount] = {};
   uint8_t aloneLow[kWireCount] = {};
+  uint8_t allHigh = 0;
 };
 
-// Lets the inputs settle, then puts the ten data bytes on the port and
+// Lets the inputs settle, then puts the eleven data bytes on the port and
 // reads the status after each.
 LoopbackReadings ReadLoopback();
 

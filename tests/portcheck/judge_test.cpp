@@ -29,6 +29,7 @@ LoopbackReadings ReadingsOf(Wiring wiring) {
     readings.aloneHigh[n] = StatusFor(wiring(static_cast<uint8_t>(1 << n)));
     readings.aloneLow[n] = StatusFor(wiring(static_cast<uint8_t>(0x1F & ~(1 << n))));
   }
+  readings.allHigh = StatusFor(wiring(0x1F));
   return readings;
 }
 
@@ -63,9 +64,16 @@ TEST(JudgeLoopbackTest, FaultsNoBenchPlugHasAreNamedToo) {
       {"D0, D2 and D4 touching, high wins",
        [](uint8_t d) { return static_cast<uint8_t>((d & 0x15) != 0 ? d | 0x15 : d); }, 4,
        "D4 -> pin 11 Busy: shorted to D0, D2"},
+      // Low in every step a data line is low: seen from Busy, all five touch.
       {"Busy high only with all five high",
        [](uint8_t d) { return static_cast<uint8_t>((d & 0x0F) | (d == 0x1F ? 0x10 : 0)); }, 4,
-       "D4 -> pin 11 Busy: stuck low"},
+       "D4 -> pin 11 Busy: shorted to D0, D1, D2, D3"},
+      {"Busy low only with all five high",
+       [](uint8_t d) { return static_cast<uint8_t>((d & 0x0F) | (d == 0x1F ? 0 : 0x10)); }, 4,
+       "D4 -> pin 11 Busy: does not follow its data line"},
+      {"Select inverted but high with all five high",
+       [](uint8_t d) { return static_cast<uint8_t>(d == 0x1F ? d : d ^ 0x02); }, 1,
+       "D1 -> pin 13 Select: does not follow its data line"},
       {"Error high only with D0 alone low",
        [](uint8_t d) { return static_cast<uint8_t>((d & 0x1E) | (d == 0x1E ? 0x01 : 0)); }, 0,
        "D0 -> pin 15 Error: does not follow its data line"},

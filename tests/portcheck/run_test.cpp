@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "lptport/portselect.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/lines.h"
+#include "portcheck/loopback.h"
+#include "portcheck/report.h"
 #include "portcheck/run.h"
 #include "tests/support/program_fixture.h"
 
@@ -143,6 +146,70 @@ TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
   for (size_t i = 0; i + 2 < writes.size(); ++i) {
     if (writes[i].first == kControl) {
       EXPECT_EQ(writes[i].second & 0xF0, 0) << i;
+    }
+  }
+}
+
+// Every plug the bench can make, each wire whole, cut, held low or held high,
+// under every way of touching wires, judged against what the fault is: a
+// held or cut input is stuck, a touching wire is shorted to the rest of its
+// group. Only a plug whose every input is stuck looks like none.
+TEST_F(PortcheckTest, EveryCombinationOfBenchFaultsIsNamedAsWhatItIs) {
+  const char* const kInputs[] = {"Error", "Select", "PaperEnd", "Ack", "Busy"};
+  // The ways five wires touch: up to two groups of two or more.
+  std::vector<std::vector<uint8_t>> shortSets = {{}};
+  for (uint8_t a = 1; a < 32; ++a) {
+    if (__builtin_popcount(a) < 2) continue;
+    shortSets.push_back({a});
+    for (uint8_t b = static_cast<uint8_t>(a + 1); b < 32; ++b) {
+      if (__builtin_popcount(b) >= 2 && (a & b) == 0) shortSets.push_back({a, b});
+    }
+  }
+  ASSERT_EQ(shortSets.size(), 52u);
+  const auto wireName = [](int n) { return "D" + std::to_string(n); };
+  for (const std::vector<uint8_t>& shorts : shortSets) {
+    for (int states = 0; states < 1024; ++states) {  // 2 bits a wire: whole, open, low, high
+      std::string plug = "plug=loopback";
+      std::string expected[portcheck::kWireCount];
+      bool anyFollows = false;
+      for (int n = 0; n < portcheck::kWireCount; ++n) {
+        const int state = (states >> (2 * n)) & 3;
+        if (state == 1) plug += ":open=" + wireName(n);
+        if (state == 2) plug += std::string(":low=") + kInputs[n];
+        if (state == 3) plug += std::string(":high=") + kInputs[n];
+        expected[n] = state == 2 ? "stuck low" : state != 0 ? "stuck high" : "passed";
+        if (state != 0) continue;
+        anyFollows = true;
+        for (const uint8_t group : shorts) {
+          if ((group & (1 << n)) == 0) continue;
+          std::string partners;
+          for (int m = 0; m < portcheck::kWireCount; ++m) {
+            if (m != n && (group & (1 << m)) != 0) partners += (partners.empty() ? "" : ", ") + wireName(m);
+          }
+          expected[n] = "shorted to " + partners;
+        }
+      }
+      for (const uint8_t group : shorts) {
+        plug += ":short=";
+        for (int m = 0, first = 1; m < portcheck::kWireCount; ++m) {
+          if ((group & (1 << m)) == 0) continue;
+          plug += (first ? "" : "+") + wireName(m);
+          first = 0;
+        }
+      }
+      programtest::UseBench(plug);
+      lptport::PortNumber = 1;
+      lptport::PortBases[1] = kData;
+      lptport::DerivePortSet();
+      platform::fake::ClearTrace();
+      const portcheck::LoopbackVerdict verdict = portcheck::JudgeLoopback(portcheck::ReadLoopback());
+      ASSERT_EQ(verdict.plugFound, anyFollows) << plug;
+      if (!anyFollows) continue;
+      for (uint8_t n = 0; n < portcheck::kWireCount; ++n) {
+        const lpt::Text line = portcheck::WireLine(n, verdict.wires[n]);
+        const std::string text(line.chars, line.length);
+        ASSERT_EQ(text.substr(text.find(": ") + 2), expected[n]) << plug;
+      }
     }
   }
 }
