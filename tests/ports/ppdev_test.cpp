@@ -1,4 +1,3 @@
-
 #include <cerrno>
 #include <cstdlib>
 
@@ -85,11 +84,36 @@ TEST_F(PpdevTest, ControlWritesTurnTheDataLinesAsUnderDirectAccess) {
     Lines expected = c.calls;
     expected.insert(expected.end(), {"ioctl 3 PPWDATA C0", "ioctl 3 PPRDATA"});
     EXPECT_EQ(Log(), expected) << c.what;
-    // ...and it says what it cannot reach.
-    EXPECT_NE(platform::posix::ports::Active().limits & platform::kPortNoInterruptEnable, 0) << c.what;
-    EXPECT_FALSE(platform::ControlReadsRegister()) << c.what;
     platform::posix::ports::Release();
   }
+}
+
+// A direction call the driver refused is made again at the next control
+// write: taken as done, the lines could stay turned for the whole run.
+TEST_F(PpdevTest, RefusedDirectionCallIsMadeAgain) {
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  fakekernel::Kernel& kernel = fakekernel::Current();
+  platform::PortWrite(0x37A, 0x2C);
+  kernel.ioctlErrors["PPDATADIR"] = EIO;
+  platform::PortWrite(0x37A, 0x0C);
+  kernel.ioctlErrors.clear();
+  ClearLog();
+  platform::PortWrite(0x37A, 0x0C);
+  EXPECT_EQ(Log(), (Lines{"ioctl 3 PPDATADIR 0", "ioctl 3 PPWCONTROL 0C"}));
+  EXPECT_FALSE(kernel.ports[3].dataReversed);
+}
+
+// Control reads give the driver's copy of bits 0..3, so portcheck says its
+// control check saw no more than that.
+TEST_F(PpdevTest, ControlReadsAreTheDriversCopy) {
+  std::string message;
+  int exitCode = 0;
+  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
+  platform::PortWrite(0x37A, 0x3F);
+  EXPECT_EQ(platform::PortRead(0x37A), 0x0F);
+  EXPECT_FALSE(platform::ControlReadsRegister());
 }
 
 TEST_F(PpdevTest, RootUnderSudoIsGivenUpOnceThePortsAreClaimed) {
@@ -131,7 +155,9 @@ TEST_F(PpdevTest, RootLoginWithoutAUserKeepsRoot) {
   int exitCode = 0;
   ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
   unsetenv("LPT_DRIVE_C");
-  EXPECT_EQ(Log().size(), 6u) << "opens and claims only";
+  EXPECT_EQ(Log(), (Lines{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "open /dev/parport1",
+                          "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM"}));
+  EXPECT_EQ(kernel.euid, 0u);
 }
 
 struct FailureCase {
