@@ -49,8 +49,8 @@ bool Grant(const discovery::Ports& ports, const Failure& failure) {
                             "(kernel lockdown?): use ppdev (unset LPT_ACCESS)",
                             ports.base[i]);
     }
-    return failure.Report(kExitAccessFailed, "LPT_ACCESS=direct: ioperm for port %04XH failed: %s", ports.base[i],
-                          strerror(error));
+    return failure.Report(kExitAccessFailed, "LPT_ACCESS=direct: ioperm for port %04XH failed: %s: use ppdev (unset LPT_ACCESS)",
+                          ports.base[i], strerror(error));
   }
   return true;
 #endif

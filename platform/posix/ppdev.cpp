@@ -56,9 +56,9 @@ bool OpenFailed(const char* path, int error, const Failure& failure) {
     case ENXIO:
       return failure.Report(kExitNoDevice, "%s: no such device: load the ppdev module (sudo modprobe ppdev)", path);
     case EBUSY:
-      return failure.Report(kExitPortBusy, "%s: busy: another program uses the port", path);
+      return failure.Report(kExitPortBusy, "%s: busy: another program uses the port: end it first", path);
     default:
-      return failure.Report(kExitAccessFailed, "%s: cannot open: %s", path, strerror(error));
+      return failure.Report(kExitAccessFailed, "%s: cannot open: %s (the kernel log, dmesg, may say why)", path, strerror(error));
   }
 }
 
@@ -70,7 +70,7 @@ bool ClaimFailed(const char* path, int error, const Failure& failure) {
                           "or another program uses it",
                           path);
   }
-  return failure.Report(kExitAccessFailed, "%s: cannot claim the port: %s", path, strerror(error));
+  return failure.Report(kExitAccessFailed, "%s: cannot claim the port: %s (the kernel log, dmesg, may say why)", path, strerror(error));
 }
 
 bool OpenOne(Device& device, uint8_t parport, uint16_t base, const Failure& failure) {

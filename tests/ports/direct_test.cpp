@@ -62,7 +62,7 @@ TEST_F(DirectTest, RefusedIopermEndsWithTheCauseAndTheFix) {
   const Case cases[] = {
       {"a user", false, EPERM, 10, "LPT_ACCESS=direct: port 0378H needs root: run it with sudo"},
       {"root under kernel lockdown", true, EPERM, 10, "even to root (kernel lockdown?): use ppdev (unset LPT_ACCESS)"},
-      {"odd error", true, EINVAL, 13, "LPT_ACCESS=direct: ioperm for port 0378H failed: Invalid argument"},
+      {"odd error", true, EINVAL, 13, "ioperm for port 0378H failed: Invalid argument: use ppdev (unset LPT_ACCESS)"},
   };
   for (const Case& c : cases) {
     fakekernel::Kernel& kernel = fakekernel::Current();

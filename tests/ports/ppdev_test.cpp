@@ -175,10 +175,11 @@ TEST_F(PpdevTest, RefusedOpenOrClaimEndsWithTheDeviceAndTheFix) {
       {"no permission", "/dev/parport0", EACCES, nullptr, 0, 10, "/dev/parport0: permission denied: join group lp"},
       {"no node", "/dev/parport1", ENOENT, nullptr, 0, 12, "/dev/parport1: no such device: load the ppdev module"},
       {"no driver", "/dev/parport0", ENODEV, nullptr, 0, 12, "modprobe ppdev"},
-      {"odd error", "/dev/parport0", EIO, nullptr, 0, 13, "/dev/parport0: cannot open"},
+      {"odd error", "/dev/parport0", EIO, nullptr, 0, 13, "/dev/parport0: cannot open: Input/output error (the kernel log"},
+      {"busy node", "/dev/parport1", EBUSY, nullptr, 0, 11, "/dev/parport1: busy: another program uses the port: end it"},
       {"lp holds it", nullptr, 0, "PPCLAIM", ENXIO, 11, "printer driver lp holds it (unload it: sudo modprobe -r lp)"},
       {"shared user", nullptr, 0, "PPEXCL", EBUSY, 11, "or another program uses it"},
-      {"odd claim", nullptr, 0, "PPCLAIM", EIO, 13, "cannot claim the port"},
+      {"odd claim", nullptr, 0, "PPCLAIM", EIO, 13, "cannot claim the port: Input/output error (the kernel log"},
   };
   for (const FailureCase& c : cases) {
     fakekernel::Kernel& kernel = fakekernel::Current();
