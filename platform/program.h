@@ -23,4 +23,11 @@ namespace platform {
 // address where that is what its users know.
 [[noreturn]] void RuntimeStop(uint16_t errorNumber, lpt::TextView step);
 
+// Should the program be ended from outside (Ctrl-C, a signal) while it has
+// changed a port, the platform writes these two registers back first,
+// control then data, where it can (Linux). Forgotten once the program has
+// put the port back itself.
+void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPort, uint8_t data);
+void ForgetPortForInterrupt();
+
 }  // namespace platform

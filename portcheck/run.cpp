@@ -102,6 +102,7 @@ void RunProgram() {
   const uint8_t foundControl = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kRestoredControlBits);
   // During the checks: the lines as found, no interrupt, data lines driving.
   const uint8_t checkControl = static_cast<uint8_t>(foundControl & kControlLineBits);
+  platform::KeepPortForInterrupt(lptport::ControlPort, foundControl, lptport::DataPort, foundData);
   platform::PortWrite(lptport::ControlPort, checkControl);
 
   Summary summary;
@@ -112,6 +113,7 @@ void RunProgram() {
   // Control first, then data, as every program writes them.
   platform::PortWrite(lptport::ControlPort, foundControl);
   platform::PortWrite(lptport::DataPort, foundData);
+  platform::ForgetPortForInterrupt();
   platform::WriteReportLine(RestoredLine(foundData, foundControl));
   platform::WriteReportLine(VerdictLine(summary));
   platform::EndProgram(AllPassed(summary) ? 0 : kExitFailed);

@@ -54,6 +54,11 @@ void EndProgram(uint8_t exitCode) {
   __builtin_unreachable();
 }
 
+// DOS looks for Ctrl-C only in its own console calls, which the programs do
+// not make: nothing ends them from outside.
+void KeepPortForInterrupt(uint16_t, uint8_t, uint16_t, uint8_t) {}
+void ForgetPortForInterrupt() {}
+
 // The place is the caller's return address in its code segment. The step
 // text is for platforms that name files instead.
 void RuntimeStop(uint16_t errorNumber, lpt::TextView) {

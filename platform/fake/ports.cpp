@@ -7,6 +7,7 @@
 #include "platform/fake/machine.h"
 #include "platform/portaccess.h"
 #include "platform/portio.h"
+#include "platform/program.h"
 
 namespace platform::fake {
 namespace {
@@ -19,6 +20,7 @@ struct Ports {
   std::map<uint16_t, uint8_t> values;
   std::function<uint8_t(uint16_t)> reader;
   std::vector<PortAccess> trace;
+  std::vector<PortForInterrupt> forInterrupt;
 };
 
 Ports ports;
@@ -69,6 +71,7 @@ void SetPortReader(std::function<uint8_t(uint16_t)> reader) { ports.reader = std
 
 const std::vector<PortAccess>& Trace() { return ports.trace; }
 void ClearTrace() { ports.trace.clear(); }
+const std::vector<PortForInterrupt>& PortsForInterrupt() { return ports.forInterrupt; }
 
 std::vector<std::pair<uint16_t, uint8_t>> Writes() {
   std::vector<std::pair<uint16_t, uint8_t>> writes;
@@ -88,6 +91,12 @@ uint8_t BiosDataByte(uint16_t offset) { return offset < 256 ? ports.bios[offset]
 uint16_t BiosDataWord(uint16_t offset) {
   return static_cast<uint16_t>(BiosDataByte(offset) | (BiosDataByte(static_cast<uint16_t>(offset + 1)) << 8));
 }
+
+void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPort, uint8_t data) {
+  ports.forInterrupt.push_back({true, controlPort, control, dataPort, data, ports.trace.size()});
+}
+
+void ForgetPortForInterrupt() { ports.forInterrupt.push_back({false, 0, 0, 0, 0, ports.trace.size()}); }
 
 bool ControlReadsRegister() { return (ports.backend->limits & kPortControlReadIsCopy) == 0; }
 

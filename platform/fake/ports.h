@@ -43,4 +43,17 @@ void ClearTrace();
 // Only the writes, as (address, value) pairs, in order.
 std::vector<std::pair<uint16_t, uint8_t>> Writes();
 
+// Each call of KeepPortForInterrupt (kept) and ForgetPortForInterrupt (not
+// kept), with the length of the trace at that moment.
+struct PortForInterrupt {
+  bool kept;
+  uint16_t controlPort;
+  uint8_t control;
+  uint16_t dataPort;
+  uint8_t data;
+  size_t traceLength;
+  bool operator==(const PortForInterrupt&) const = default;
+};
+const std::vector<PortForInterrupt>& PortsForInterrupt();
+
 }  // namespace platform::fake

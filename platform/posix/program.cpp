@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,30 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSY
 // the terminal back.
 alignas(16) char signalStack[64 * 1024];
 
+// The port as the program found it, written back by a signal that ends the
+// program before the program could.
+struct PortForInterrupt {
+  uint16_t controlPort;
+  uint8_t control;
+  uint16_t dataPort;
+  uint8_t data;
+};
+PortForInterrupt portForInterrupt{};
+volatile sig_atomic_t portKept = 0;
+
+void RestoreKeptPort() {
+  if (portKept == 0) return;
+  portKept = 0;
+  const platform::PortBackend& backend = platform::posix::ports::Active();
+  backend.write(portForInterrupt.controlPort, portForInterrupt.control);
+  backend.write(portForInterrupt.dataPort, portForInterrupt.data);
+}
+
 void OnEndingSignal(int signalNumber) {
   const int savedErrno = errno;
   platform::posix::speaker::EmergencyOff();
   platform::posix::term::EmergencyRestore();
+  RestoreKeptPort();
   platform::posix::ports::Release();
   // SA_RESETHAND gave the signal its default action back: raised again, it
   // ends the program on return as the parent expects from it (130 for
@@ -82,6 +103,16 @@ void EndOnInputEnded() {
 namespace platform {
 
 void EndProgram(uint8_t exitCode) { platform::posix::program::End(exitCode, nullptr); }
+
+void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPort, uint8_t data) {
+  portKept = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler never sees half the bytes
+  portForInterrupt = {controlPort, control, dataPort, data};
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  portKept = 1;
+}
+
+void ForgetPortForInterrupt() { portKept = 0; }
 
 void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
   // "Runtime error 3 at create /home/u/Zorodavi/19990714.GEW."

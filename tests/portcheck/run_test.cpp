@@ -214,6 +214,27 @@ TEST_F(PortcheckTest, EveryCombinationOfBenchFaultsIsNamedAsWhatItIs) {
   }
 }
 
+// Ended from outside (Ctrl-C) at any point between its first write and its
+// own restoring, the program has the platform write the port back as found.
+TEST_F(PortcheckTest, ThePortAsFoundIsKeptForAnInterruptWhileTheChecksRun) {
+  OnBench("plug=loopback:short=D1+D2");
+  bench::Write(kControl, 0x15);
+  bench::Write(kData, 0x5A);
+  platform::fake::ClearTrace();
+  Run();
+  const auto& trace = platform::fake::Trace();
+  size_t firstWrite = 0;
+  while (firstWrite < trace.size() && !trace[firstWrite].write) ++firstWrite;
+  using Kept = platform::fake::PortForInterrupt;
+  const std::vector<Kept> expected = {
+      {true, kControl, 0x15, kData, 0x5A, firstWrite},
+      {false, 0, 0, 0, 0, trace.size()},
+  };
+  EXPECT_EQ(platform::fake::PortsForInterrupt(), expected);
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace.back(), (platform::fake::PortAccess{true, kData, 0x5A, trace.back().micros}));
+}
+
 // A plain port whose registers answer from the last byte written, with the
 // bits in `dataStuckLow` and `controlDropped` lost on the way back; its
 // status reads as `status` gives it (nothing plugged in: 7Fh).

@@ -6,6 +6,9 @@
 //   keep          as above, but ends without clearing the screen
 //   poll          the same texts rewritten in a KeyPressed loop until a key
 //   runtime-stop  the frame, then a failing create and the runtime stop
+//   keep-port     as poll, with control 15h and data 5Ah of the port at
+//                 378h kept for an interrupt
+//   forget-port   as keep-port, but forgotten again before the poll
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +83,11 @@ void ProgramMain() {
     const uint16_t error = FileCreate("c:\\Zorodavi\\19990714.GEW", handle);
     if (error != kDosOk) RuntimeStop(error, "create");
     return;
+  }
+  if (Mode("keep-port") || Mode("forget-port")) {
+    KeepPortForInterrupt(0x37A, 0x15, 0x378, 0x5A);
+    if (Mode("forget-port")) ForgetPortForInterrupt();
+    PollUntilKey();
   }
   if (Mode("poll")) PollUntilKey();
   for (;;) {

@@ -1,5 +1,7 @@
 #include "tests/posix/ports_double.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +17,20 @@ Ports& State() {
 }  // namespace portsdouble
 
 namespace {
+
+// A write shows on standard error as "port 37A <- 15": from a signal
+// handler too, so only write(2).
+void ShowWrite(uint16_t address, uint8_t value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char line[] = "port 000 <- 00\n";
+  line[5] = kDigits[(address >> 8) & 15];
+  line[6] = kDigits[(address >> 4) & 15];
+  line[7] = kDigits[address & 15];
+  line[12] = kDigits[value >> 4];
+  line[13] = kDigits[value & 15];
+  const ssize_t written = write(2, line, sizeof line - 1);
+  (void)written;
+}
 
 platform::CalendarDate SimulatedDate() { return portsdouble::State().simulatedDate; }
 platform::TimeOfDay SimulatedTime() { return portsdouble::State().simulatedTime; }
@@ -32,12 +48,13 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   return false;
 }
 
-// Only the clock of the entry is looked at by the files under test.
+// Of the entry, the files under test use the clock and the write.
 const platform::PortBackend& Active() {
   static platform::PortBackend backend{};
   const bool simulated = portsdouble::State().simulatedClock;
   backend.readDate = simulated ? SimulatedDate : nullptr;
   backend.readTime = simulated ? SimulatedTime : nullptr;
+  backend.write = ShowWrite;
   return backend;
 }
 

@@ -312,6 +312,27 @@ TEST_P(EndingSignal, EndsByTheSignalWithModesAndDisplayGivenBack) {
   EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
 }
 
+// A port the program kept for an interrupt is written back, control first,
+// before the signal ends it; one it has put back itself is left alone.
+TEST_F(InTerminal, ASignalWritesTheKeptPortBack) {
+  for (const char* mode : {"keep-port", "forget-port"}) {
+    output_.clear();
+    Start(mode);
+    ASSERT_TRUE(WaitFor("Wert: 255")) << mode;
+    kill(pid_, SIGINT);
+    const size_t signalled = output_.size();
+    const int status = Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << mode;
+    EXPECT_EQ(WTERMSIG(status), SIGINT) << mode;
+    const std::string tail = output_.substr(signalled);
+    const bool kept = std::strcmp(mode, "keep-port") == 0;
+    EXPECT_EQ(tail.find("port 37A <- 15\r\nport 378 <- 5A\r\n") != std::string::npos, kept) << mode << ": " << tail;
+    EXPECT_EQ(tail.find("port "), kept ? tail.find("port 37A") : std::string::npos) << mode;
+    close(master_);
+    master_ = -1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
