@@ -149,9 +149,10 @@ int FakeSetresuid(uid_t r, uid_t e, uid_t s) {
   return 0;
 }
 
-const platform::posix::ports::calls::Table kFake = {FakeOpen,   FakeClose,   FakeIoctl,       FakeIoperm,
-                                        FakeInb,    FakeOutb,    FakeGetuid,      FakeGeteuid,
-                                        FakeGetgid, FakeSetgroupsOf, FakeSetresgid, FakeSetresuid};
+const platform::posix::ports::calls::Table kFake = {
+    FakeOpen,   FakeClose,  FakeIoctl,  FakeIoperm,      FakeInb,       FakeOutb,
+    FakeGetuid, FakeGeteuid, FakeGetgid, FakeSetgroupsOf, FakeSetresgid, FakeSetresuid,
+};
 
 }  // namespace
 

@@ -43,6 +43,11 @@ start "$SCENARIO" lpuser porttest
 if choose_378 && wait_for_text '$3C 00111100'; then
   expect_register 378 data 3C "ppdev start"
   data_reaches_port && control_reaches_port
+  # Interrupt enable is the driver's: R changes the screen, not the port.
+  _irq=$((0x$(register 378 control) & 0x10))
+  keys r
+  wait_for_text "Yes"
+  [ $((0x$(register 378 control) & 0x10)) = "$_irq" ] || fail "R changed control bit 4 through ppdev"
 fi
 keys F10
 wait_for_exit 0
