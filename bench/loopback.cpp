@@ -78,12 +78,11 @@ bool ShortGroup(Span value, uint8_t& group) {
   }
 }
 
+constexpr const char* kNoFault = "is no loopback fault (open=Dn, short=Dm+Dn, low=INPUT, high=INPUT)";
+
 bool Item(Span item, Faults& faults, char* message, size_t messageSize) {
   const char* equals = static_cast<const char*>(memchr(item.begin, '=', item.Length()));
-  if (equals == nullptr) {
-    return Refuse(item, "is no loopback fault (open=Dn, short=Dm+Dn, low=INPUT, high=INPUT)", message,
-                  messageSize);
-  }
+  if (equals == nullptr) return Refuse(item, kNoFault, message, messageSize);
   const Span name{item.begin, equals};
   const Span value{equals + 1, item.end};
   uint8_t wire = 0;
@@ -120,7 +119,7 @@ bool Item(Span item, Faults& faults, char* message, size_t messageSize) {
     else faults.heldHigh = static_cast<uint8_t>(faults.heldHigh | bit);
     return true;
   }
-  return Refuse(name, "is no loopback fault (open, short, low, high)", message, messageSize);
+  return Refuse(name, kNoFault, message, messageSize);
 }
 
 }  // namespace

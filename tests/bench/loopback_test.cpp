@@ -60,7 +60,8 @@ TEST_F(LoopbackTest, BadFaultsAreRefusedNamingTheItem) {
       {"plug=loopback:short=D1+D2:short=D2+D3", "'D2+D3' overlaps another short"},
       {"plug=loopback:low=D2", "'D2' is no input of the plug"},
       {"plug=loopback:low=Busy:high=Busy", "'Busy' is held twice"},
-      {"plug=loopback:stuck=Busy", "'stuck' is no loopback fault"},
+      // The faults' forms named, so that a stuck input is found as low= or high=.
+      {"plug=loopback:stuck=Busy", "'stuck' is no loopback fault (open=Dn, short=Dm+Dn, low=INPUT, high=INPUT)"},
       {"plug=loopback:open", "'open' is no loopback fault"},
       {"plug=loopback:open=D1::low=Ack", "an empty loopback fault"},
       {"plug=loopback:open=D1:", "an empty loopback fault"},
