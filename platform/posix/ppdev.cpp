@@ -161,6 +161,8 @@ platform::PortTable Table() { return discovery::TableOf(claimed); }
 
 }  // namespace
 
+// The driver keeps interrupt enable (bit 4) as it set it, answers control
+// reads from its copy of bits 0..3, and its claim writes control 0Ch.
 const platform::PortBackend kPpdev = {
     "ppdev", Open, Read, Write, Release, Table, nullptr, nullptr,
     platform::kPortNoInterruptEnable | platform::kPortControlReadIsCopy | platform::kPortClaimWritesControl, 0,
