@@ -49,7 +49,8 @@ bool Grant(const discovery::Ports& ports, const Failure& failure) {
                             "(kernel lockdown?): use ppdev (unset LPT_ACCESS)",
                             ports.base[i]);
     }
-    return failure.Report(kExitAccessFailed, "LPT_ACCESS=direct: ioperm for port %04XH failed: %s: use ppdev (unset LPT_ACCESS)",
+    return failure.Report(kExitAccessFailed,
+                          "LPT_ACCESS=direct: ioperm for port %04XH failed: %s: use ppdev (unset LPT_ACCESS)",
                           ports.base[i], strerror(error));
   }
   return true;
@@ -59,14 +60,15 @@ bool Grant(const discovery::Ports& ports, const Failure& failure) {
 void Release() { granted = discovery::Ports{}; }
 
 // The granted I/O ports stay usable as another user. Direct access is
-// root's alone, so root always goes (to nobody if there is no user), also
-// when no port was found.
+// root's alone, so root goes once they are granted (to nobody if there is
+// no user).
 bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
   const Failure failure{message, messageSize, exitCode};
   Release();
   const discovery::Ports ports = discovery::Discover();
-  if (ports.count != 0 && !Grant(ports, failure)) return false;
-  granted = ports;  // none: the programs say there is no port
+  if (ports.count == 0) return true;  // the programs say there is no port
+  if (!Grant(ports, failure)) return false;
+  granted = ports;
   if (!privileges::DropRoot(privileges::WithoutUser::kBecomeNobody, "LPT_ACCESS=direct",
                             "it does not go on as root (use ppdev as a member of group lp)", failure)) {
     Release();

@@ -58,7 +58,8 @@ bool OpenFailed(const char* path, int error, const Failure& failure) {
     case EBUSY:
       return failure.Report(kExitPortBusy, "%s: busy: another program uses the port: end it first", path);
     default:
-      return failure.Report(kExitAccessFailed, "%s: cannot open: %s (the kernel log, dmesg, may say why)", path, strerror(error));
+      return failure.Report(kExitAccessFailed, "%s: cannot open: %s (the kernel log, dmesg, may say why)", path,
+                            strerror(error));
   }
 }
 
@@ -70,7 +71,8 @@ bool ClaimFailed(const char* path, int error, const Failure& failure) {
                           "or another program uses it",
                           path);
   }
-  return failure.Report(kExitAccessFailed, "%s: cannot claim the port: %s (the kernel log, dmesg, may say why)", path, strerror(error));
+  return failure.Report(kExitAccessFailed, "%s: cannot claim the port: %s (the kernel log, dmesg, may say why)", path,
+                        strerror(error));
 }
 
 bool OpenOne(Device& device, uint8_t parport, uint16_t base, const Failure& failure) {
@@ -112,7 +114,8 @@ bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
       return false;
     }
   }
-  claimed = ports;  // none: the programs say there is no port
+  if (ports.count == 0) return true;  // the programs say there is no port
+  claimed = ports;
   if (!privileges::DropRoot(privileges::WithoutUser::kStayRoot, "ppdev",
                             "ppdev needs no root: run it without sudo as a member of group lp", failure)) {
     Release();

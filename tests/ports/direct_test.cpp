@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/portaccess.h"
 #include "platform/portio.h"
@@ -100,16 +99,6 @@ TEST_F(DirectTest, WithoutRootThereIsNothingToGiveUp) {
   int exitCode = 0;
   ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
   EXPECT_EQ(Log(), (Lines{"ioperm 378 3 1", "ioperm 278 3 1"}));
-}
-
-TEST_F(DirectTest, RootIsGivenUpAlsoWhenNoPortIsFound) {
-  std::filesystem::remove_all(root_ + "/proc");
-  RunAsSudo();
-  std::string message;
-  int exitCode = 0;
-  ASSERT_TRUE(RunSetUp(message, exitCode)) << message;
-  EXPECT_EQ(platform::posix::ports::Count(), 0);
-  EXPECT_EQ(Log(), (Lines{"setgroups 1000 1001", "setresgid 1001 1001 1001", "setresuid 1000 1000 1000"}));
 }
 
 TEST_F(DirectTest, RootLoginWithoutAUserBecomesNobody) {
