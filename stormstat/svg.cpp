@@ -240,16 +240,12 @@ void SvgChart::Write(std::ostream& out) const {
         ") rotate(90)\"")
            .c_str());
 
-  // Over a long span the strengths fill their columns: they go behind the
-  // bars there, in front of them over a day or a few.
+  // The strengths behind the bars: over a few days the points are wider
+  // than the bars and would hide them. Over a long span they fill their
+  // columns as lines, paler still.
   const double barWidth = kPlotWidth / static_cast<double>(bars.size());
-  if (slotBars) {
-    WriteBars(out, bars, top, barWidth, true);
-    WritePoints(out, points, 0.6);
-  } else {
-    WritePoints(out, points, 0.35);
-    WriteBars(out, bars, top, barWidth, false);
-  }
+  WritePoints(out, points, slotBars ? 0.6 : 0.35);
+  WriteBars(out, bars, top, barWidth, slotBars);
 
   // Frame and time axis last, over the bars.
   out << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop) << "\" width=\"" << Num(kPlotWidth)

@@ -30,7 +30,7 @@ day="$WORK/c/Zorodavi/20000229.GEW"
 {
   day_header
   i=0
-  while [ $i -lt 40 ]; do day_line 2000/02/29 12 0 $((i % 60)) 0 127; i=$((i + 1)); done
+  while [ $i -lt 40 ]; do day_line 2000/02/29 12 0 $((i % 60)) 0 $((i % 2 ? 127 : 64)); i=$((i + 1)); done
   day_line 2000/02/29 18 0 0 0 100
 } >"$day"
 
@@ -44,7 +44,7 @@ expect_err "Try 'stormstat --help'."
 run 2 "$WORK/missing"
 expect_err "$WORK/missing: No such file or directory"
 LPT_DRIVE_C="$WORK/c" run 0
-expect_out "2000-02-29      41 12:00 18:00  127 126.3 12:00    40"
+expect_out "2000-02-29      41 12:00 18:00  127  95.6 12:00    40"
 HOME="$WORK" LPT_DRIVE_C= run 2
 expect_err "$WORK/Zorodavi: No such file or directory"
 HOME= LPT_DRIVE_C= run 2
@@ -77,10 +77,11 @@ python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK
   fail "the SVG is not well-formed XML"
 if [ -n "${RSVG_CONVERT:-}" ]; then
   if "$RSVG_CONVERT" -o "$WORK/chart.png" "$WORK/chart.svg"; then
-    # 40 events 12:00-12:09: a full bar at x 480-486; one of strength 100
-    # at 18:00: a point at 685,131 over a short bar; empty plot white.
-    python3 "$here/pngcheck.py" "$WORK/chart.png" 960 480 483,300=blue 483,100=blue 685,131=orange \
-      300,200=white 800,300=white 685,300=white || fail "the rendered chart"
+    # 40 events 12:00-12:09: a full bar at x 480-486, over the points of
+    # strength 64 at 481,230 (not hidden by them); one of strength 100 at
+    # 18:00: a point at 685,131 over a short bar; empty plot white.
+    python3 "$here/pngcheck.py" "$WORK/chart.png" 960 480 483,300=blue 483,100=blue 481,230=blue \
+      685,131=orange 300,200=white 800,300=white 685,300=white || fail "the rendered chart"
   else
     fail "rsvg-convert could not render the chart"
   fi
