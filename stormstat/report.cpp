@@ -99,17 +99,21 @@ void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool
     out << day.Events() << (day.Events() == 1 ? " event" : " events") << ", strength max " << day.MaxStrength()
         << ", mean " << MeanText(day.StrengthSum(), day.Events()) << '\n';
   }
-  out << "\nhour   events" << std::string(kDayBarWidth + 2, ' ') << "max\n";
+  // The headings end where their numbers end.
+  out << "\nhour  events" << std::string(kDayBarWidth + 4, ' ') << "max\n";
   const std::array<uint64_t, 24> hours = day.HourCounts();
   const std::array<int, 24> strengths = day.HourMaxStrengths();
   const uint64_t busiest = *std::max_element(hours.begin(), hours.end());
   for (int h = 0; h < 24; ++h) {
-    std::string bar = Bar(hours[h], busiest, kDayBarWidth);
-    // Block characters are three bytes and one column each.
-    const size_t columns = (bar.size() + 2) / 3;
-    bar += std::string(static_cast<size_t>(kDayBarWidth) - columns, ' ');
-    out << Format("%02d   %7llu  ", h, static_cast<unsigned long long>(hours[h])) << bar << "  "
-        << Format("%3s", strengths[h] < 0 ? "" : std::to_string(strengths[h]).c_str()) << '\n';
+    std::string row = Format("%02d   %7llu", h, static_cast<unsigned long long>(hours[h]));
+    if (hours[h] > 0) {
+      const std::string bar = Bar(hours[h], busiest, kDayBarWidth);
+      // Block characters are three bytes and one column each.
+      const size_t columns = (bar.size() + 2) / 3;
+      row += "  " + bar + std::string(static_cast<size_t>(kDayBarWidth) - columns, ' ') +
+             Format("  %3d", strengths[h]);
+    }
+    out << row << '\n';
   }
 
   const std::vector<Episode> episodes = day.Episodes();

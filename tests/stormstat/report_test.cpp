@@ -119,6 +119,8 @@ TEST(ReportTest, DayViewHourByHourWithEpisodes) {
   std::vector<std::string> rows;
   while (std::getline(lines, line)) rows.push_back(line);
   ASSERT_EQ(rows.size(), 1u + 1 + 24 + 1 + 1 + 1 + 3) << run.out;
+  // Headings right-aligned over their columns.
+  EXPECT_EQ(rows[1], "hour  events" + std::string(56, ' ') + "max");
   // The busiest hour has the whole bar, a quarter of it a quarter.
   EXPECT_EQ(rows[2 + 15], "15         4  " + [] {
     std::string bar;
@@ -126,7 +128,7 @@ TEST(ReportTest, DayViewHourByHourWithEpisodes) {
     return bar;
   }() + "   42");
   EXPECT_EQ(rows[2 + 16], "16         1  █████████████" + std::string(39, ' ') + "  127");
-  EXPECT_EQ(rows[2 + 14], "14         0  " + std::string(52, ' ') + "     ");
+  EXPECT_EQ(rows[2 + 14], "14         0") << "no blanks after the count of a quiet hour";
   // 15:40:00 to 16:20:00 is a gap of 40 minutes: a new episode.
   EXPECT_EQ(rows[27], "storm episodes (no gap over 30 minutes):");
   EXPECT_EQ(rows[29], "15:32:07  15:40:00         4         2");
