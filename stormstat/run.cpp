@@ -88,8 +88,9 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
     case Output::Day: {
       DaySinkOne sink;
       ReadDays(files, diagnostics, sink);
-      WriteDayView(out, options.day, sink.day, sink.hasFile);
-      if (!sink.hasFile) diagnostics.Note("no day file of " + IsoDate(options.day) + " in " + PathList(paths));
+      // A day file that could not be read is reported, not shown as quiet.
+      if (files.empty()) diagnostics.Note("no day file of " + IsoDate(options.day) + " in " + PathList(paths));
+      if (sink.hasFile || files.empty()) WriteDayView(out, options.day, sink.day, sink.hasFile);
       break;
     }
     case Output::Csv: {

@@ -94,13 +94,26 @@ std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const D
 void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink) {
   for (size_t i = 0; i < files.size();) {
     const Date date = files[i].date;
-    sink.BeginDay(date);
+    // Begun by the first file read: a day whose files could not be read is
+    // no quiet day.
+    bool begun = false;
+    const auto begin = [&] {
+      if (!begun) sink.BeginDay(date);
+      begun = true;
+    };
     for (; i < files.size() && files[i].date == date; ++i) {
-      DayFileChecker checker(files[i].path, &date, diagnostics, [&sink](const EventLine& event) { sink.Event(event); });
+      DayFileChecker checker(files[i].path, &date, diagnostics, [&](const EventLine& event) {
+        begin();
+        sink.Event(event);
+      });
       int error = 0;
-      if (!ReadDayFile(files[i].path, checker, error)) diagnostics.FileError(files[i].path, ErrorText(error));
+      if (ReadDayFile(files[i].path, checker, error)) {
+        begin();
+      } else {
+        diagnostics.FileError(files[i].path, ErrorText(error));
+      }
     }
-    sink.EndDay();
+    if (begun) sink.EndDay();
   }
 }
 

@@ -44,7 +44,8 @@ class DaySink {
 };
 
 // Reads `files` (sorted as FindDayFiles gives them) into `sink`, the
-// files of one date as one day. A file that cannot be read is reported.
+// files of one date as one day. A file that cannot be read is reported; a
+// day none of whose files could be read is not handed on.
 void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink);
 
 // The OS's word for an errno value.

@@ -4,6 +4,7 @@
 // worked out by hand from the lines written here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -153,6 +154,25 @@ TEST(ReportTest, UnreadableFilesAndFoldersAreExitCodeTwo) {
   const RunResult run = RunWith({folder / "missing", folder / "20000229.GEW"});
   EXPECT_EQ(run.err, folder / "missing" + ": No such file or directory\n");
   EXPECT_NE(run.out.find("2000-02-29       2 "), std::string::npos) << "the other file is still read";
+  EXPECT_EQ(run.code, 2);
+}
+
+// A day file that cannot be read (here a folder of its name, which root
+// cannot read either) is reported and left out, not shown as a quiet day.
+TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
+  TempFolder folder;
+  WriteFixture(folder);
+  std::filesystem::create_directory(folder / "20000302.GEW");
+  const std::string unreadable = folder / "20000302.GEW" + ": Is a directory\n";
+  RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
+  EXPECT_EQ(run.out.find("2000-03-02"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 days           2 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, unreadable);
+  EXPECT_EQ(run.code, 2);
+
+  run = RunWith({"--day", "2000-03-02", folder.Path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, unreadable);
   EXPECT_EQ(run.code, 2);
 }
 
