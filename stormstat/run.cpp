@@ -46,10 +46,20 @@ class DaySinkOne : public DaySink {
   bool hasFile = false;
 };
 
-std::string PathList(const std::vector<std::string>& paths) {
-  std::string list;
-  for (const std::string& path : paths) list += (list.empty() ? "" : ", ") + path;
-  return list;
+// "no day files from A to B in PATHS", with the days asked for.
+std::string NoDayFiles(const Options& options) {
+  const DayRange& range = options.range;
+  std::string text = "no day file";
+  if (range.from == range.to) {
+    text += " of " + IsoDate(range.from);
+  } else {
+    text += "s";
+    if (range.from.year > 1) text += " from " + IsoDate(range.from);
+    if (range.to.year < 9999) text += " to " + IsoDate(range.to);
+  }
+  text += " in ";
+  for (size_t i = 0; i < options.paths.size(); ++i) text += (i == 0 ? "" : ", ") + options.paths[i];
+  return text;
 }
 
 }  // namespace
@@ -81,15 +91,14 @@ bool WriteFileWhole(const std::string& path, const std::string& content) {
 
 int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
   Diagnostics diagnostics(err);
-  const std::vector<std::string> paths = options.paths;
-  const std::vector<DayFile> files = FindDayFiles(paths, options.range, diagnostics);
+  const std::vector<DayFile> files = FindDayFiles(options.paths, options.range, diagnostics);
 
   switch (options.output) {
     case Output::Day: {
       DaySinkOne sink;
       ReadDays(files, diagnostics, sink);
       // A day file that could not be read is reported, not shown as quiet.
-      if (files.empty()) diagnostics.Note("no day file of " + IsoDate(options.day) + " in " + PathList(paths));
+      if (files.empty()) diagnostics.Note(NoDayFiles(options));
       if (sink.hasFile || files.empty()) WriteDayView(out, options.day, sink.day, sink.hasFile);
       break;
     }
@@ -107,7 +116,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       const bool spanGiven = options.rangeGiven && options.range.from.year > 1 && options.range.to.year < 9999;
       if (files.empty() && !spanGiven) {
         // No days and no span: nothing to draw an axis for.
-        diagnostics.Note("no day files in " + PathList(paths) + ": no chart written");
+        diagnostics.Note(NoDayFiles(options) + ": no chart written");
         break;
       }
       SvgChart chart(spanGiven ? std::optional<DayRange>(options.range) : std::nullopt);
@@ -125,7 +134,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       TableSink table(out);
       ReadDays(files, diagnostics, table);
       table.End();
-      if (files.empty()) diagnostics.Note("no day files in " + PathList(paths));
+      if (files.empty()) diagnostics.Note(NoDayFiles(options));
       break;
     }
   }

@@ -44,7 +44,7 @@ void AddFile(const std::string& path, const DayRange& range, std::vector<DayFile
       if (error != 0) {
         diagnostics.FileError(path, ErrorText(error));
       } else {
-        diagnostics.Note(path + ": no date in its name and no event line: left out");
+        diagnostics.FileError(path, "not a day file: no date in its name and no event line");
       }
       return;
     }

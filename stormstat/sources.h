@@ -28,7 +28,7 @@ std::string LoggerFolder();
 
 // Day files of `paths`: a folder gives its YYYYMMDD.GEW files, a file is
 // taken as it is (its date from its name, else from its first event). A
-// path that cannot be used is reported (exit code 2) and left out. Sorted
+// path that cannot be read or dated is reported (exit code 2) and left out. Sorted
 // by date, then path; the same file reached twice is read once.
 std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const DayRange& range,
                                   Diagnostics& diagnostics);

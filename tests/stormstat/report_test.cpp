@@ -99,6 +99,15 @@ TEST(ReportTest, FromAndToLimitTheDays) {
   EXPECT_EQ(run.code, 1);
 }
 
+TEST(ReportTest, NoDaysInTheRangeSaysWhichDaysWereAskedFor) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({"--from", "2030-01-01", folder.Path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "stormstat: no day files from 2030-01-01 in " + folder.Path() + "\n");
+  EXPECT_EQ(run.code, 0);
+}
+
 TEST(ReportTest, OneDayHasNoTotalRowAndCleanFilesExitZero) {
   TempFolder folder;
   WriteFixture(folder);
@@ -154,6 +163,18 @@ TEST(ReportTest, UnreadableFilesAndFoldersAreExitCodeTwo) {
   const RunResult run = RunWith({folder / "missing", folder / "20000229.GEW"});
   EXPECT_EQ(run.err, folder / "missing" + ": No such file or directory\n");
   EXPECT_NE(run.out.find("2000-02-29       2 "), std::string::npos) << "the other file is still read";
+  EXPECT_EQ(run.code, 2);
+}
+
+// A file named on the command line that has no date in its name and no
+// event to date it by is a bad argument, not a success with nothing read.
+TEST(ReportTest, AFileThatIsNoDayFileIsExitCodeTwo) {
+  TempFolder folder;
+  WriteFixture(folder);
+  const RunResult run = RunWith({folder / "notes.txt"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, folder / "notes.txt" + ": not a day file: no date in its name and no event line\n" +
+                         "stormstat: no day files in " + folder / "notes.txt" + "\n");
   EXPECT_EQ(run.code, 2);
 }
 
