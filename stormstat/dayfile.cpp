@@ -119,7 +119,8 @@ DayFileChecker::DayFileChecker(std::string path, const Date* fileDate, Diagnosti
 void DayFileChecker::Line(std::string_view line, bool tooLong) {
   ++lineNumber_;
   if (tooLong) {
-    diagnostics_.BadLine(path_, lineNumber_, "line too long (over " + std::to_string(kMaxLineLength) + " characters)");
+    if (CheckCharacters(line, &why_)) why_ = "line too long (over " + std::to_string(kMaxLineLength) + " characters)";
+    diagnostics_.BadLine(path_, lineNumber_, why_);
     return;
   }
   EventLine event;

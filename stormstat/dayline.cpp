@@ -53,20 +53,6 @@ std::string SlashDate(const Date& date) {
   return NumberText(date.year, 4) + "/" + NumberText(date.month, 2) + "/" + NumberText(date.day, 2);
 }
 
-// Byte junk first: a file cut by a crash or overwritten holds NULs and
-// bytes no logger writes, and a message about columns would mislead.
-bool CheckCharacters(std::string_view line, std::string* why) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 || c >= 0x7F) {
-      char text[64];
-      std::snprintf(text, sizeof text, "binary junk: byte 0x%02X in column %zu", c, i + 1);
-      return Fail(why, text);
-    }
-  }
-  return true;
-}
-
 bool ParseDate(std::string_view line, Date& date, std::string* why) {
   if (!ReadNumber(line, kDateAt, 4, date.year) || line[kDateAt + 4] != '/' ||
       !ReadNumber(line, kDateAt + 5, 2, date.month) || line[kDateAt + 7] != '/' ||
@@ -153,6 +139,18 @@ bool ParseEvent(std::string_view line, EventLine& event, std::string* why) {
 }
 
 }  // namespace
+
+bool CheckCharacters(std::string_view line, std::string* why) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      char text[64];
+      std::snprintf(text, sizeof text, "binary junk: byte 0x%02X in column %zu", c, i + 1);
+      return Fail(why, text);
+    }
+  }
+  return true;
+}
 
 bool IsValidDate(const Date& date) {
   if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1) return false;

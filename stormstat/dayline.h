@@ -45,6 +45,11 @@ bool DateOfFileName(std::string_view path, Date& date);
 bool ParseIsoDate(std::string_view text, Date& date);
 std::string IsoDate(const Date& date);
 
+// False, with `why` set when given, for a line holding a byte no logger
+// writes: a file cut by a crash or overwritten holds NULs and such, and a
+// message about columns would mislead. Checked before anything else.
+bool CheckCharacters(std::string_view line, std::string* why);
+
 enum class LineKind { Event, Header, Bad };
 
 // One line without its line end (a CR before the LF is the caller's to

@@ -1,0 +1,62 @@
+// Bytes into lines and lines into events: the same lines wherever a read
+// (or the live view's next look at a growing file) cuts the bytes, and what
+// is reported for lines that are too long.
+#include "stormstat/dayfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using stormstat::kMaxLineLength;
+using stormstat::LineSplitter;
+
+// The lines of `bytes` fed in pieces of `piece` bytes; an open line last,
+// marked.
+std::vector<std::string> Split(const std::string& bytes, size_t piece) {
+  LineSplitter splitter;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    splitter.Feed(bytes.data() + at, std::min(piece, bytes.size() - at), [&](std::string_view line, bool tooLong) {
+      lines.push_back(std::string(line.substr(0, 8)) + "|" + std::to_string(line.size()) + (tooLong ? " long" : ""));
+      return true;
+    });
+  }
+  if (splitter.HasOpenLine()) lines.push_back("open " + std::string(splitter.OpenLine()));
+  return lines;
+}
+
+TEST(LineSplitterTest, TheSameLinesWhereverTheBytesAreCut) {
+  const std::string longest(kMaxLineLength, 'x');
+  const std::string bytes = "Datum\r\nLF only\n\r\n" + longest + "\r\n" + longest + "y\r\n" +
+                            std::string(3 * kMaxLineLength, 'z') + "\nafter\r\nhalf";
+  const std::vector<std::string> expected = {"Datum|5",          "LF only|7",     "|0",      "xxxxxxxx|1024",
+                                             "xxxxxxxx|1024 long", "zzzzzzzz|1024 long", "after|5", "open half"};
+  for (const size_t piece : {bytes.size(), size_t{1}, size_t{2}, size_t{7}, kMaxLineLength, kMaxLineLength + 1}) {
+    EXPECT_EQ(Split(bytes, piece), expected) << "pieces of " << piece;
+  }
+}
+
+TEST(DayFileCheckerTest, ALongLineOfJunkIsJunk) {
+  std::ostringstream messages;
+  stormstat::Diagnostics diagnostics(messages);
+  const stormstat::Date date{2000, 2, 29};
+  uint64_t events = 0;
+  stormstat::DayFileChecker checker("f.GEW", &date, diagnostics, [&](const stormstat::EventLine&) { ++events; });
+  // A crash leaves a block of NULs where the last lines were.
+  checker.Line(std::string(kMaxLineLength, '\0'), true);
+  checker.Line(std::string(kMaxLineLength, '7'), true);
+  checker.Line(stormstattest::Line(2000, 2, 29, 12, 0, 0, 0, 5), false);
+  EXPECT_EQ(messages.str(),
+            "f.GEW:1: binary junk: byte 0x00 in column 1\n"
+            "f.GEW:2: line too long (over 1024 characters)\n");
+  EXPECT_EQ(events, 1u);
+  EXPECT_EQ(diagnostics.ExitCode(), 1);
+}
+
+}  // namespace
