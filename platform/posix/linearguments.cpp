@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "Checks one parallel port by itself and ends: one line per step, then a\n"
     "verdict. Exit code 0: every check passed; 1: a check failed or no loopback\n"
     "plug was found; 2: a bad argument or setting; 10..13: the port could not be\n"
-    "reached.\n"
+    "reached; 14: the terminal cannot show the port dialog.\n"
     "\n"
     "  --port N   check LPTN (1..3) without the port dialog; this stands for the\n"
     "             answer J to the printer warning: unplug any printer first.\n"

@@ -143,4 +143,29 @@ screen | grep -qF "Bitte wählen" && fail "the dialog stayed on the screen"
 [ -s "$WORK/$SCENARIO.err" ] && fail "stderr: $(cat "$WORK/$SCENARIO.err")"
 finish
 
+# Ctrl-C at the dialog: the program ends by the signal, terminal given back.
+# The runner's shell catches the signal (its child starts with the default)
+# and lives on to record the code.
+write_runner <<RUN
+trap : INT
+LPT_BENCH=ports=378,278,plug=loopback "$PROGRAM" 2>"$WORK/\$name.err"
+RUN
+SCENARIO=interrupt
+run_in_pane "$SCENARIO"
+wait_for_text "Bitte wählen Sie"
+keys C-c
+wait_for_exit 130
+finish
+
+# A terminal that cannot show the dialog: refused in one line, nothing run.
+write_runner <<RUN
+TERM=dumb LPT_BENCH=plug=loopback "$PROGRAM" 2>"$WORK/\$name.err"
+RUN
+SCENARIO=dumb
+run_in_pane "$SCENARIO"
+wait_for_exit 14
+grep -qF "portcheck: TERM=dumb cannot place the cursor" "$WORK/$SCENARIO.err" || fail "stderr: $(cat "$WORK/$SCENARIO.err")"
+screen | grep -qF "Checking" && fail "a check ran"
+finish
+
 e2e_end "portcheck end to end: all scenarios passed"
