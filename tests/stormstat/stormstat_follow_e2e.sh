@@ -1,8 +1,8 @@
 #!/bin/sh
 # The live view in tmux while this script plays the logger: the day's file
 # made after the start, lines appended (one in two writes, one bad), the
-# view redrawn, no CPU used while nothing happens, and q and Ctrl-C ending
-# it with the terminal as it was.
+# view redrawn, no CPU used while nothing happens, midnight passing, and q
+# and Ctrl-C ending it with the terminal as it was.
 #
 # usage: stormstat_follow_e2e.sh PATH_TO_stormstat
 set -u
@@ -19,6 +19,7 @@ e2e_begin stormstat-follow
 # with exec); a child that died of SIGINT ends a shell without a trap.
 write_runner <<RUN
 mkdir -p "$WORK/\$name.d"
+[ -f "$WORK/\$name.tz" ] && export TZ="\$(cat "$WORK/\$name.tz")"
 trap : INT
 sh -c 'echo \$\$ >"\$0"; exec "\$1" --follow "\$2"' "$WORK/\$name.pid" "$PROGRAM" "$WORK/\$name.d" \\
   2>"$WORK/\$name.err"
@@ -91,5 +92,38 @@ if run_in_pane interrupt; then
   fi
   finish
 fi
+
+# Midnight in a time zone of the test's making, a few seconds after the
+# start: the view takes the next day's file (made later) and keeps the old
+# day's strike in the last hour.
+SCENARIO=midnight
+now=$(date -u +%s)
+offset=$(( (86400 - 14 - now % 86400) % 86400 ))
+export TZ="$(printf 'LPT-%d:%02d:%02d' $((offset / 3600)) $((offset % 3600 / 60)) $((offset % 60)))"
+echo "$TZ" >"$WORK/midnight.tz"
+if run_in_pane midnight; then
+  old_day=$(date +%Y%m%d)
+  new_day=$(date -d "@$((now + 86400))" +%Y%m%d)
+  if wait_for_text "midnight.d/$old_day.GEW"; then
+    if [ "$(date +%Y%m%d)" = "$old_day" ]; then
+      { day_header; line_ago 0 77; } >"$WORK/midnight.d/$old_day.GEW"
+      wait_for_text "today 1"
+      wait_for_text "midnight.d/$new_day.GEW"
+      row 1 | grep -qF "waiting for" || fail "the next day's file, not made yet, is not waited for: $(row 1)"
+      wait_for_text "last hour 1 "
+      wait_for_text "today 0"
+      { day_header; line_ago 0 99; } >"$WORK/midnight.d/$new_day.GEW"
+      wait_for_gone "waiting for"
+      wait_for_text "last hour 2 "
+      wait_for_text "today 1"
+    else
+      fail "midnight came before the view had started"
+    fi
+    keys q
+    wait_for_exit 0
+  fi
+  finish
+fi
+unset TZ
 
 e2e_end "stormstat --follow end to end: all scenarios passed"
