@@ -127,6 +127,7 @@ void DayFollower::Open(const Date& day) {
   offset_ = 0;
   inode_ = 0;
   today_ = 0;
+  skippedAtOpen_ = diagnostics_.SkippedLines();
   fileSeen_ = false;
   splitter_.Clear();
   checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
@@ -146,9 +147,12 @@ bool DayFollower::ReadNew() {
   const uint64_t before = today_;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   if (fileSeen_ && (static_cast<uint64_t>(info.st_ino) != inode_ || size < offset_)) {
-    // Replaced or cut back: read it anew, without the events taken from it.
+    // Replaced or cut back: read it anew, without the events and bad lines
+    // taken from it.
     const Date day = day_;
     window_.DropFrom(WallTime(day, 0));
+    forgotten_ += diagnostics_.SkippedLines() - skippedAtOpen_;
+    diagnostics_.EndOfFile(path_);
     Open(day);
   }
   fileSeen_ = true;

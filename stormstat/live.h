@@ -72,7 +72,9 @@ class DayFollower {
   const Date& Day() const { return day_; }
   uint64_t EventsToday() const { return today_; }
   bool FileSeen() const { return fileSeen_; }
-  uint64_t SkippedLines() const { return diagnostics_.SkippedLines(); }
+  // Bad lines of the files as they are now: those of a file replaced and
+  // read anew count once.
+  uint64_t SkippedLines() const { return diagnostics_.SkippedLines() - forgotten_; }
   std::string LastMessage() const { return lastMessage_; }
   std::string Messages() const { return messages_.str(); }
 
@@ -92,6 +94,8 @@ class DayFollower {
   bool started_ = false;
   bool fileSeen_ = false;
   uint64_t today_ = 0;
+  uint64_t skippedAtOpen_ = 0;
+  uint64_t forgotten_ = 0;
   uint64_t offset_ = 0;
   uint64_t inode_ = 0;
   LineSplitter splitter_;

@@ -84,19 +84,20 @@ TEST(DayFollowerTest, AFileReplacedIsReadAnewAndBadLinesAreKept) {
   TempFolder folder;
   const std::string crlf = "\r\n";
   const stormstat::WallMillis now = WallTime({2000, 2, 29}, 12 * kHour);
-  std::string lines = std::string(kHeader) + crlf;
+  std::string lines = std::string(kHeader) + crlf + "junk" + crlf;
   for (int i = 0; i < 5; ++i) lines += Line(2000, 2, 29, 11, 30 + i, 0, 0, i) + crlf;
   folder.Write("20000229.GEW", lines);
   stormstat::DayFollower follower(folder.Path());
   follower.Update(now);
   EXPECT_EQ(follower.EventsToday(), 5u);
+  EXPECT_EQ(follower.SkippedLines(), 1u);
 
   folder.Write("20000229.GEW", std::string(kHeader) + crlf + Line(2000, 2, 29, 11, 50, 0, 0, 7) + crlf +
                                    "1999/07/14 garbage" + crlf);
   follower.Update(now);
   EXPECT_EQ(follower.EventsToday(), 1u);
   EXPECT_EQ(follower.Window().CountSince(now, 60), 1u);
-  EXPECT_EQ(follower.SkippedLines(), 1u);
+  EXPECT_EQ(follower.SkippedLines(), 1u) << "the bad line of the file replaced is gone with it";
   EXPECT_EQ(follower.LastMessage(), folder / "20000229.GEW" + ":3: line cut short after 18 characters");
 }
 
