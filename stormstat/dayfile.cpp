@@ -13,12 +13,6 @@ namespace {
 
 constexpr size_t kReadSize = 1 << 20;
 
-std::string SlashDate(const Date& date) {
-  std::string iso = IsoDate(date);
-  iso[4] = iso[7] = '/';
-  return iso;
-}
-
 // Reads `path` in large blocks through `splitter`; false with errno set
 // when it cannot be opened or read.
 bool ReadThrough(const std::string& path, LineSplitter& splitter, const LineSplitter::LineFunction& onLine,

@@ -49,10 +49,6 @@ std::string NumberText(int value, int width) {
   return buffer;
 }
 
-std::string SlashDate(const Date& date) {
-  return NumberText(date.year, 4) + "/" + NumberText(date.month, 2) + "/" + NumberText(date.day, 2);
-}
-
 bool ParseDate(std::string_view line, Date& date, std::string* why) {
   if (!ReadNumber(line, kDateAt, 4, date.year) || line[kDateAt + 4] != '/' ||
       !ReadNumber(line, kDateAt + 5, 2, date.month) || line[kDateAt + 7] != '/' ||
@@ -212,8 +208,16 @@ bool ParseIsoDate(std::string_view text, Date& date) {
   return true;
 }
 
+std::string DayFileName(const Date& date) {
+  return NumberText(date.year, 4) + NumberText(date.month, 2) + NumberText(date.day, 2) + ".GEW";
+}
+
 std::string IsoDate(const Date& date) {
   return NumberText(date.year, 4) + "-" + NumberText(date.month, 2) + "-" + NumberText(date.day, 2);
+}
+
+std::string SlashDate(const Date& date) {
+  return NumberText(date.year, 4) + "/" + NumberText(date.month, 2) + "/" + NumberText(date.day, 2);
 }
 
 LineKind ParseLine(std::string_view line, EventLine& event, std::string* why) {

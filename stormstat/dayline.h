@@ -41,9 +41,13 @@ Date DateOfDayNumber(int32_t days);
 // The date a day file's name carries ("19990714.GEW", any case of the
 // extension, with or without a folder in front), or false.
 bool DateOfFileName(std::string_view path, Date& date);
+// The name the logger gives the file of `date`: "19990714.GEW".
+std::string DayFileName(const Date& date);
 // "YYYY-MM-DD" as the command line takes it, or false.
 bool ParseIsoDate(std::string_view text, Date& date);
 std::string IsoDate(const Date& date);
+// "YYYY/MM/DD" as the event lines write it.
+std::string SlashDate(const Date& date);
 
 // False, with `why` set when given, for a line holding a byte no logger
 // writes: a file cut by a crash or overwritten holds NULs and such, and a

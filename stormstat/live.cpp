@@ -23,12 +23,6 @@ constexpr size_t kChartLeft = 7;
 constexpr size_t kScreenWidth = 80;
 constexpr const char* kChartBlocks[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
 
-std::string DayFileName(const Date& date) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d%02d%02d.GEW", date.year, date.month, date.day);
-  return name;
-}
-
 Date DateOf(WallMillis at) { return DateOfDayNumber(static_cast<int32_t>(at / kMillisPerDay)); }
 uint32_t MillisOf(WallMillis at) { return static_cast<uint32_t>(at % kMillisPerDay); }
 

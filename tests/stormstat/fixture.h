@@ -1,30 +1,17 @@
-// Day files made by the tests: a fresh folder per test, lines built the way
-// the logger builds them.
+// Day files made by the tests: a fresh folder per test, written as they are.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "daylines.h"
+
 namespace stormstattest {
-
-constexpr const char* kHeader = "Datum        Uhrzeit        in h          Staerke";
-
-// An event line as the logger writes it, without its line end.
-inline std::string Line(int year, int month, int day, int hour, int minute, int second, int milli, int strength) {
-  const long millis = ((hour * 60L + minute) * 60 + second) * 1000 + milli;
-  const long microHours = (millis * 10 + 18) / 36;
-  char hours[32], line[96];
-  std::snprintf(hours, sizeof hours, "%ld.%06ld", microHours / 1000000, microHours % 1000000);
-  std::snprintf(line, sizeof line, "%04d/%02d/%02d @ %02d:%02d:%02d:%03d  %10s  =  %d", year, month, day, hour, minute,
-                second, milli, hours, strength);
-  return line;
-}
 
 class TempFolder {
  public:

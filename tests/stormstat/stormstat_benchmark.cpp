@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "daylines.h"
 #include "stormstat/dayline.h"
 #include "stormstat/options.h"
 #include "stormstat/run.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int kDays = 365;
 constexpr int kLinesPerDay = 10'000;
-
-std::string EventText(const stormstat::Date& date, uint32_t millis, int strength) {
-  const uint32_t microHours = (millis * 10u + 18u) / 36u;
-  char hours[16], line[80];
-  std::snprintf(hours, sizeof hours, "%u.%06u", microHours / 1000000u, microHours % 1000000u);
-  const uint32_t seconds = millis / 1000;
-  std::snprintf(line, sizeof line, "%04d/%02d/%02d @ %02u:%02u:%02u:%03u  %10s  =  %d\r\n", date.year, date.month,
-                date.day, seconds / 3600, seconds / 60 % 60, seconds % 60, millis % 1000, hours, strength);
-  return line;
-}
 
 // The year's files, made once in a temporary folder removed at the end.
 class Year {
@@ -42,15 +33,13 @@ class Year {
     const int32_t first = stormstat::DayNumber({2023, 1, 1});
     for (int d = 0; d < kDays; ++d) {
       const stormstat::Date date = stormstat::DateOfDayNumber(first + d);
-      std::string content = std::string(stormstat::kHeaderLine) + "\r\n";
+      std::string content = std::string(stormstattest::kHeader) + "\r\n";
       for (int i = 0; i < kLinesPerDay; ++i) {
         // Busy afternoons: the lines bunch between 12:00 and 20:00.
         const uint32_t millis = 43'200'000u + static_cast<uint32_t>(i) * 2'880u + static_cast<uint32_t>(i * 7 % 1000);
-        content += EventText(date, millis, i * 37 % 128);
+        content += stormstattest::Line(date, millis, i * 37 % 128) + "\r\n";
       }
-      char name[16];
-      std::snprintf(name, sizeof name, "%04d%02d%02d.GEW", date.year, date.month, date.day);
-      std::ofstream(folder_ / name, std::ios::binary) << content;
+      std::ofstream(folder_ / stormstat::DayFileName(date), std::ios::binary) << content;
     }
   }
   ~Year() {
@@ -110,9 +99,7 @@ BENCHMARK(BM_DayView)->Unit(benchmark::kMillisecond);
 void BM_ParseLine(benchmark::State& state) {
   std::vector<std::string> lines;
   for (int i = 0; i < 1000; ++i) {
-    std::string line = EventText({2023, 7, 14}, static_cast<uint32_t>(i) * 86'399u, i % 128);
-    line.resize(line.size() - 2);
-    lines.push_back(line);
+    lines.push_back(stormstattest::Line({2023, 7, 14}, static_cast<uint32_t>(i) * 86'399u, i % 128));
   }
   size_t i = 0;
   stormstat::EventLine event;
