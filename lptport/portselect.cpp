@@ -89,7 +89,7 @@ void WriteLine(const ScreenLine& line) { screenkit::WriteAt(line.column, line.ro
 void CopyBiosTable(uint8_t count) {
   for (int16_t i = 1; i <= kMaxTablePort; ++i) PortBases[i] = 0;
   for (uint8_t i = 1; i <= count; ++i) {
-    PortBases[i] = platform::BiosDataWord(static_cast<uint16_t>(platform::kBiosLptBases + 2 * (i - 1)));
+    PortBases[i] = BiosPortBase(i);
   }
 }
 
@@ -164,7 +164,7 @@ void AskForPort(const PortList& list) {
 }
 
 void RunDialog(const DialogStyle& style) {
-  const uint8_t biosCount = static_cast<uint8_t>(platform::BiosDataByte(platform::kBiosEquipmentHigh) >> 6);
+  const uint8_t biosCount = BiosPortCount();
   if (biosCount == 0) EndWithoutPort();
   // The table is only read, so reading it before the warning changes
   // nothing on the screen and lets a table of empty entries end at once.
@@ -178,6 +178,15 @@ void RunDialog(const DialogStyle& style) {
 }
 
 }  // namespace
+
+uint8_t BiosPortCount() {
+  constexpr uint8_t kPortCountShift = 6;  // bits 14..15 of the equipment word
+  return static_cast<uint8_t>(platform::BiosDataByte(platform::kBiosEquipmentHigh) >> kPortCountShift);
+}
+
+uint16_t BiosPortBase(int16_t number) {
+  return platform::BiosDataWord(static_cast<uint16_t>(platform::kBiosLptBases + 2 * (number - 1)));
+}
 
 void PortStartup() {
   platform::ClearScreen();

@@ -13,6 +13,11 @@ extern uint16_t DataPort;      // base
 extern uint16_t StatusPort;    // base + 1
 extern uint16_t ControlPort;   // base + 2
 
+// The BIOS table as the dialog reads it: the ports the equipment word counts
+// (0..3), and the base address of port 1..3 (0 for an empty entry).
+uint8_t BiosPortCount();
+uint16_t BiosPortBase(int16_t number);
+
 // The whole start-up of the port module: clears the screen, sets the start
 // values, runs SelectPort, derives the port set and writes the control
 // register (255), then the data register (0). May end the program.

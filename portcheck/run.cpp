@@ -2,7 +2,6 @@
 
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
-#include "platform/biosdata.h"
 #include "platform/console.h"
 #include "platform/portaccess.h"
 #include "platform/portio.h"
@@ -16,7 +15,6 @@
 namespace portcheck {
 namespace {
 
-constexpr uint8_t kMaxBiosPorts = 3;
 constexpr uint8_t kExitFailed = 1;
 constexpr uint8_t kExitNoSuchPort = 2;
 // Control bits 0..4 (the four lines and interrupt enable) are restored.
@@ -24,18 +22,10 @@ constexpr uint8_t kExitNoSuchPort = 2;
 // and bit 5 set would turn the data lines to input.
 constexpr uint8_t kRestoredControlBits = kControlLineBits | lptport::kIrqEnableBit;
 
-uint8_t BiosPortCount() {
-  return static_cast<uint8_t>(platform::BiosDataByte(platform::kBiosEquipmentHigh) >> 6);
-}
-
-uint16_t BiosPortBase(int16_t number) {
-  return platform::BiosDataWord(static_cast<uint16_t>(platform::kBiosLptBases + 2 * (number - 1)));
-}
-
 bool AnyPortInstalled() {
-  const uint8_t count = BiosPortCount();
-  for (int16_t number = 1; number <= count && number <= kMaxBiosPorts; ++number) {
-    if (BiosPortBase(number) != 0) return true;
+  const uint8_t count = lptport::BiosPortCount();
+  for (int16_t number = 1; number <= count; ++number) {
+    if (lptport::BiosPortBase(number) != 0) return true;
   }
   return false;
 }
@@ -47,8 +37,8 @@ bool AnyPortInstalled() {
 
 // The port named at start must be one the BIOS table lists with an address.
 void TakeRequestedPort(int16_t number) {
-  const bool listed = number >= 1 && number <= BiosPortCount() && number <= kMaxBiosPorts;
-  const uint16_t base = listed ? BiosPortBase(number) : 0;
+  const bool listed = number >= 1 && number <= lptport::BiosPortCount();
+  const uint16_t base = listed ? lptport::BiosPortBase(number) : 0;
   if (base == 0) End("The named port is not installed (the BIOS table has no address for it)", kExitNoSuchPort);
   lptport::PortBases[number] = base;
   lptport::PortNumber = number;
