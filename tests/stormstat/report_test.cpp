@@ -178,17 +178,20 @@ TEST(ReportTest, AFileThatIsNoDayFileIsExitCodeTwo) {
   EXPECT_EQ(run.code, 2);
 }
 
-// A day file that cannot be read (here a folder of its name, which root
-// cannot read either) is reported and left out, not shown as a quiet day.
+// Day files that cannot be read (ones that root cannot read either: a
+// folder of the name, which fails on reading, and a link to nowhere, which
+// fails on opening) are reported and left out, not shown as quiet days.
 TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   TempFolder folder;
   WriteFixture(folder);
   std::filesystem::create_directory(folder / "20000302.GEW");
+  std::filesystem::create_symlink(folder / "gone", folder / "20000303.GEW");
   const std::string unreadable = folder / "20000302.GEW" + ": Is a directory\n";
   RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
   EXPECT_EQ(run.out.find("2000-03-02"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("2000-03-03"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("2 days           2 "), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, unreadable);
+  EXPECT_EQ(run.err, unreadable + folder / "20000303.GEW" + ": No such file or directory\n");
   EXPECT_EQ(run.code, 2);
 
   run = RunWith({"--day", "2000-03-02", folder.Path()});
