@@ -11,9 +11,9 @@ namespace {
 constexpr const char* kSparks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
 constexpr const char* kEighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
 constexpr int kDayBarWidth = 52;
-// date, events, first, last, max, mean, busiest start and count; the
-// sparkline follows: 79 columns in all.
-constexpr const char* kRowFormat = "%-10s %7s %5s %5s %4s %5s %5s %5s  ";
+// date, events (eight digits: years of busy days), first, last, max, mean,
+// busiest start and count; the sparkline follows: 79 columns in all.
+constexpr const char* kRowFormat = "%-10s %8s %5s %5s %4s %5s %5s %5s ";
 
 std::string Format(const char* format, auto... values) {
   char buffer[160];
@@ -61,7 +61,7 @@ std::string ClockText(uint32_t millis) {
 std::string MinuteText(uint32_t millis) { return ClockText(millis).substr(0, 5); }
 
 void DayTable::Header() {
-  out_ << Format("%-31s%10s %-14s %s\n", "", "strength", "busiest 10 min", "events per hour")
+  out_ << Format("%-32s%10s %-14s %s\n", "", "strength", "busiest 10 min", "events per hour")
        << Format(kRowFormat, "date", "events", "first", "last", "max", "mean", "start", "count")
        << "0     6     12    18\n";
   headerShown_ = true;

@@ -76,13 +76,13 @@ TEST(ReportTest, TableOfTheFixtureDays) {
   // 07-14: strengths 42 7 0 127 10 100, mean 286/6; 15:32-15:41 holds
   // 15:32 (2), 15:35 and 15:40. Total: 416/10.
   EXPECT_EQ(run.out,
-            "                                 strength busiest 10 min events per hour\n"
-            "date        events first  last  max  mean start count  0     6     12    18\n"
-            "1999-07-14       6 15:32 23:59  127  47.7 15:32     4                 █▂      ▂\n"
-            "1999-07-15       2 00:00 00:00    2   1.5 00:00     2  █                       \n"
-            "2000-02-29       2 12:00 12:00  127  63.5 12:00     2              █           \n"
-            "2000-03-01       0     -     -    -     -     -     -                          \n"
-            "4 days          10              127  41.6              ▄           ▄  █▂      ▂\n");
+            "                                  strength busiest 10 min events per hour\n"
+            "date         events first  last  max  mean start count 0     6     12    18\n"
+            "1999-07-14        6 15:32 23:59  127  47.7 15:32     4                █▂      ▂\n"
+            "1999-07-15        2 00:00 00:00    2   1.5 00:00     2 █                       \n"
+            "2000-02-29        2 12:00 12:00  127  63.5 12:00     2             █           \n"
+            "2000-03-01        0     -     -    -     -     -     -                         \n"
+            "4 days           10              127  41.6             ▄           ▄  █▂      ▂\n");
   EXPECT_EQ(run.err, BadLines(folder));
   EXPECT_EQ(run.code, 1);
 }
@@ -92,9 +92,9 @@ TEST(ReportTest, FromAndToLimitTheDays) {
   WriteFixture(folder);
   const RunResult run = RunWith({"--from", "1999-07-15", "--to=2000-02-29", folder.Path()});
   EXPECT_EQ(run.out.substr(run.out.find("1999-07-15")),
-            "1999-07-15       2 00:00 00:00    2   1.5 00:00     2  █                       \n"
-            "2000-02-29       2 12:00 12:00  127  63.5 12:00     2              █           \n"
-            "2 days           4              127  32.5              █           █           \n");
+            "1999-07-15        2 00:00 00:00    2   1.5 00:00     2 █                       \n"
+            "2000-02-29        2 12:00 12:00  127  63.5 12:00     2             █           \n"
+            "2 days            4              127  32.5             █           █           \n");
   EXPECT_EQ(run.err, folder / "19990715.GEW" + ":3: last line has no line end (cut off?)\n");
   EXPECT_EQ(run.code, 1);
 }
@@ -113,7 +113,7 @@ TEST(ReportTest, OneDayHasNoTotalRowAndCleanFilesExitZero) {
   WriteFixture(folder);
   const RunResult run = RunWith({folder / "20000229.GEW"});
   EXPECT_EQ(run.out.find("days"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("2000-02-29       2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2000-02-29        2 "), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.code, 0);
 }
@@ -162,7 +162,7 @@ TEST(ReportTest, UnreadableFilesAndFoldersAreExitCodeTwo) {
   WriteFixture(folder);
   const RunResult run = RunWith({folder / "missing", folder / "20000229.GEW"});
   EXPECT_EQ(run.err, folder / "missing" + ": No such file or directory\n");
-  EXPECT_NE(run.out.find("2000-02-29       2 "), std::string::npos) << "the other file is still read";
+  EXPECT_NE(run.out.find("2000-02-29        2 "), std::string::npos) << "the other file is still read";
   EXPECT_EQ(run.code, 2);
 }
 
@@ -190,7 +190,7 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
   EXPECT_EQ(run.out.find("2000-03-02"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("2000-03-03"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("2 days           2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
   EXPECT_EQ(run.err, unreadable + folder / "20000303.GEW" + ": No such file or directory\n");
   EXPECT_EQ(run.code, 2);
 
@@ -198,6 +198,29 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, unreadable);
   EXPECT_EQ(run.code, 2);
+}
+
+// Years of busy days run past ten million events: the total row still fits
+// in 79 columns, under the same headings as the rows.
+TEST(ReportTest, TheTableFitsUnder80ColumnsWithATotalOfEightDigits) {
+  stormstat::DayStats busy;
+  for (uint32_t i = 0; i < 5'000'001; ++i) busy.Add(i * 17 % stormstat::kMillisPerDay, 127);
+  std::ostringstream out;
+  stormstat::DayTable table(out);
+  table.Row({2024, 7, 14}, busy);
+  table.Row({2024, 7, 15}, busy);
+  table.End();
+  std::istringstream lines(out.str());
+  std::string line;
+  size_t rows = 0;
+  while (std::getline(lines, line)) {
+    size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 79u) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5u);
+  EXPECT_NE(out.str().find("\n2 days     10000002 "), std::string::npos) << out.str();
 }
 
 TEST(DayStatsTest, EpisodesSplitOnlyOnGapsOverThirtyMinutes) {

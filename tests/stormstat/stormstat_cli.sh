@@ -44,7 +44,7 @@ expect_err "Try 'stormstat --help'."
 run 2 "$WORK/missing"
 expect_err "$WORK/missing: No such file or directory"
 LPT_DRIVE_C="$WORK/c" run 0
-expect_out "2000-02-29      41 12:00 18:00  127  95.6 12:00    40"
+expect_out "2000-02-29       41 12:00 18:00  127  95.6 12:00    40"
 HOME="$WORK" LPT_DRIVE_C= run 2
 expect_err "$WORK/Zorodavi: No such file or directory"
 HOME= LPT_DRIVE_C= run 2
@@ -57,7 +57,7 @@ fi
 printf 'no line end' >>"$WORK/c/Zorodavi/20000229.GEW"
 run 1 "$WORK/c/Zorodavi"
 expect_err "$day:43: last line has no line end (cut off?)"
-expect_out "2000-02-29      41 "
+expect_out "2000-02-29       41 "
 # The chart is never written over a day file.
 before=$(cksum <"$day")
 run 2 --svg "$day" "$WORK/c/Zorodavi"
