@@ -71,21 +71,26 @@ void DayTable::Row(const Date& date, const DayStats& day) {
   if (!headerShown_) Header();
   totals_.Add(day);
   const std::array<uint64_t, 24> hours = day.HourCounts();
-  const bool any = day.Events() > 0;
-  const Busiest busiest = day.BusiestTenMinutes();
-  out_ << Format(kRowFormat, IsoDate(date).c_str(), std::to_string(day.Events()).c_str(), any ? MinuteText(day.FirstMillis()).c_str() : "-",
-                 any ? MinuteText(day.LastMillis()).c_str() : "-", MaxText(day.MaxStrength()).c_str(),
-                 MeanText(day.StrengthSum(), day.Events()).c_str(),
-                 any ? MinuteText(static_cast<uint32_t>(busiest.startMinute) * kMillisPerMinute).c_str() : "-",
-                 any ? std::to_string(busiest.events).c_str() : "-")
+  // A day without events has no times: a dash for each.
+  std::string first = "-", last = "-", busiestStart = "-", busiestCount = "-";
+  if (day.Events() > 0) {
+    const Busiest busiest = day.BusiestTenMinutes();
+    first = MinuteText(day.FirstMillis());
+    last = MinuteText(day.LastMillis());
+    busiestStart = MinuteText(static_cast<uint32_t>(busiest.startMinute) * kMillisPerMinute);
+    busiestCount = std::to_string(busiest.events);
+  }
+  out_ << Format(kRowFormat, IsoDate(date).c_str(), std::to_string(day.Events()).c_str(), first.c_str(), last.c_str(),
+                 MaxText(day.MaxStrength()).c_str(), MeanText(day.StrengthSum(), day.Events()).c_str(),
+                 busiestStart.c_str(), busiestCount.c_str())
        << Sparkline(hours.data(), hours.size()) << '\n';
 }
 
 void DayTable::End() {
   if (totals_.days < 2) return;
   const std::string label = std::to_string(totals_.days) + " days";
-  out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "", MaxText(totals_.maxStrength).c_str(),
-                 MeanText(totals_.strengthSum, totals_.events).c_str(), "", "")
+  out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "",
+                 MaxText(totals_.maxStrength).c_str(), MeanText(totals_.strengthSum, totals_.events).c_str(), "", "")
        << Sparkline(totals_.hours.data(), totals_.hours.size()) << '\n';
 }
 
