@@ -95,35 +95,44 @@ fi
 
 # Midnight in a time zone of the test's making, a few seconds after the
 # start: the view takes the next day's file (made later) and keeps the old
-# day's strike in the last hour.
-SCENARIO=midnight
-now=$(date -u +%s)
-offset=$(( (86400 - 14 - now % 86400) % 86400 ))
-export TZ="$(printf 'LPT-%d:%02d:%02d' $((offset / 3600)) $((offset % 3600 / 60)) $((offset % 60)))"
-echo "$TZ" >"$WORK/midnight.tz"
-if run_in_pane midnight; then
-  old_day=$(date +%Y%m%d)
-  new_day=$(date -d "@$((now + 86400))" +%Y%m%d)
-  if wait_for_text "midnight.d/$old_day.GEW"; then
-    if [ "$(date +%Y%m%d)" = "$old_day" ]; then
-      { day_header; line_ago 0 77; } >"$WORK/midnight.d/$old_day.GEW"
-      wait_for_text "today 1"
-      wait_for_text "midnight.d/$new_day.GEW"
-      row 1 | grep -qF "waiting for" || fail "the next day's file, not made yet, is not waited for: $(row 1)"
-      wait_for_text "last hour 1 "
-      wait_for_text "today 0"
-      { day_header; line_ago 0 99; } >"$WORK/midnight.d/$new_day.GEW"
-      wait_for_gone "waiting for"
-      wait_for_text "last hour 2 "
-      wait_for_text "today 1"
-    else
-      fail "midnight came before the view had started"
+# day's strike in the last hour. A start so slow that midnight came first
+# is tried again, with a midnight of its own.
+attempt=1
+while [ $attempt -le 3 ]; do
+  SCENARIO=midnight$attempt
+  now=$(date -u +%s)
+  offset=$(( (86400 - 14 - now % 86400) % 86400 ))
+  export TZ="$(printf 'LPT-%d:%02d:%02d' $((offset / 3600)) $((offset % 3600 / 60)) $((offset % 60)))"
+  echo "$TZ" >"$WORK/$SCENARIO.tz"
+  again=0
+  if run_in_pane "$SCENARIO"; then
+    folder="$WORK/$SCENARIO.d"
+    old_day=$(date +%Y%m%d)
+    new_day=$(date -d "@$((now + 86400))" +%Y%m%d)
+    if wait_for_text "$SCENARIO.d/$old_day.GEW"; then
+      if [ "$(seconds_of_day)" -lt 86397 ] && [ "$(date +%Y%m%d)" = "$old_day" ]; then
+        { day_header; line_ago 0 77; } >"$folder/$old_day.GEW"
+        wait_for_text "today 1"
+        wait_for_text "$SCENARIO.d/$new_day.GEW"
+        row 1 | grep -qF "waiting for" || fail "the next day's file, not made yet, is not waited for: $(row 1)"
+        wait_for_text "last hour 1 "
+        wait_for_text "today 0"
+        { day_header; line_ago 0 99; } >"$folder/$new_day.GEW"
+        wait_for_gone "waiting for"
+        wait_for_text "last hour 2 "
+        wait_for_text "today 1"
+      else
+        again=1
+      fi
+      keys q
+      wait_for_exit 0
     fi
-    keys q
-    wait_for_exit 0
+    finish
   fi
-  finish
-fi
-unset TZ
+  unset TZ
+  [ "$again" = 1 ] || break
+  attempt=$((attempt + 1))
+done
+[ "$again" = 0 ] || fail "midnight came before the view had started, three times"
 
 e2e_end "stormstat --follow end to end: all scenarios passed"
