@@ -119,10 +119,10 @@ void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
   char line[platform::posix::files::kMaxPathLength + 320];
   size_t length = static_cast<size_t>(std::snprintf(line, sizeof line, "Runtime error %u at ",
                                                      static_cast<unsigned>(errorNumber)));
-  posixutf8::AppendCp437(step, true, line, sizeof line, length);
+  platform::posix::utf8::AppendCp437(step, true, line, sizeof line, length);
   const char* path = platform::posix::files::LastPath();
   if (path[0] != '\0') {
-    if (step.length > 0) posixutf8::AppendCodePoint(' ', line, sizeof line, length);
+    if (step.length > 0) platform::posix::utf8::AppendCodePoint(' ', line, sizeof line, length);
     for (const char* p = path; *p != '\0'; ++p) {
       const auto c = static_cast<unsigned char>(*p);
       // The path is UTF-8 already; only control bytes are kept off the terminal.
@@ -131,7 +131,7 @@ void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
     }
     line[length] = '\0';
   }
-  posixutf8::AppendCodePoint('.', line, sizeof line, length);
+  platform::posix::utf8::AppendCodePoint('.', line, sizeof line, length);
   platform::posix::program::End(errorNumber, line);
 }
 

@@ -15,7 +15,7 @@ void WriteReportLine(lpt::TextView text) {
   if (platform::posix::term::Active()) platform::posix::term::Finish(nullptr);
   char line[lpt::kMaxTextLength * 3 + 1] = "";
   size_t length = 0;
-  posixutf8::AppendCp437(text, true, line, sizeof line, length);
+  platform::posix::utf8::AppendCp437(text, true, line, sizeof line, length);
   std::fputs(line, stdout);
   std::fputc('\n', stdout);
   // Each line is out before the next step touches the port, so a hang

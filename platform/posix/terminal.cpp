@@ -272,7 +272,7 @@ void ReprintCells(FILE* to) {
       }
       char utf8[8];
       size_t length = 0;
-      posixutf8::AppendCodePoint(lpt::UnicodeFromCp437(cell.character), utf8, sizeof utf8, length);
+      platform::posix::utf8::AppendCodePoint(lpt::UnicodeFromCp437(cell.character), utf8, sizeof utf8, length);
       line.append(utf8, length);
       if (cell.character != ' ' && cell.character != 0 && cell.character != 0xFF) usedLength = line.size();
     }

@@ -96,7 +96,7 @@ uint16_t MapAndRemember(lpt::TextView dosPath, char* mapped) {
   } else {
     size_t length = 0;
     lastPath[0] = '\0';
-    posixutf8::AppendCp437(dosPath, true, lastPath, sizeof lastPath, length);
+    platform::posix::utf8::AppendCp437(dosPath, true, lastPath, sizeof lastPath, length);
   }
   return error;
 }
@@ -220,14 +220,14 @@ uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t
     }
     if (!(name == ".")) {
       if (length == 0 || out[length - 1] != '/') {
-        if (!posixutf8::AppendCodePoint('/', out, outSize, length)) break;
+        if (!platform::posix::utf8::AppendCodePoint('/', out, outSize, length)) break;
       }
       for (uint16_t i = 0; i < nameLength; ++i) {
         if (!IsNameCharacter(name[i])) {
           out[0] = '\0';
           return kDosPathNotFound;
         }
-        if (!posixutf8::AppendCodePoint(lpt::UnicodeFromCp437(name[i]), out, outSize, length)) {
+        if (!platform::posix::utf8::AppendCodePoint(lpt::UnicodeFromCp437(name[i]), out, outSize, length)) {
           out[0] = '\0';
           return kDosPathNotFound;
         }
@@ -279,7 +279,7 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
   char shown[kMaxPathLength];
   size_t length = 0;
   if (MapDosPath(dosFolder, driveC, mapped, sizeof mapped) != kDosOk) {
-    posixutf8::AppendCp437(dosFolder, true, shown, sizeof shown, length);
+    platform::posix::utf8::AppendCp437(dosFolder, true, shown, sizeof shown, length);
     std::snprintf(message, messageSize, "the folder %s cannot be reached under LPT_DRIVE_C", shown);
     return kDosPathNotFound;
   }

@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 
-namespace posixutf8 {
+namespace platform::posix::utf8 {
 
 // Appends the UTF-8 form of `codePoint` to out[0..size) at `length`, with a
 // terminating zero; false (nothing appended) when it does not fit.
@@ -48,4 +48,4 @@ inline bool AppendCp437(lpt::TextView text, bool plainControls, char* out, size_
   return true;
 }
 
-}  // namespace posixutf8
+}  // namespace platform::posix::utf8
