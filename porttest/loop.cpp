@@ -1,7 +1,8 @@
-// The key loop: while no key waits the status panel is read and redrawn
-// well over a thousand times a second; after every key, command or not, both output registers are
-// written (control first, data second) and the output panels redrawn, which
-// also takes back what the commands' own screens changed.
+// The key loop: while no key waits the status panel is read well over a
+// thousand times a second and redrawn when it changed; after every key,
+// command or not, both output registers are written (control first, data
+// second) and the output panels redrawn, which also takes back what the
+// commands' own screens changed.
 #include "porttest/loop.h"
 
 #include "lptport/lines.h"
