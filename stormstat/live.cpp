@@ -103,7 +103,9 @@ std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(WallMillis now) const {
 DayFollower::DayFollower(std::string folder) : folder_(std::move(folder)), diagnostics_(messages_) {}
 
 void DayFollower::TakeEvent(const EventLine& event) {
-  window_.Add({WallTime(event.date, event.millis), event.strength});
+  const LiveEvent live{WallTime(event.date, event.millis), event.strength};
+  window_.Add(live);
+  if (onEvent_) onEvent_(live);
 }
 
 void DayFollower::ReadWholeDay(const Date& day) {

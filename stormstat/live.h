@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stormstat/dayfile.h"
@@ -67,6 +69,10 @@ class DayFollower {
   // the last hour is whole just after midnight. True when events came.
   bool Update(WallMillis now);
 
+  // Called with every event as it is read (also those of the start and of a
+  // file read anew), in the order of the files.
+  void OnEvent(std::function<void(const LiveEvent&)> sink) { onEvent_ = std::move(sink); }
+
   const LiveWindow& Window() const { return window_; }
   const std::string& Path() const { return path_; }
   const Date& Day() const { return day_; }
@@ -102,6 +108,7 @@ class DayFollower {
   std::unique_ptr<DayFileChecker> checker_;
   std::string lastMessage_;
   size_t messagesSeen_ = 0;
+  std::function<void(const LiveEvent&)> onEvent_;
 };
 
 // The live screen, at most 80 x 24, as lines of UTF-8.

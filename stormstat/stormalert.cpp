@@ -1,0 +1,65 @@
+#include "stormstat/stormalert.h"
+
+#include <algorithm>
+
+namespace stormstat {
+
+StormAlert::StormAlert(DayFollower& follower, const AlertSettings& settings)
+    : follower_(follower), machine_(settings, LocalDayOf) {
+  follower_.OnEvent([this](const LiveEvent& event) { arrived_.push_back({TrueTimeOfWall(event.at), event.strength}); });
+}
+
+void StormAlert::Take(const AlertStrike& strike, News& news) {
+  const bool older = machine_.AnyStrike() && strike.at < machine_.LastStrike();
+  const std::vector<AlertChange> changes = machine_.Strike(strike.at);
+  if (older) return;
+  lastStrength_ = strike.strength;
+  const bool warned = std::any_of(changes.begin(), changes.end(), [](const AlertChange& change) {
+    return change.to == AlertState::Storm;
+  });
+  if (warned) {
+    strongest_ = strike.strength;
+  } else if (machine_.State() == AlertState::Storm) {
+    strongest_ = std::max(strongest_, strike.strength);
+  }
+  news.strikes.push_back(strike);
+  news.changes.insert(news.changes.end(), changes.begin(), changes.end());
+}
+
+StormAlert::News StormAlert::Update(TrueMillis now) {
+  News news;
+  std::vector<AlertStrike> arrived;
+  arrived.swap(arrived_);
+  for (const AlertStrike& strike : arrived) Take(strike, news);
+  const std::vector<AlertChange> changes = machine_.Advance(now);
+  news.changes.insert(news.changes.end(), changes.begin(), changes.end());
+  if (!started_) {
+    started_ = true;
+    return {};
+  }
+  return news;
+}
+
+AlertReport StormAlert::Report(TrueMillis now) const {
+  AlertReport report;
+  report.state = machine_.State();
+  report.now = now;
+  const LiveWindow& window = follower_.Window();
+  const WallMillis wall = WallOfTrueTime(now);
+  report.lastMinute = window.CountSince(wall, 1);
+  report.last10Minutes = window.CountSince(wall, 10);
+  report.lastHour = window.CountSince(wall, 60);
+  report.today = follower_.EventsToday();
+  report.anyStrike = machine_.AnyStrike();
+  if (report.anyStrike) {
+    report.lastStrike = machine_.LastStrike();
+    report.lastStrength = lastStrength_;
+    report.secondsSinceLast = std::max<int64_t>(0, (now - report.lastStrike) / kSecondMillis);
+  }
+  report.strongest = strongest_;
+  const int64_t left = machine_.AllClearIn(now);
+  report.allClearIn = left < 0 ? -1 : (left + kSecondMillis - 1) / kSecondMillis;
+  return report;
+}
+
+}  // namespace stormstat

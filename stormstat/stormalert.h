@@ -1,0 +1,71 @@
+// The alert on the day files: the strikes a DayFollower reads, in true
+// time, through the AlertMachine; and what the journal, the hooks, MQTT and
+// the web page say about it. The state at start comes from yesterday's and
+// today's files, as the follower reads them on its first Update, so a
+// restart during a storm neither warns again nor clears.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stormstat/alert.h"
+#include "stormstat/live.h"
+#include "stormstat/truetime.h"
+
+namespace stormstat {
+
+struct AlertStrike {
+  TrueMillis at = 0;
+  int strength = 0;
+};
+
+// The alert and the rates at one moment.
+struct AlertReport {
+  AlertState state = AlertState::Quiet;
+  TrueMillis now = 0;
+  bool anyStrike = false;     // since yesterday began
+  TrueMillis lastStrike = 0;  // when anyStrike
+  int lastStrength = 0;
+  uint64_t lastMinute = 0;
+  uint64_t last10Minutes = 0;
+  uint64_t lastHour = 0;
+  uint64_t today = 0;
+  int strongest = -1;             // of the storm since its warning; -1 before any
+  int64_t secondsSinceLast = -1;  // -1: no strike since yesterday began
+  int64_t allClearIn = -1;        // seconds, rounded up; -1 outside a storm
+};
+
+class StormAlert {
+ public:
+  // Made before the follower's first Update, so that it is handed every
+  // event the follower reads.
+  StormAlert(DayFollower& follower, const AlertSettings& settings);
+  StormAlert(const StormAlert&) = delete;
+  StormAlert& operator=(const StormAlert&) = delete;
+
+  struct News {
+    std::vector<AlertStrike> strikes;
+    std::vector<AlertChange> changes;
+  };
+  // After each follower.Update: the strikes read since the last call and the
+  // changes they and the clock bring, in order of time. The first call
+  // works out the state from what the follower read at its start and tells
+  // nothing.
+  News Update(TrueMillis now);
+
+  const AlertMachine& Machine() const { return machine_; }
+  AlertState State() const { return machine_.State(); }
+  AlertReport Report(TrueMillis now) const;
+
+ private:
+  void Take(const AlertStrike& strike, News& news);
+
+  DayFollower& follower_;
+  AlertMachine machine_;
+  std::vector<AlertStrike> arrived_;
+  bool started_ = false;
+  int strongest_ = -1;
+  int lastStrength_ = 0;
+};
+
+}  // namespace stormstat

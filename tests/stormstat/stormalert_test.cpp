@@ -1,0 +1,159 @@
+// The alert on real day files: a restart during a storm, after its
+// all-clear and just after midnight, and the spring clock change that
+// would bring the all-clear an hour early on the files' local times.
+#include "stormstat/stormalert.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+using stormstat::AlertSettings;
+using stormstat::AlertState;
+using stormstat::DayFollower;
+using stormstat::kMinuteMillis;
+using stormstat::kSecondMillis;
+using stormstat::StormAlert;
+using stormstat::TrueMillis;
+using stormstattest::kHeader;
+using stormstattest::Line;
+using stormstattest::TempFolder;
+
+// Central European time with its changes, by rule, without tzdata.
+class CentralEuropeanTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("TZ");
+    hadZone_ = old != nullptr;
+    if (hadZone_) oldZone_ = old;
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (hadZone_) {
+      setenv("TZ", oldZone_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+  // UTC as true time.
+  static TrueMillis Utc(int year, int month, int day, int hour, int minute, int second = 0) {
+    const int64_t days = stormstat::DayNumber({year, month, day});
+    return ((days * 24 + hour) * 60 + minute) * kMinuteMillis + second * kSecondMillis;
+  }
+
+  // A program started at `now`: the follower's first look, and the alert's.
+  struct Program {
+    explicit Program(const std::string& folder, TrueMillis now, const AlertSettings& settings = {})
+        : follower(folder), alert(follower, settings) {
+      follower.Update(stormstat::WallOfTrueTime(now));
+      first = alert.Update(now);
+    }
+    StormAlert::News Tick(TrueMillis now) {
+      follower.Update(stormstat::WallOfTrueTime(now));
+      return alert.Update(now);
+    }
+    DayFollower follower;
+    StormAlert alert;
+    StormAlert::News first;
+  };
+
+  static std::string Day(std::initializer_list<std::string> lines) {
+    std::string text = std::string(kHeader) + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+  }
+
+ private:
+  bool hadZone_ = false;
+  std::string oldZone_;
+};
+
+TEST_F(CentralEuropeanTime, ARestartDuringAStormNeitherWarnsAgainNorClears) {
+  TempFolder folder;
+  // Summer: local time is UTC + 2.
+  folder.Write("20260714.GEW", Day({Line(2026, 7, 14, 15, 0, 0, 0, 20), Line(2026, 7, 14, 15, 20, 0, 0, 90),
+                                    Line(2026, 7, 14, 15, 25, 0, 0, 40)}));
+  Program program(folder.Path(), Utc(2026, 7, 14, 13, 40));
+  EXPECT_TRUE(program.first.changes.empty());
+  EXPECT_TRUE(program.first.strikes.empty());
+  EXPECT_EQ(program.alert.State(), AlertState::Storm);
+  const stormstat::AlertReport report = program.alert.Report(Utc(2026, 7, 14, 13, 40));
+  EXPECT_EQ(report.allClearIn, 15 * 60);
+  EXPECT_EQ(report.secondsSinceLast, 15 * 60);
+  EXPECT_EQ(report.strongest, 90);
+  EXPECT_EQ(report.lastStrength, 40);
+  EXPECT_EQ(report.today, 3u);
+  EXPECT_EQ(report.lastHour, 3u);
+  EXPECT_EQ(report.last10Minutes, 0u);
+
+  EXPECT_TRUE(program.Tick(Utc(2026, 7, 14, 13, 50)).changes.empty());
+  folder.Append("20260714.GEW", Line(2026, 7, 14, 15, 51, 0, 0, 7) + "\r\n");
+  const StormAlert::News strike = program.Tick(Utc(2026, 7, 14, 13, 51, 1));
+  ASSERT_EQ(strike.strikes.size(), 1u);
+  EXPECT_EQ(strike.strikes[0].at, Utc(2026, 7, 14, 13, 51));
+  EXPECT_EQ(strike.strikes[0].strength, 7);
+  EXPECT_TRUE(strike.changes.empty()) << "no second warning";
+  const StormAlert::News clear = program.Tick(Utc(2026, 7, 14, 14, 21, 3));
+  ASSERT_EQ(clear.changes.size(), 1u);
+  EXPECT_EQ(clear.changes[0].to, AlertState::AllClear);
+  EXPECT_EQ(clear.changes[0].at, Utc(2026, 7, 14, 14, 21));
+
+  // Started again after the all-clear: all clear, told nothing.
+  Program again(folder.Path(), Utc(2026, 7, 14, 15, 0));
+  EXPECT_EQ(again.alert.State(), AlertState::AllClear);
+  EXPECT_TRUE(again.first.changes.empty());
+  EXPECT_TRUE(again.Tick(Utc(2026, 7, 14, 15, 1)).changes.empty());
+}
+
+TEST_F(CentralEuropeanTime, ARestartJustAfterMidnightKeepsYesterdaysStorm) {
+  TempFolder folder;
+  folder.Write("20260714.GEW", Day({Line(2026, 7, 14, 23, 55, 0, 0, 60)}));
+  Program program(folder.Path(), Utc(2026, 7, 14, 22, 5));  // 00:05 local on the 15th
+  EXPECT_EQ(program.alert.State(), AlertState::Storm);
+  EXPECT_EQ(program.alert.Report(Utc(2026, 7, 14, 22, 5)).today, 0u);
+  const StormAlert::News clear = program.Tick(Utc(2026, 7, 14, 22, 26));
+  ASSERT_EQ(clear.changes.size(), 1u);
+  EXPECT_EQ(clear.changes[0].to, AlertState::AllClear);
+  // Quiet once the day of the all-clear is over.
+  EXPECT_TRUE(program.Tick(Utc(2026, 7, 15, 21, 59)).changes.empty());
+  const StormAlert::News quiet = program.Tick(Utc(2026, 7, 15, 22, 0, 1));
+  ASSERT_EQ(quiet.changes.size(), 1u);
+  EXPECT_EQ(quiet.changes[0].to, AlertState::Quiet);
+}
+
+TEST_F(CentralEuropeanTime, TheSpringChangeBringsNoEarlyAllClear) {
+  TempFolder folder;
+  // 01:50 CET is 00:50 UTC; at 01:00 UTC the clocks jump from 02:00 to
+  // 03:00, so 03:25 local is only 35 minutes after the strike.
+  folder.Write("20260329.GEW", Day({Line(2026, 3, 29, 1, 50, 0, 0, 30)}));
+  Program program(folder.Path(), Utc(2026, 3, 29, 0, 55));
+  EXPECT_EQ(program.alert.State(), AlertState::Storm);
+  EXPECT_TRUE(program.Tick(Utc(2026, 3, 29, 1, 19)).changes.empty()) << "03:19 local: 29 minutes of true time";
+  EXPECT_EQ(program.alert.Report(Utc(2026, 3, 29, 1, 19)).allClearIn, 60);
+  const StormAlert::News clear = program.Tick(Utc(2026, 3, 29, 1, 20, 3));
+  ASSERT_EQ(clear.changes.size(), 1u);
+  EXPECT_EQ(clear.changes[0].at, Utc(2026, 3, 29, 1, 20));
+}
+
+TEST_F(CentralEuropeanTime, TheAutumnChangeTakesAnHourGivenTwiceAsItsLaterReading) {
+  // 02:30 comes at 00:30 UTC (summer time) and again at 01:30 UTC.
+  EXPECT_EQ(stormstat::TrueTimeOfWall(stormstat::WallTime({2026, 10, 25}, (2 * 60 + 30) * 60'000)),
+            Utc(2026, 10, 25, 1, 30));
+  EXPECT_EQ(stormstat::TrueTimeOfWall(stormstat::WallTime({2026, 10, 25}, (3 * 60 + 30) * 60'000)),
+            Utc(2026, 10, 25, 2, 30));
+  EXPECT_EQ(stormstat::TrueTimeOfWall(stormstat::WallTime({2026, 7, 14}, 12 * 60 * 60'000 + 250)),
+            Utc(2026, 7, 14, 10, 0) + 250);
+  EXPECT_EQ(stormstat::IsoWithOffset(Utc(2026, 7, 14, 10, 0, 7) + 999), "2026-07-14T12:00:07+02:00");
+  EXPECT_EQ(stormstat::IsoWithOffset(Utc(2026, 12, 25, 23, 30)), "2026-12-26T00:30:00+01:00");
+  EXPECT_EQ(stormstat::LocalDayOf(Utc(2026, 12, 25, 23, 30)), stormstat::DayNumber({2026, 12, 26}));
+}
+
+}  // namespace
