@@ -96,7 +96,7 @@ void Diagnostics::EndOfFile(const std::string& path) {
 
 void Diagnostics::FileError(const std::string& path, const std::string& what) {
   ++fileErrors_;
-  out_ << path << ": " << what << '\n';
+  out_ << "stormstat: " << path << ": " << what << '\n';
 }
 
 void Diagnostics::Note(const std::string& what) { out_ << "stormstat: " << what << '\n'; }

@@ -54,6 +54,7 @@ class Diagnostics {
   void Note(const std::string& what);
 
   uint64_t SkippedLines() const { return skipped_; }
+  uint64_t FileErrors() const { return fileErrors_; }
   int ExitCode() const { return fileErrors_ > 0 ? 2 : (skipped_ > 0 ? 1 : 0); }
 
  private:

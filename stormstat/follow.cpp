@@ -141,11 +141,11 @@ bool SetUpSignals() {
 int RunFollow(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
-    std::cerr << folder << ": " << ErrorText(errno) << '\n';
+    std::cerr << "stormstat: " << folder << ": " << ErrorText(errno) << '\n';
     return 2;
   }
   if (!S_ISDIR(info.st_mode)) {
-    std::cerr << folder << ": not a folder (--follow watches the folder of the day files)\n";
+    std::cerr << "stormstat: " << folder << ": not a folder (--follow watches the folder of the day files)\n";
     return 2;
   }
   if (!isatty(STDOUT_FILENO)) {

@@ -3,7 +3,7 @@
 namespace stormstat {
 
 const char* const kHelpText =
-    "usage: stormstat [OPTION]... [FILE|FOLDER]...\n"
+    "Usage: stormstat [OPTION]... [FILE|FOLDER]...\n"
     "Sums up, charts and follows the day files (YYYYMMDD.GEW) that stormlog writes.\n"
     "Without FILE or FOLDER: the folder stormlog writes to, $LPT_DRIVE_C/Zorodavi\n"
     "(default $HOME/Zorodavi).\n"
@@ -13,7 +13,7 @@ const char* const kHelpText =
     "                     events with no gap over 30 minutes); with --csv or --svg,\n"
     "                     only that day's events\n"
     "  --csv              every event as a CSV row: timestamp,strength\n"
-    "  --svg FILE         a chart of the days as SVG into FILE (- for standard output)\n"
+    "  --svg FILE         an SVG chart of the days into FILE (- standard output)\n"
     "  --follow           live view of today's file in FOLDER as it grows; q ends it\n"
     "Days:\n"
     "  --from YYYY-MM-DD  leave out the days before\n"

@@ -98,7 +98,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       DaySinkOne sink;
       ReadDays(files, diagnostics, sink);
       // A day file that could not be read is reported, not shown as quiet.
-      if (files.empty()) diagnostics.Note(NoDayFiles(options));
+      if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
       if (sink.hasFile || files.empty()) WriteDayView(out, options.day, sink.day, sink.hasFile);
       break;
     }
@@ -116,7 +116,8 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       const bool spanGiven = options.rangeGiven && options.range.from.year > 1 && options.range.to.year < 9999;
       if (files.empty() && !spanGiven) {
         // No days and no span: nothing to draw an axis for.
-        diagnostics.Note(NoDayFiles(options) + ": no chart written");
+        diagnostics.Note(diagnostics.FileErrors() == 0 ? NoDayFiles(options) + ": no chart written"
+                                                       : std::string("no chart written"));
         break;
       }
       SvgChart chart(spanGiven ? std::optional<DayRange>(options.range) : std::nullopt);
@@ -134,7 +135,8 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       TableSink table(out);
       ReadDays(files, diagnostics, table);
       table.End();
-      if (files.empty()) diagnostics.Note(NoDayFiles(options));
+      // A path that could not be read has said why already.
+      if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
       break;
     }
   }

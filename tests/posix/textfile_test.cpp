@@ -1,6 +1,7 @@
 // The DOS text files against a real temporary directory for drive C:.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -179,7 +180,13 @@ TEST_F(TextFiles, ReadOnlyFolderIs5) {
 }
 
 TEST_F(TextFiles, FolderWhereNobodyMayCreateIs5) {
-  // sysfs refuses new files even to root, so this holds where the tests run as root.
+  // sysfs refuses new files even to root, so this holds where the tests run
+  // as root; a build chroot may not have it mounted.
+  struct statfs mounted {};
+  constexpr decltype(mounted.f_type) kSysfsMagic = 0x62656572;
+  if (statfs("/sys/kernel", &mounted) != 0 || mounted.f_type != kSysfsMagic) {
+    GTEST_SKIP() << "/sys is not mounted here: no folder refuses new files to everybody";
+  }
   setenv("LPT_DRIVE_C", "/sys", 1);
   FileHandle handle = -1;
   EXPECT_EQ(FileCreate("c:\\kernel\\19990714.GEW", handle), 5);

@@ -161,7 +161,7 @@ TEST(ReportTest, UnreadableFilesAndFoldersAreExitCodeTwo) {
   TempFolder folder;
   WriteFixture(folder);
   const RunResult run = RunWith({folder / "missing", folder / "20000229.GEW"});
-  EXPECT_EQ(run.err, folder / "missing" + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "stormstat: " + folder / "missing" + ": No such file or directory\n");
   EXPECT_NE(run.out.find("2000-02-29        2 "), std::string::npos) << "the other file is still read";
   EXPECT_EQ(run.code, 2);
 }
@@ -173,8 +173,7 @@ TEST(ReportTest, AFileThatIsNoDayFileIsExitCodeTwo) {
   WriteFixture(folder);
   const RunResult run = RunWith({folder / "notes.txt"});
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, folder / "notes.txt" + ": not a day file: no date in its name and no event line\n" +
-                         "stormstat: no day files in " + folder / "notes.txt" + "\n");
+  EXPECT_EQ(run.err, "stormstat: " + folder / "notes.txt" + ": not a day file: no date in its name and no event line\n");
   EXPECT_EQ(run.code, 2);
 }
 
@@ -186,12 +185,12 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   WriteFixture(folder);
   std::filesystem::create_directory(folder / "20000302.GEW");
   std::filesystem::create_symlink(folder / "gone", folder / "20000303.GEW");
-  const std::string unreadable = folder / "20000302.GEW" + ": Is a directory\n";
+  const std::string unreadable = "stormstat: " + folder / "20000302.GEW" + ": Is a directory\n";
   RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
   EXPECT_EQ(run.out.find("2000-03-02"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("2000-03-03"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, unreadable + folder / "20000303.GEW" + ": No such file or directory\n");
+  EXPECT_EQ(run.err, unreadable + "stormstat: " + folder / "20000303.GEW" + ": No such file or directory\n");
   EXPECT_EQ(run.code, 2);
 
   run = RunWith({"--day", "2000-03-02", folder.Path()});

@@ -35,14 +35,16 @@ day="$WORK/c/Zorodavi/20000229.GEW"
 } >"$day"
 
 run 0 --help
-expect_out "usage: stormstat"
+expect_out "Usage: stormstat"
+awk 'length > 80 { exit 1 }' "$WORK/out" || fail "--help has a line over 80 columns"
 run 0 --version
 expect_out "stormstat "
 run 2 --bogus
 expect_err "stormstat: unknown option --bogus"
 expect_err "Try 'stormstat --help'."
 run 2 "$WORK/missing"
-expect_err "$WORK/missing: No such file or directory"
+expect_err "stormstat: $WORK/missing: No such file or directory"
+[ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "a missing path gave more than one message"
 LPT_DRIVE_C="$WORK/c" run 0
 expect_out "2000-02-29       41 12:00 18:00  127  95.6 12:00    40"
 HOME="$WORK" LPT_DRIVE_C= run 2
