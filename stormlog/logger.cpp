@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/portio.h"
+#include "platform/runlog.h"
 #include "screenkit/cursor.h"
 #include "screenkit/frames.h"
 #include "screenkit/keys.h"
@@ -16,6 +17,7 @@
 #include "stormlog/help.h"
 #include "stormlog/receiver.h"
 #include "stormlog/record.h"
+#include "stormlog/stamp.h"
 
 using namespace lpt::literals;
 
@@ -66,6 +68,7 @@ void StartLogger() {
   StartRecording();
   lptport::SelectBoardLine(kReceiverLine, 0);
   DrawLoggerScreen();
+  platform::RunLogStart(kLogFolder, lptport::PortNumber, lptport::DataPort);
 }
 
 void RunCommand() {
@@ -108,6 +111,7 @@ bool PollOnce() {
   const lptport::Level error = lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber);
   if (EventBegins(status)) RecordEvent();
   lptport::WriteLevelAt(3, 10, "HIGH", error);
+  platform::RunLogPass();
   return platform::KeyPressed();
 }
 
@@ -120,6 +124,7 @@ void RunLogger() {
     KeyCode = screenkit::ReadKeyCode();
     RunCommand();
   }
+  platform::RunLogEndByKey();
   cursor::RestoreCursor();
   platform::ClearScreen();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fake/lines.h"
 #include "platform/fake/machine.h"
+#include "platform/fake/runlog.h"
 
 namespace platform::fake {
 
@@ -13,6 +14,7 @@ void Reset() {
   ResetSpeaker();
   ResetFiles();
   ResetLines();
+  ResetRunLog();
 }
 
 }  // namespace platform::fake

@@ -9,6 +9,7 @@
 
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
+#include "platform/posix/runrecord.h"
 #include "platform/posix/settings.h"
 #include "platform/posix/speakerdevice.h"
 #include "platform/posix/terminal.h"
@@ -48,6 +49,7 @@ void OnEndingSignal(int signalNumber) {
   platform::posix::speaker::EmergencyOff();
   platform::posix::term::EmergencyRestore();
   RestoreKeptPort();
+  platform::posix::runlog::EndFromSignal(signalNumber);
   platform::posix::ports::Release();
   // SA_RESETHAND gave the signal its default action back: raised again, it
   // ends the program on return as the parent expects from it (130 for
@@ -132,6 +134,9 @@ void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
     line[length] = '\0';
   }
   platform::posix::utf8::AppendCodePoint('.', line, sizeof line, length);
+  char reason[16];
+  std::snprintf(reason, sizeof reason, "stop %u", static_cast<unsigned>(errorNumber));
+  platform::posix::runlog::End(reason);
   platform::posix::program::End(errorNumber, line);
 }
 

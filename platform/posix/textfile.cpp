@@ -268,6 +268,8 @@ uint16_t DosErrorOf(int errorNumber, Step step) {
 
 const char* LastPath() { return lastPath; }
 
+void SetLastPath(const char* path) { Remember(path); }
+
 uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize) {
   char mapped[kMaxPathLength];
   const char* driveC = DriveCDirectory();

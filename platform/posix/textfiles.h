@@ -35,6 +35,9 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
 
 // The file of the last create, open, write or close ("" before the first).
 const char* LastPath();
+// For a file written outside these steps (the run log): its failure's
+// report names it.
+void SetLastPath(const char* path);
 
 // The system call that writes; tests put a stand-in here to see short
 // writes, interrupted writes and errors. nullptr: write(2).

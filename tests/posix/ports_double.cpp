@@ -55,6 +55,7 @@ const platform::PortBackend& Active() {
   backend.readDate = simulated ? SimulatedDate : nullptr;
   backend.readTime = simulated ? SimulatedTime : nullptr;
   backend.write = ShowWrite;
+  backend.name = "double";
   return backend;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "logger_fixture.h"
+#include "platform/fake/runlog.h"
 #include "platform/keyboard.h"
 #include "stormlog/receiver.h"
 
@@ -63,6 +64,10 @@ TEST_F(LoggerTest, StartScreenLatchesLine14AndEndsOnF10) {
   EXPECT_EQ(s, shapeStart);
   EXPECT_EQ(e, shapeEnd);
   EXPECT_TRUE(platform::fake::Files().empty()) << "no event, no file";
+  // The run is recorded from the drawn screen on, and its end by the key.
+  EXPECT_EQ(platform::fake::RunLogRecords(),
+            (std::vector<std::string>{"start c:\\Zorodavi LPT1 378h", "end F10"}));
+  EXPECT_GT(platform::fake::RunLogPasses(), 0u) << "the poll passes reach the run log";
 
   bench::BoardView board;
   ASSERT_TRUE(bench::ObserveBoard(1, board));

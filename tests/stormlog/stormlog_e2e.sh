@@ -19,7 +19,7 @@ e2e_begin stormlog
 write_runner <<RUN
 export LPT_DRIVE_C="$WORK/\$name.c"
 export LPT_BENCH="ports=378,plug=board,clock=1999-07-14T15:32:07,control=$WORK/\$name.fifo"
-"$PROGRAM"
+sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$WORK/\$name.pid" "$PROGRAM"
 RUN
 
 # A command for the bench, through its FIFO (bounded, should the program
@@ -46,6 +46,19 @@ expect_folder_refused() {  # exit-code words-of-the-line
     *) fail "no line that names the folder and the fix: \"$_line\"" ;;
   esac
   screen | grep -qF "Nur 1 parallele" && fail "the port dialog came first"
+  return 0
+}
+
+# The run log beside the day files: a stamp on the bench's clock with the
+# zone's UTC offset, then the record's words, a line each.
+expect_runs() {  # record-words...
+  _runs="$WORK/$SCENARIO.c/Zorodavi/stormlog.runs"
+  [ -f "$_runs" ] || { fail "no run log"; return 1; }
+  _want=$(printf '%s\n' "$@")
+  _got=$(cut -d' ' -f2- "$_runs")
+  [ "$_got" = "$_want" ] || fail "run log records \"$_got\", expected \"$_want\""
+  grep -Evq '^1999-07-14T15:3[2-9]:[0-5][0-9][+-][0-9][0-9]:[0-5][0-9] ' "$_runs" &&
+    fail "a run log stamp is off: $(cat "$_runs")"
   return 0
 }
 
@@ -88,7 +101,29 @@ if start strike; then
     tm send-keys -t strike F10
     if wait_for_exit 0; then
       screen | grep -qF "Blitzereignisse" && fail "the screen was not cleared at the end"
+      expect_runs "start LPT1 378h bench" "end LPT1 378h F10"
     fi
+  fi
+  finish
+fi
+
+# Ended by a signal: the terminal comes back, the run log says how it ended.
+if start signal; then
+  if choose_port; then
+    expect_runs "start LPT1 378h bench"
+    kill -TERM "$(cat "$WORK/signal.pid")"
+    wait_for_exit 143 && expect_runs "start LPT1 378h bench" "end LPT1 378h signal TERM"
+  fi
+  finish
+fi
+
+# A runtime stop ends the run's record with its error number: the day's
+# file cannot be made where a folder of its name stands.
+if start dayfolder; then
+  if choose_port; then
+    mkdir "$WORK/dayfolder.c/Zorodavi/19990714.GEW"
+    bench_command "strike 9"
+    wait_for_exit 5 && expect_runs "start LPT1 378h bench" "end LPT1 378h stop 5"
   fi
   finish
 fi
@@ -154,7 +189,7 @@ fi
 # program with error 3, and the report line stays on the terminal.
 if start folderlost; then
   if choose_port; then
-    rmdir "$WORK/folderlost.c/Zorodavi"
+    rm -r "$WORK/folderlost.c/Zorodavi"
     bench_command "strike 7"
     if wait_for_exit 3; then
       wait_for_text "Runtime error 3 at "

@@ -1,0 +1,153 @@
+// The run log on Linux: the stamp's form, the records on disk, their UTC
+// offset by the zone's rules, the hourly record and a write that fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/posix/runrecord.h"
+#include "platform/runlog.h"
+#include "tests/posix/ports_double.h"
+
+namespace fs = std::filesystem;
+using platform::posix::runlog::DaysFromCivil;
+using platform::posix::runlog::FormatStamp;
+
+namespace {
+
+std::string Stamp(int64_t localSeconds, int32_t offset) {
+  char text[32];
+  EXPECT_EQ(FormatStamp(localSeconds, offset, text, sizeof text), 25u);
+  return text;
+}
+
+int64_t Local(int y, unsigned mo, unsigned d, int h, int mi, int s) {
+  return DaysFromCivil(y, mo, d) * 86400 + (h * 60 + mi) * 60 + s;
+}
+
+TEST(RunLogStamp, LocalTimeWithItsOffset) {
+  struct Case {
+    int64_t local;
+    int32_t offset;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Local(2026, 12, 25, 19, 3, 47), 3600, "2026-12-25T19:03:47+01:00"},
+      {Local(2026, 7, 1, 0, 0, 0), 7200, "2026-07-01T00:00:00+02:00"},
+      {Local(1999, 12, 31, 23, 59, 59), 0, "1999-12-31T23:59:59+00:00"},
+      {Local(2024, 2, 29, 12, 30, 5), -12600, "2024-02-29T12:30:05-03:30"},
+      {Local(2000, 3, 1, 6, 0, 0), 19800, "2000-03-01T06:00:00+05:30"},
+      {Local(1969, 12, 31, 23, 0, 0), -36000, "1969-12-31T23:00:00-10:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Stamp(c.local, c.offset), c.text);
+  char small[25];
+  EXPECT_EQ(FormatStamp(0, 0, small, sizeof small), 0u);
+}
+
+// The calendar arithmetic against the C library's, a day every 37 from
+// 1900 to 2200.
+TEST(RunLogStamp, CalendarAgreesWithTheCLibrary) {
+  for (int64_t seconds = -2208988800LL; seconds < 7258118400LL; seconds += 37 * 86400 + 3661) {
+    const time_t t = static_cast<time_t>(seconds);
+    tm utc{};
+    gmtime_r(&t, &utc);
+    char expected[32];
+    strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%S+00:00", &utc);
+    ASSERT_EQ(Stamp(seconds, 0), expected);
+    ASSERT_EQ(DaysFromCivil(utc.tm_year + 1900, static_cast<unsigned>(utc.tm_mon + 1),
+                            static_cast<unsigned>(utc.tm_mday)),
+              seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400));
+  }
+}
+
+class RunLogFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/posix_runlog_test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    drive_ = name;
+    fs::create_directory(drive_ / "Zorodavi");
+    setenv("LPT_DRIVE_C", drive_.c_str(), 1);
+    // Central European rules without the zone files.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    portsdouble::State().simulatedClock = true;
+  }
+  void TearDown() override {
+    platform::posix::runlog::End("test over");
+    platform::posix::runlog::SetRunningInterval(3600ull * 1000000);
+    portsdouble::State().simulatedClock = false;
+    fs::remove_all(drive_);
+    unsetenv("LPT_DRIVE_C");
+    unsetenv("TZ");
+    tzset();
+  }
+  void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute) {
+    portsdouble::State().simulatedDate = {year, month, day};
+    portsdouble::State().simulatedTime = {hour, minute, 0, 0};
+  }
+  std::string Runs() {
+    std::ifstream file(drive_ / "Zorodavi" / "stormlog.runs", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  fs::path drive_;
+};
+
+TEST_F(RunLogFile, StartAndEndAreAppendedWithTheOffsetOfTheirDay) {
+  SetClock(2026, 7, 1, 12, 0);
+  platform::RunLogStart("c:\\Zorodavi", 2, 0x278);
+  EXPECT_TRUE(platform::posix::runlog::Open());
+  EXPECT_EQ(Runs(), "2026-07-01T12:00:00+02:00 start LPT2 278h double\n");
+  SetClock(2026, 12, 25, 19, 3);
+  platform::RunLogEndByKey();
+  EXPECT_FALSE(platform::posix::runlog::Open());
+  platform::RunLogEndByKey();  // once ended, nothing more
+  platform::RunLogStart("c:\\Zorodavi", 1, 0xDC00);
+  platform::posix::runlog::End("signal TERM");
+  EXPECT_EQ(Runs(),
+            "2026-07-01T12:00:00+02:00 start LPT2 278h double\n"
+            "2026-12-25T19:03:00+01:00 end LPT2 278h F10\n"
+            "2026-12-25T19:03:00+01:00 start LPT1 DC00h double\n"
+            "2026-12-25T19:03:00+01:00 end LPT1 DC00h signal TERM\n");
+}
+
+TEST_F(RunLogFile, RunningOnceAnIntervalWhilePassesGoOn) {
+  platform::posix::runlog::SetRunningInterval(50000);
+  SetClock(2026, 3, 29, 1, 59);
+  platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
+  platform::RunLogPass();  // too soon
+  usleep(60000);
+  SetClock(2026, 3, 29, 3, 0);  // summer time has begun
+  platform::RunLogPass();
+  platform::RunLogPass();
+  EXPECT_EQ(Runs(),
+            "2026-03-29T01:59:00+01:00 start LPT1 378h double\n"
+            "2026-03-29T03:00:00+02:00 running LPT1 378h\n");
+}
+
+TEST_F(RunLogFile, SignalEndCarriesTheLastStampOn) {
+  SetClock(2026, 12, 31, 23, 59);
+  platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
+  platform::posix::runlog::EndFromSignal(SIGHUP);
+  EXPECT_EQ(Runs(),
+            "2026-12-31T23:59:00+01:00 start LPT1 378h double\n"
+            "2026-12-31T23:59:00+01:00 end LPT1 378h signal HUP\n");
+}
+
+// A run log that cannot be written stops the program as a day file would,
+// with the DOS error number as exit code, and leaves no half line.
+TEST_F(RunLogFile, UnwritableRunLogIsARuntimeStop) {
+  fs::create_directory(drive_ / "Zorodavi" / "stormlog.runs");
+  EXPECT_EXIT(platform::RunLogStart("c:\\Zorodavi", 1, 0x378), testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
