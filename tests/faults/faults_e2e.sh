@@ -66,10 +66,11 @@ full="$WORK/full"
 mkdir -p "$full"
 if ! want full; then
   :
-elif [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=8k,mode=0755 lpt-faults "$full" 2>/dev/null; then
+elif [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=12k,mode=0755 lpt-faults "$full" 2>/dev/null; then
   MOUNTED=$full
   mkdir "$full/Zorodavi"
-  # One of the two pages taken, so the log's first page is all it gets.
+  # One of the three pages taken, and one goes to the run log, so the log's
+  # first page is all it gets.
   dd if=/dev/zero of="$full/filler" bs=4096 count=1 2>/dev/null
   mkfifo "$WORK/full.fifo"
   if start full "$STORMLOG" "ports=378,clock=1999-07-14T15:32:07,control=$WORK/full.fifo" "$full"; then
