@@ -14,6 +14,7 @@
 #include "bench/state.h"
 #include "bench/storm.h"
 #include "platform/hosttime.h"
+#include "platform/trace/porttrace.h"
 
 namespace bench {
 namespace {
@@ -82,19 +83,44 @@ uint8_t ReadStatus(uint8_t index) {
   return pins::StatusOf(openInputs);
 }
 
-void OutputsChanged(uint8_t index) {
+void OutputsChanged(uint8_t index, uint64_t nowMicros) {
   if (active.plug != settings::Plug::kBoard) return;
   Port& port = ports[index];
   const pins::Outputs out = pins::OutputsOf(port.dataLatch, port.controlLatch);
   board::Drive(port.board, out);
   receiver::DriveClear(index, board::SelectedLine(port.board) == board::kReceiverLine && !out.strobe);
+  if (platform::trace::tracing) platform::trace::NoteHardware(nowMicros);
+}
+
+// What a meter would find on the board of port `index` now.
+platform::trace::HardwareView ViewOf(uint8_t index) {
+  const board::Board& b = ports[index].board;
+  platform::trace::HardwareView view;
+  view.selectNumber = board::SelectedLine(b);
+  view.addressNibble = board::AddressLines(b);
+  view.dataOutput = b.dataOutput;
+  view.receiverError = receiver::ErrorLine();
+  view.receiverCount = receiver::Count(index);
+  return view;
+}
+
+// The trace's view of the board behind the port at `base`. It must not move
+// the receiver's time on: the trace asks while the receiver is moving it.
+bool ObserveForTrace(uint16_t base, platform::trace::HardwareView& view) {
+  if (active.plug != settings::Plug::kBoard || base == 0) return false;
+  for (uint8_t i = 0; i < active.portCount; ++i) {
+    if (active.bases[i] != base) continue;
+    view = ViewOf(i);
+    return true;
+  }
+  return false;
 }
 
 void StartPorts() {
   for (uint8_t i = 0; i < kMaxPorts; ++i) {
     ports[i] = Port{};
     ports[i].board.initPin = pins::OutputsOf(kPowerOnData, kPowerOnControl).init;
-    OutputsChanged(i);
+    OutputsChanged(i, 0);
   }
 }
 
@@ -109,6 +135,7 @@ void SetOpenStatus(uint8_t status) { openInputs = pins::InputsForStatus(status);
 }  // namespace state
 
 void Reset() {
+  platform::trace::ObserveHardwareWith(nullptr);
   control::Close();
   receiver::Reset();
   board::ClearDevices();
@@ -127,6 +154,7 @@ bool Configure(const char* text, char* message, size_t messageSize) {
   clock::Start(active.clockGiven ? &active.clock : nullptr, now);
   storm::Start(active.stormPerMinute, active.seedGiven ? active.seed : kDefaultSeed, now);
   StartPorts();
+  platform::trace::ObserveHardwareWith(ObserveForTrace);
   return true;
 }
 
@@ -159,7 +187,8 @@ uint8_t Read(uint16_t address) {
 }
 
 void Write(uint16_t address, uint8_t value) {
-  Update(platform::HostMicros());
+  const uint64_t now = platform::HostMicros();
+  Update(now);
   uint8_t index = 0;
   uint16_t offset = 0;
   if (!FindPort(address, index, offset)) return;
@@ -167,7 +196,7 @@ void Write(uint16_t address, uint8_t value) {
   if (offset == pins::kDataOffset) port.dataLatch = value;
   else if (offset == pins::kControlOffset) port.controlLatch = value;
   else return;  // the status register takes no writes
-  OutputsChanged(index);
+  OutputsChanged(index, now);
 }
 
 uint32_t EventsRaised() {
@@ -183,13 +212,13 @@ bool ObserveBoard(uint8_t number, BoardView& view) {
   if (active.plug != settings::Plug::kBoard || number < 1 || number > active.portCount) return false;
   const uint8_t index = static_cast<uint8_t>(number - 1);
   receiver::AdvanceTo(platform::HostMicros());
-  const board::Board& b = ports[index].board;
-  view.addressLatch = b.addressLatch;
-  view.selectLine = board::SelectedLine(b);
-  view.addressLines = board::AddressLines(b);
-  view.dataOutput = b.dataOutput;
-  view.receiverCount = receiver::Count(index);
-  view.errorLine = receiver::ErrorLine();
+  const platform::trace::HardwareView seen = ViewOf(index);
+  view.addressLatch = ports[index].board.addressLatch;
+  view.selectLine = seen.selectNumber;
+  view.addressLines = seen.addressNibble;
+  view.dataOutput = seen.dataOutput;
+  view.receiverCount = seen.receiverCount;
+  view.errorLine = seen.receiverError;
   return true;
 }
 

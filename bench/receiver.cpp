@@ -1,6 +1,8 @@
 #include "bench/receiver.h"
 
 #include "bench/storm.h"
+#include "platform/hosttime.h"
+#include "platform/trace/porttrace.h"
 
 namespace bench::receiver {
 namespace {
@@ -20,6 +22,11 @@ uint64_t activeEndMicros = 0;
 uint8_t pendingStrength = 0;
 bool errorHeld = false;
 
+// The receiver's lines moved at `atMicros`, its own time of the change.
+void NoteChange(uint64_t atMicros) {
+  if (platform::trace::tracing) platform::trace::NoteHardware(atMicros);
+}
+
 EventRecord& LatestEvent() { return eventLog[(eventsRaised - 1) % kEventLogSize]; }
 
 uint8_t Saturated(uint16_t value) { return value > kMaxCount ? kMaxCount : static_cast<uint8_t>(value); }
@@ -30,6 +37,7 @@ void EndEvent() {
   for (Counter& counter : counters) {
     if (!counter.clearing) counter.count = Saturated(counter.count + pendingStrength);
   }
+  NoteChange(activeEndMicros);
 }
 
 void BeginEvent(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros) {
@@ -41,6 +49,7 @@ void BeginEvent(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros) {
   eventActive = true;
   activeEndMicros = atMicros + lengthMicros;
   pendingStrength = Saturated(strength);
+  NoteChange(atMicros);
 }
 
 void JoinEvent(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros) {
@@ -96,7 +105,10 @@ void Strike(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros) {
 
 bool ErrorLine() { return eventActive || errorHeld; }
 
-void HoldErrorHigh(bool hold) { errorHeld = hold; }
+void HoldErrorHigh(bool hold) {
+  errorHeld = hold;
+  NoteChange(platform::HostMicros());
+}
 
 uint8_t Count(uint8_t port) { return port < kMaxPorts ? counters[port].count : 0; }
 

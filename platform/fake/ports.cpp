@@ -8,6 +8,7 @@
 #include "platform/portaccess.h"
 #include "platform/portio.h"
 #include "platform/program.h"
+#include "platform/trace/porttrace.h"
 
 namespace platform::fake {
 namespace {
@@ -44,7 +45,10 @@ const platform::PortBackend kOwnPorts = {
 
 }  // namespace
 
-void ResetPorts() { ports = Ports{}; }
+void ResetPorts() {
+  platform::trace::Stop();
+  ports = Ports{};
+}
 
 const platform::PortBackend& ActivePorts() { return *ports.backend; }
 
@@ -104,12 +108,14 @@ bool ControlReadsRegister() { return (ports.backend->limits & kPortControlReadIs
 uint8_t PortRead(uint16_t address) {
   platform::fake::Advance(platform::fake::kPortAccessMicros);
   const uint8_t value = ports.backend->read(address);
+  if (trace::tracing) trace::NoteRead(address, value);
   ports.trace.push_back(platform::fake::PortAccess{false, address, value, platform::fake::Now()});
   return value;
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
   platform::fake::Advance(platform::fake::kPortAccessMicros);
+  if (trace::tracing) trace::NoteWrite(address, value);
   ports.backend->write(address, value);
   ports.trace.push_back(platform::fake::PortAccess{true, address, value, platform::fake::Now()});
 }

@@ -6,6 +6,7 @@
 #include "bench/bench.h"
 #include "platform/posix/backends.h"
 #include "platform/posix/portfailure.h"
+#include "platform/trace/porttrace.h"
 
 namespace platform::posix::ports {
 namespace {
@@ -41,6 +42,19 @@ bool ChooseAccess(const platform::PortBackend*& chosen, const Failure& failure) 
   return failure.Report(kExitBadSetting, "LPT_ACCESS=%.40s is unknown: use ppdev or direct", value);
 }
 
+// LPT_TRACE, once the ports are open and root is given up, so that the file
+// is made with the user's own rights. The bench's trace runs on its
+// simulated time, real ports' on the monotonic clock.
+bool StartTrace(const platform::PortBackend& backend, char* message, size_t messageSize) {
+  const char* value = getenv("LPT_TRACE");
+  if (value == nullptr || *value == '\0') return true;
+  platform::trace::Settings settings;
+  if (!platform::trace::ParseSettings(value, settings, message, messageSize)) return false;
+  const platform::trace::TimeBase timeBase =
+      &backend == &bench::kPortBackend ? platform::trace::TimeBase::kHostMicros : platform::trace::TimeBase::kMonotonic;
+  return platform::trace::Start(settings, backend.table(), timeBase, backend.name, message, messageSize);
+}
+
 }  // namespace
 
 bool SetUp(char* message, size_t messageSize, int& exitCode) {
@@ -51,6 +65,11 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   const char* settings = getenv("LPT_BENCH");
   if (settings != nullptr) chosen = &bench::kPortBackend;  // needs no privileges and takes none away
   if (!chosen->open(settings, message, messageSize, exitCode)) return false;
+  if (!StartTrace(*chosen, message, messageSize)) {
+    chosen->release();
+    exitCode = kExitBadSetting;
+    return false;
+  }
   active = chosen;
   return true;
 }
@@ -65,6 +84,7 @@ uint16_t Base(uint8_t number) {
 }
 
 void Release() {
+  platform::trace::Stop();
   const platform::PortBackend* released = active;
   active = &kNoPorts;
   released->release();
