@@ -23,7 +23,7 @@
 namespace stormstat {
 namespace {
 
-constexpr WallMillis kShortestRedrawGap = 200;
+constexpr int64_t kShortestRedrawGap = 200;
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 int SignalPipe[2] = {-1, -1};
@@ -164,22 +164,28 @@ int RunFollow(const std::string& folder) {
   int endSignal = 0;
   bool quit = false;
   bool dirty = true, redrawAll = true;
-  WallMillis lastDraw = -kShortestRedrawGap;
+  // The gap between redraws on a clock that never steps; the redraw for
+  // the clock on the second of true time, which a change of summer time
+  // leaves alone.
+  int64_t lastDraw = MonotonicMillis() - kShortestRedrawGap;
+  TrueMillis lastSecond = -1;
   while (!quit && endSignal == 0) {
-    WallMillis now = WallNow();
+    const TrueMillis now = TrueNow();
+    const int64_t paced = MonotonicMillis();
     // Without inotify, the once-a-second wake is also the look at the file.
     dirty = follower.Update(now) || dirty;
-    const bool due = now - lastDraw >= kShortestRedrawGap;
-    if (due && (dirty || now / 1000 != lastDraw / 1000)) {
+    const bool due = paced - lastDraw >= kShortestRedrawGap;
+    if (due && (dirty || now / 1000 != lastSecond)) {
       terminal.Draw(LiveScreen(follower, now), redrawAll);
-      lastDraw = now;
+      lastDraw = paced;
+      lastSecond = now / 1000;
       dirty = redrawAll = false;
     }
     // Sleep until the clock's next second, or until a held-back redraw.
-    WallMillis wait = 1000 - now % 1000 + 2;
-    if (dirty) wait = std::min(wait, kShortestRedrawGap - (now - lastDraw));
+    int64_t wait = 1000 - now % 1000 + 2;
+    if (dirty) wait = std::min(wait, kShortestRedrawGap - (paced - lastDraw));
     pollfd fds[3] = {{SignalPipe[0], POLLIN, 0}, {watch, POLLIN, 0}, {keys ? STDIN_FILENO : -1, POLLIN, 0}};
-    if (poll(fds, 3, static_cast<int>(std::max<WallMillis>(wait, 1))) < 0 && errno != EINTR) break;
+    if (poll(fds, 3, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000))) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       char code = 0;
       while (read(SignalPipe[0], &code, 1) == 1) {

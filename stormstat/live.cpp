@@ -17,18 +17,19 @@
 namespace stormstat {
 namespace {
 
-constexpr WallMillis kMinute = 60'000;
+constexpr TrueMillis kMinute = 60'000;
 constexpr int kChartRows = 4;
 constexpr size_t kChartLeft = 7;
 constexpr size_t kScreenWidth = 80;
 constexpr const char* kChartBlocks[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
 
-Date DateOf(WallMillis at) { return DateOfDayNumber(static_cast<int32_t>(at / kMillisPerDay)); }
-uint32_t MillisOf(WallMillis at) { return static_cast<uint32_t>(at % kMillisPerDay); }
+// A strike read now cannot lie ahead of the clock, but the logger's clock
+// may be a little ahead of ours.
+constexpr TrueMillis kClockSlack = 5 * kMinute;
 
 // h:mm:ss of a span; whole seconds, rounded down.
-std::string SpanText(WallMillis span) {
-  const int64_t seconds = std::max<WallMillis>(span, 0) / 1000;
+std::string SpanText(TrueMillis span) {
+  const int64_t seconds = std::max<TrueMillis>(span, 0) / 1000;
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                 static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
@@ -55,17 +56,6 @@ std::string FitLeft(const std::string& text, size_t width) {
 
 }  // namespace
 
-WallMillis WallNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const Date date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  const uint32_t millis = static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-                                                now.tv_nsec / 1'000'000);
-  return WallTime(date, std::min(millis, kMillisPerDay - 1));
-}
-
 void LiveWindow::Add(const LiveEvent& event) {
   const auto later = [](const LiveEvent& a, const LiveEvent& b) { return a.at < b.at; };
   hour_.insert(std::upper_bound(hour_.begin(), hour_.end(), event, later), event);
@@ -73,28 +63,29 @@ void LiveWindow::Add(const LiveEvent& event) {
   while (recent_.size() > kRecentEvents) recent_.pop_front();
 }
 
-void LiveWindow::DropFrom(WallMillis from) {
-  while (!hour_.empty() && hour_.back().at >= from) hour_.pop_back();
-  while (!recent_.empty() && recent_.back().at >= from) recent_.pop_back();
+void LiveWindow::DropDay(const Date& day) {
+  const auto ofDay = [&day](const LiveEvent& event) { return event.date >= day; };
+  hour_.erase(std::remove_if(hour_.begin(), hour_.end(), ofDay), hour_.end());
+  recent_.erase(std::remove_if(recent_.begin(), recent_.end(), ofDay), recent_.end());
 }
 
-void LiveWindow::Prune(WallMillis now) {
+void LiveWindow::Prune(TrueMillis now) {
   while (!hour_.empty() && hour_.front().at <= now - kRateMinutes * kMinute) hour_.pop_front();
 }
 
-uint64_t LiveWindow::CountSince(WallMillis now, int minutes) const {
-  const WallMillis since = now - minutes * kMinute;
+uint64_t LiveWindow::CountSince(TrueMillis now, int minutes) const {
+  const TrueMillis since = now - minutes * kMinute;
   const auto first = std::upper_bound(hour_.begin(), hour_.end(), since,
-                                      [](WallMillis at, const LiveEvent& e) { return at < e.at; });
+                                      [](TrueMillis at, const LiveEvent& e) { return at < e.at; });
   return static_cast<uint64_t>(hour_.end() - first);
 }
 
-std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(WallMillis now) const {
+std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(TrueMillis now) const {
   std::array<uint64_t, kRateMinutes> minutes{};
   for (const LiveEvent& event : hour_) {
-    const WallMillis age = now - event.at;
+    const TrueMillis age = now - event.at;
     if (age >= kRateMinutes * kMinute) continue;
-    const WallMillis back = age < 0 ? 0 : age / kMinute;
+    const TrueMillis back = age < 0 ? 0 : age / kMinute;
     ++minutes[static_cast<size_t>(kRateMinutes - 1 - back)];
   }
   return minutes;
@@ -102,8 +93,12 @@ std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(WallMillis now) const {
 
 DayFollower::DayFollower(std::string folder) : folder_(std::move(folder)), diagnostics_(messages_) {}
 
+TrueMillis DayFollower::TrueTimeOf(const EventLine& event) const {
+  return TrueOfLocal(event.date, event.millis, now_ + kClockSlack);
+}
+
 void DayFollower::TakeEvent(const EventLine& event) {
-  const LiveEvent live{WallTime(event.date, event.millis), event.strength};
+  const LiveEvent live{TrueTimeOf(event), event.date, event.millis, event.strength};
   window_.Add(live);
   if (onEvent_) onEvent_(live);
 }
@@ -146,7 +141,7 @@ bool DayFollower::ReadNew() {
     // Replaced or cut back: read it anew, without the events and bad lines
     // taken from it.
     const Date day = day_;
-    window_.DropFrom(WallTime(day, 0));
+    window_.DropDay(day);
     forgotten_ += diagnostics_.SkippedLines() - skippedAtOpen_;
     diagnostics_.EndOfFile(path_);
     Open(day);
@@ -178,8 +173,9 @@ void DayFollower::NoteMessages() {
   lastMessage_ = all.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-bool DayFollower::Update(WallMillis now) {
-  const Date today = DateOf(now);
+bool DayFollower::Update(TrueMillis now) {
+  now_ = now;
+  const Date today = LocalOf(now).date;
   bool changed = false;
   if (!started_) {
     started_ = true;
@@ -197,23 +193,45 @@ bool DayFollower::Update(WallMillis now) {
   return changed;
 }
 
-std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now) {
+LiveReading ReadLive(const DayFollower& follower, TrueMillis now) {
   const LiveWindow& window = follower.Window();
+  LiveReading reading;
+  reading.now = now;
+  reading.local = LocalOf(now);
+  reading.today = follower.EventsToday();
+  reading.lastMinute = window.CountSince(now, 1);
+  reading.last10Minutes = window.CountSince(now, 10);
+  reading.lastHour = window.CountSince(now, 60);
+  reading.perMinute = window.PerMinute(now);
+  reading.anyStrike = window.AnyEvent();
+  if (reading.anyStrike) {
+    reading.last = window.Last();
+    // A strike stamped a little ahead of our clock is one just now.
+    reading.sinceLast = std::max<TrueMillis>(now - reading.last.at, 0);
+    reading.allClear = reading.sinceLast >= kAllClearMillis;
+    reading.allClearIn = reading.allClear ? 0 : kAllClearMillis - reading.sinceLast;
+  }
+  return reading;
+}
+
+std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now) {
+  const LiveWindow& window = follower.Window();
+  const LiveReading reading = ReadLive(follower, now);
   std::vector<std::string> lines;
-  const std::string clock = IsoDate(DateOf(now)) + " " + ClockText(MillisOf(now));
+  const std::string clock = IsoDate(reading.local.date) + " " + ClockText(reading.local.millis);
   const std::string title = follower.FileSeen() ? "stormstat: " : "stormstat: waiting for ";
   lines.push_back(Spread(title + FitLeft(follower.Path(), kScreenWidth - title.size() - clock.size() - 1), clock));
   lines.emplace_back();
 
   char counts[160];
   std::snprintf(counts, sizeof counts, "strikes  last minute %llu   last 10 minutes %llu   last hour %llu",
-                static_cast<unsigned long long>(window.CountSince(now, 1)),
-                static_cast<unsigned long long>(window.CountSince(now, 10)),
-                static_cast<unsigned long long>(window.CountSince(now, 60)));
-  lines.push_back(Spread(counts, "today " + std::to_string(follower.EventsToday())));
+                static_cast<unsigned long long>(reading.lastMinute),
+                static_cast<unsigned long long>(reading.last10Minutes),
+                static_cast<unsigned long long>(reading.lastHour));
+  lines.push_back(Spread(counts, "today " + std::to_string(reading.today)));
   lines.emplace_back();
 
-  const std::array<uint64_t, kRateMinutes> rate = window.PerMinute(now);
+  const std::array<uint64_t, kRateMinutes>& rate = reading.perMinute;
   const uint64_t top = std::max<uint64_t>(1, *std::max_element(rate.begin(), rate.end()));
   lines.push_back("strikes per minute over the last hour");
   for (int row = 0; row < kChartRows; ++row) {
@@ -236,14 +254,13 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now)
   lines.push_back(axis);
   lines.emplace_back();
 
-  if (!window.AnyEvent()) {
+  if (!reading.anyStrike) {
     lines.push_back(Spread("no strike since yesterday began", "ALL CLEAR"));
   } else {
-    const WallMillis last = window.LastEvent();
-    const WallMillis since = now - last;
-    const std::string left = "last strike " + ClockText(MillisOf(last)) + ", " + SpanText(since) + " ago";
+    const std::string left =
+        "last strike " + ClockText(reading.last.millis) + ", " + SpanText(reading.sinceLast) + " ago";
     const std::string right =
-        since >= kAllClearMillis ? "ALL CLEAR" : "all clear in " + SpanText(kAllClearMillis - since + 999).substr(2);
+        reading.allClear ? "ALL CLEAR" : "all clear in " + SpanText(reading.allClearIn + 999).substr(2);
     lines.push_back(Spread(left, right));
   }
   lines.emplace_back();
@@ -258,7 +275,7 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now)
       if (back >= recent.size()) break;
       const LiveEvent& event = recent[recent.size() - 1 - back];
       char cell[64];
-      std::snprintf(cell, sizeof cell, "  %s  %3d", IsoTimestamp(DateOf(event.at), MillisOf(event.at)).c_str(),
+      std::snprintf(cell, sizeof cell, "  %s  %3d", IsoTimestamp(event.date, event.millis).c_str(),
                     event.strength);
       line += cell;
       line += std::string(kScreenWidth / 2 - std::string(cell).size(), ' ');

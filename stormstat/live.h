@@ -1,8 +1,9 @@
 // The live view's model: the events of the last hour and the last few,
 // taken from today's day file as it grows (and the next day's after
-// midnight), and the screen lines drawn from them. No terminal here: the
-// clock and the file reading are the only outside things, so a test can
-// drive it with any time.
+// midnight), and the screen lines drawn from them. Spans are true elapsed
+// time, so a change of summer time neither adds nor takes an hour. No
+// terminal here: the clock and the file reading are the only outside
+// things, so a test can drive it with any time.
 #pragma once
 
 #include <array>
@@ -15,43 +16,40 @@
 #include <utility>
 #include <vector>
 
+#include "stormstat/clock.h"
 #include "stormstat/dayfile.h"
 #include "stormstat/dayline.h"
 
 namespace stormstat {
 
-// Local wall-clock time as one number: days since 1970 x ms a day + the ms
-// of the day, the way the day files count.
-using WallMillis = int64_t;
-inline WallMillis WallTime(const Date& date, uint32_t millis) {
-  return WallMillis{DayNumber(date)} * kMillisPerDay + millis;
-}
-WallMillis WallNow();
-
 constexpr int kRecentEvents = 10;
-constexpr WallMillis kAllClearMillis = 30 * 60'000;
+constexpr TrueMillis kAllClearMillis = 30 * 60'000;
 constexpr int kRateMinutes = 60;
 
 struct LiveEvent {
-  WallMillis at = 0;
+  TrueMillis at = 0;  // when it happened
+  Date date;          // and the local time the file gives it
+  uint32_t millis = 0;
   int strength = 0;
 };
 
 class LiveWindow {
  public:
   void Add(const LiveEvent& event);
-  // Forget the events at `from` or later (a file read anew).
-  void DropFrom(WallMillis from);
+  // Forget the events of local date `day` and later (a file read anew).
+  void DropDay(const Date& day);
   // Forget what is over an hour older than `now` (the last few stay).
-  void Prune(WallMillis now);
+  void Prune(TrueMillis now);
 
   // Events in the `minutes` before `now`.
-  uint64_t CountSince(WallMillis now, int minutes) const;
+  uint64_t CountSince(TrueMillis now, int minutes) const;
   // Events per minute over the last hour, oldest minute first.
-  std::array<uint64_t, kRateMinutes> PerMinute(WallMillis now) const;
+  std::array<uint64_t, kRateMinutes> PerMinute(TrueMillis now) const;
   const std::deque<LiveEvent>& Recent() const { return recent_; }
   bool AnyEvent() const { return !recent_.empty(); }
-  WallMillis LastEvent() const { return recent_.empty() ? 0 : recent_.back().at; }
+  // The newest event; only when AnyEvent().
+  const LiveEvent& Last() const { return recent_.back(); }
+  TrueMillis LastEvent() const { return recent_.empty() ? 0 : recent_.back().at; }
 
  private:
   std::deque<LiveEvent> hour_;    // in order of time
@@ -64,10 +62,11 @@ class DayFollower {
  public:
   explicit DayFollower(std::string folder);
 
-  // Reads what is new; at a change of date the old day's file is read to
-  // its end first. On the first call the day before is read too, so that
-  // the last hour is whole just after midnight. True when events came.
-  bool Update(WallMillis now);
+  // Reads what is new; at a change of the local date the old day's file is
+  // read to its end first. On the first call the day before is read too,
+  // so that the last hour is whole just after midnight. True when events
+  // came.
+  bool Update(TrueMillis now);
 
   // Called with every event as it is read (also those of the start and of a
   // file read anew), in the order of the files.
@@ -89,6 +88,7 @@ class DayFollower {
   void Open(const Date& day);
   void ReadWholeDay(const Date& day);
   void TakeEvent(const EventLine& event);
+  TrueMillis TrueTimeOf(const EventLine& event) const;
   void NoteMessages();
 
   std::string folder_;
@@ -96,6 +96,7 @@ class DayFollower {
   Diagnostics diagnostics_;
   LiveWindow window_;
   Date day_;
+  TrueMillis now_ = 0;  // of the Update reading
   std::string path_;
   bool started_ = false;
   bool fileSeen_ = false;
@@ -111,7 +112,25 @@ class DayFollower {
   std::function<void(const LiveEvent&)> onEvent_;
 };
 
+// What the live view shows at `now`, for the terminal, the web page and the
+// alerts alike.
+struct LiveReading {
+  TrueMillis now = 0;
+  LocalTime local;  // of now
+  uint64_t today = 0;
+  uint64_t lastMinute = 0;
+  uint64_t last10Minutes = 0;
+  uint64_t lastHour = 0;
+  std::array<uint64_t, kRateMinutes> perMinute{};  // oldest minute first
+  bool anyStrike = false;  // since yesterday began
+  LiveEvent last;          // when anyStrike
+  TrueMillis sinceLast = 0;
+  bool allClear = true;      // no strike for 30 minutes (or none at all)
+  TrueMillis allClearIn = 0;  // when not allClear: ms until it is
+};
+LiveReading ReadLive(const DayFollower& follower, TrueMillis now);
+
 // The live screen, at most 80 x 24, as lines of UTF-8.
-std::vector<std::string> LiveScreen(const DayFollower& follower, WallMillis now);
+std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now);
 
 }  // namespace stormstat

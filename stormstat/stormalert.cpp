@@ -6,7 +6,7 @@ namespace stormstat {
 
 StormAlert::StormAlert(DayFollower& follower, const AlertSettings& settings)
     : follower_(follower), machine_(settings, LocalDayOf) {
-  follower_.OnEvent([this](const LiveEvent& event) { arrived_.push_back({TrueTimeOfWall(event.at), event.strength}); });
+  follower_.OnEvent([this](const LiveEvent& event) { arrived_.push_back({event.at, event.strength}); });
 }
 
 void StormAlert::Take(const AlertStrike& strike, News& news) {
@@ -45,10 +45,9 @@ AlertReport StormAlert::Report(TrueMillis now) const {
   report.state = machine_.State();
   report.now = now;
   const LiveWindow& window = follower_.Window();
-  const WallMillis wall = WallOfTrueTime(now);
-  report.lastMinute = window.CountSince(wall, 1);
-  report.last10Minutes = window.CountSince(wall, 10);
-  report.lastHour = window.CountSince(wall, 60);
+  report.lastMinute = window.CountSince(now, 1);
+  report.last10Minutes = window.CountSince(now, 10);
+  report.lastHour = window.CountSince(now, 60);
   report.today = follower_.EventsToday();
   report.anyStrike = machine_.AnyStrike();
   if (report.anyStrike) {

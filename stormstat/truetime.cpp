@@ -78,10 +78,5 @@ std::string IsoWithOffset(TrueMillis at) {
   return text;
 }
 
-TrueMillis TrueNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<TrueMillis>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 }  // namespace stormstat

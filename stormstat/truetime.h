@@ -22,7 +22,5 @@ WallMillis WallOfTrueTime(TrueMillis at);
 // "2026-07-14T15:32:07+02:00": the local time of `at` with its offset
 // from UTC, to whole seconds.
 std::string IsoWithOffset(TrueMillis at);
-// The system clock as true time.
-TrueMillis TrueNow();
 
 }  // namespace stormstat

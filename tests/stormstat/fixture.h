@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,37 @@
 #include "daylines.h"
 
 namespace stormstattest {
+
+// A time zone for the test's length: TZ set (a rule string or a name) and
+// the C library told; the old one back at the end.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* zone) {
+    const char* old = getenv("TZ");
+    hadZone_ = old != nullptr;
+    if (hadZone_) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneForTest() {
+    if (hadZone_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+
+ private:
+  bool hadZone_ = false;
+  std::string old_;
+};
+
+// Central Europe's rules: summer time from the last Sunday of March, 02:00
+// local, to the last Sunday of October, 03:00 local.
+constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class TempFolder {
  public:

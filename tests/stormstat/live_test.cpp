@@ -1,6 +1,7 @@
 // The live view's model on a clock the test sets: the hour's counts, the
 // file that appears late, a line that arrives in two writes, the change of
-// day at midnight, a file replaced, and the screen drawn from it all.
+// day at midnight, a file replaced, the screen drawn from it all, and the
+// changes of summer time passing while the view runs.
 #include "stormstat/live.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 using stormstat::Date;
 using stormstat::LiveWindow;
-using stormstat::WallTime;
+using stormstat::TrueMillis;
 using stormstattest::kHeader;
 using stormstattest::Line;
 using stormstattest::TempFolder;
@@ -21,13 +22,20 @@ using stormstattest::TempFolder;
 constexpr uint32_t kMinute = 60'000;
 constexpr uint32_t kHour = 60 * kMinute;
 
+// The true time of a UTC date and time: the tests before the clock changes
+// run in UTC, where local and true time agree.
+TrueMillis Utc(const Date& date, uint32_t millis) {
+  return TrueMillis{stormstat::DayNumber(date)} * stormstat::kMillisPerDay + millis;
+}
+
 TEST(LiveWindowTest, CountsTheLastMinuteTenMinutesAndHour) {
+  stormstattest::ZoneForTest zone("UTC0");
   LiveWindow window;
-  const stormstat::WallMillis now = WallTime({2000, 2, 29}, 12 * kHour);
+  const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
   for (const uint32_t before : {30'000u, 59'999u, 60'000u, 9 * kMinute, 10 * kMinute + 1, 59 * kMinute, 61 * kMinute}) {
-    window.Add({now - before, 5});
+    window.Add({now - before, {}, 0, 5});
   }
-  window.Add({now - 2 * kMinute, 9});  // out of order
+  window.Add({now - 2 * kMinute, {}, 0, 9});  // out of order
   window.Prune(now);
   EXPECT_EQ(window.CountSince(now, 1), 2u);
   EXPECT_EQ(window.CountSince(now, 10), 5u);
@@ -45,12 +53,13 @@ TEST(LiveWindowTest, CountsTheLastMinuteTenMinutesAndHour) {
 }
 
 TEST(DayFollowerTest, FollowsAFileMadeLateAcrossMidnight) {
+  stormstattest::ZoneForTest zone("UTC0");
   TempFolder folder;
   const std::string crlf = "\r\n";
   folder.Write("20000228.GEW", std::string(kHeader) + crlf + Line(2000, 2, 28, 23, 50, 0, 0, 11) + crlf +
                                    Line(2000, 2, 28, 23, 59, 59, 990, 12) + crlf);
   stormstat::DayFollower follower(folder.Path());
-  stormstat::WallMillis now = WallTime({2000, 2, 29}, 10 * kMinute);
+  TrueMillis now = Utc({2000, 2, 29}, 10 * kMinute);
   EXPECT_TRUE(follower.Update(now));
   EXPECT_FALSE(follower.FileSeen());
   EXPECT_EQ(follower.Path(), folder / "20000229.GEW");
@@ -71,19 +80,20 @@ TEST(DayFollowerTest, FollowsAFileMadeLateAcrossMidnight) {
   // The last line of the day lands after midnight has passed: it is read
   // before the next day's file is taken.
   folder.Append("20000229.GEW", Line(2000, 2, 29, 23, 59, 59, 900, 1) + crlf);
-  now = WallTime({2000, 3, 1}, 500);
+  now = Utc({2000, 3, 1}, 500);
   EXPECT_TRUE(follower.Update(now));
   EXPECT_EQ(follower.Path(), folder / "20000301.GEW");
   EXPECT_EQ(follower.EventsToday(), 0u);
   EXPECT_EQ(follower.Window().CountSince(now, 1), 1u);
-  EXPECT_EQ(follower.Window().LastEvent(), WallTime({2000, 2, 29}, 24 * kHour - 100));
+  EXPECT_EQ(follower.Window().LastEvent(), Utc({2000, 2, 29}, 24 * kHour - 100));
   EXPECT_EQ(follower.SkippedLines(), 0u) << follower.Messages();
 }
 
 TEST(DayFollowerTest, AFileReplacedIsReadAnewAndBadLinesAreKept) {
+  stormstattest::ZoneForTest zone("UTC0");
   TempFolder folder;
   const std::string crlf = "\r\n";
-  const stormstat::WallMillis now = WallTime({2000, 2, 29}, 12 * kHour);
+  const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
   std::string lines = std::string(kHeader) + crlf + "junk" + crlf;
   for (int i = 0; i < 5; ++i) lines += Line(2000, 2, 29, 11, 30 + i, 0, 0, i) + crlf;
   folder.Write("20000229.GEW", lines);
@@ -102,13 +112,14 @@ TEST(DayFollowerTest, AFileReplacedIsReadAnewAndBadLinesAreKept) {
 }
 
 TEST(LiveScreenTest, ShowsCountsRateLastStrikesAndTheAllClear) {
+  stormstattest::ZoneForTest zone("UTC0");
   TempFolder folder;
   const std::string crlf = "\r\n";
   std::string lines = std::string(kHeader) + crlf;
   for (int i = 0; i < 12; ++i) lines += Line(2000, 2, 29, 11, 40, i, 0, 100 + i) + crlf;
   folder.Write("20000229.GEW", lines);
   stormstat::DayFollower follower(folder.Path());
-  const stormstat::WallMillis now = WallTime({2000, 2, 29}, 11 * kHour + 50 * kMinute + 11'000 + 300);
+  const TrueMillis now = Utc({2000, 2, 29}, 11 * kHour + 50 * kMinute + 11'000 + 300);
   follower.Update(now);
   const std::vector<std::string> screen = stormstat::LiveScreen(follower, now);
   ASSERT_LE(screen.size(), 24u);
@@ -129,6 +140,123 @@ TEST(LiveScreenTest, ShowsCountsRateLastStrikesAndTheAllClear) {
 
   const std::vector<std::string> later = stormstat::LiveScreen(follower, now + 20 * kMinute);
   EXPECT_EQ(later[11], "last strike 11:40:11, 0:30:00 ago                                      ALL CLEAR");
+}
+
+// The local times of a zone with summer time, and which true times they
+// stand for: the autumn's repeated hour twice, the spring's skipped hour
+// not at all.
+TEST(ClockTest, LocalTimesAndTheirTrueTimesAcrossBothChanges) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  struct Case {
+    Date date;
+    uint32_t millis;
+    int count;
+    TrueMillis first, second;
+  };
+  const Case cases[] = {
+      {{2026, 1, 15}, 12 * kHour, 1, Utc({2026, 1, 15}, 11 * kHour), 0},
+      {{2026, 7, 14}, 12 * kHour + 7, 1, Utc({2026, 7, 14}, 10 * kHour + 7), 0},
+      {{2026, 3, 29}, 1 * kHour + 59 * kMinute, 1, Utc({2026, 3, 29}, 59 * kMinute), 0},
+      {{2026, 3, 29}, 2 * kHour + 30 * kMinute, 0, 0, 0},
+      {{2026, 3, 29}, 3 * kHour, 1, Utc({2026, 3, 29}, 1 * kHour), 0},
+      {{2026, 10, 25}, 1 * kHour + 59 * kMinute, 1, Utc({2026, 10, 24}, 23 * kHour + 59 * kMinute), 0},
+      {{2026, 10, 25}, 2 * kHour + 30 * kMinute, 2, Utc({2026, 10, 25}, 30 * kMinute),
+       Utc({2026, 10, 25}, 1 * kHour + 30 * kMinute)},
+      {{2026, 10, 25}, 3 * kHour, 1, Utc({2026, 10, 25}, 2 * kHour), 0},
+  };
+  for (const Case& c : cases) {
+    const stormstat::Readings readings = stormstat::ReadingsOf(c.date, c.millis);
+    SCOPED_TRACE(stormstat::IsoDate(c.date) + " " + std::to_string(c.millis));
+    ASSERT_EQ(readings.count, c.count);
+    if (c.count > 0) {
+      EXPECT_EQ(readings.at[0], c.first);
+    }
+    if (c.count > 1) {
+      EXPECT_EQ(readings.at[1], c.second);
+    }
+    for (int i = 0; i < readings.count; ++i) {
+      const stormstat::LocalTime back = stormstat::LocalOf(readings.at[i]);
+      EXPECT_EQ(back.date, c.date);
+      EXPECT_EQ(back.millis, c.millis);
+    }
+  }
+  EXPECT_EQ(stormstat::LocalOf(Utc({2026, 10, 25}, 30 * kMinute)).offsetSeconds, 7200);
+  EXPECT_EQ(stormstat::LocalOf(Utc({2026, 10, 25}, 90 * kMinute)).offsetSeconds, 3600);
+
+  // Of the repeated hour's two, a time read now is the later one not ahead
+  // of now; times read in order from a file follow the one before.
+  const Date autumn{2026, 10, 25};
+  const uint32_t twoThirty = 2 * kHour + 30 * kMinute;
+  EXPECT_EQ(stormstat::TrueOfLocal(autumn, twoThirty, Utc(autumn, 45 * kMinute)), Utc(autumn, 30 * kMinute));
+  EXPECT_EQ(stormstat::TrueOfLocal(autumn, twoThirty, Utc(autumn, 2 * kHour)), Utc(autumn, 90 * kMinute));
+  EXPECT_EQ(stormstat::TrueOfLocalAfter(autumn, twoThirty, Utc(autumn, 0)), Utc(autumn, 30 * kMinute));
+  EXPECT_EQ(stormstat::TrueOfLocalAfter(autumn, twoThirty, Utc(autumn, 50 * kMinute)), Utc(autumn, 90 * kMinute));
+  // A skipped time, where mktime puts it: an hour on, by the old offset.
+  EXPECT_EQ(stormstat::TrueOfLocal({2026, 3, 29}, 2 * kHour + 30 * kMinute, Utc({2026, 3, 30}, 0)),
+            Utc({2026, 3, 29}, 1 * kHour + 30 * kMinute));
+}
+
+std::string AllClearLine(const std::vector<std::string>& screen) { return screen.size() > 11 ? screen[11] : ""; }
+
+// Spring: four strikes before 02:00, the clock jumps to 03:00, and 25
+// minutes later by the clock on the wall (an hour and 25 by its face) the
+// storm is still in the last hour and the all-clear 5 minutes off.
+TEST(LiveClockChangeTest, TheSpringChangeGivesNoEarlyAllClear) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  TempFolder folder;
+  std::string lines = std::string(kHeader) + "\r\n";
+  for (const int minute : {50, 55, 58, 59}) lines += Line(2026, 3, 29, 1, minute, 0, 0, 40 + minute) + "\r\n";
+  folder.Write("20260329.GEW", lines);
+  stormstat::DayFollower follower(folder.Path());
+  TrueMillis now = Utc({2026, 3, 29}, 59 * kMinute + 30'000);  // 01:59:30 local
+  follower.Update(now);
+  EXPECT_EQ(AllClearLine(stormstat::LiveScreen(follower, now)),
+            "last strike 01:59:00, 0:00:30 ago                             all clear in 29:30");
+
+  now = Utc({2026, 3, 29}, 1 * kHour + 24 * kMinute);  // 03:24 local
+  follower.Update(now);
+  const std::vector<std::string> screen = stormstat::LiveScreen(follower, now);
+  EXPECT_EQ(screen[0].substr(screen[0].size() - 19), "2026-03-29 03:24:00");
+  EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 0   last hour 4                 today 4");
+  EXPECT_EQ(AllClearLine(screen), "last strike 01:59:00, 0:25:00 ago                             all clear in 05:00");
+  const stormstat::LiveReading reading = stormstat::ReadLive(follower, now);
+  EXPECT_FALSE(reading.allClear);
+  EXPECT_EQ(reading.allClearIn, 5 * kMinute);
+  EXPECT_EQ(reading.perMinute[59 - 34], 1u) << "01:50 local is 34 minutes back";
+  EXPECT_EQ(stormstat::ReadLive(follower, now + 5 * kMinute).allClear, true);
+}
+
+// Autumn: a strike at 02:50 summer time, the clock goes back to 02:00, and
+// at 02:05 by its face the strike is 15 minutes ago; one at 02:10 of the
+// second pass is the newest, and a view started now reads both right.
+TEST(LiveClockChangeTest, TheAutumnChangeCountsTheRepeatedHourOnce) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  TempFolder folder;
+  const Date autumn{2026, 10, 25};
+  folder.Write("20261025.GEW", std::string(kHeader) + "\r\n" + Line(2026, 10, 25, 2, 50, 0, 0, 90) + "\r\n");
+  stormstat::DayFollower follower(folder.Path());
+  TrueMillis now = Utc(autumn, 51 * kMinute);  // 02:51 summer time
+  follower.Update(now);
+  EXPECT_EQ(stormstat::ReadLive(follower, now).sinceLast, kMinute);
+
+  now = Utc(autumn, 65 * kMinute);  // 02:05 winter time
+  follower.Update(now);
+  std::vector<std::string> screen = stormstat::LiveScreen(follower, now);
+  EXPECT_EQ(screen[0].substr(screen[0].size() - 19), "2026-10-25 02:05:00");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:50:00, 0:15:00 ago                             all clear in 15:00");
+
+  folder.Append("20261025.GEW", Line(2026, 10, 25, 2, 10, 0, 0, 20) + "\r\n");
+  now = Utc(autumn, 72 * kMinute);  // 02:12 winter time
+  follower.Update(now);
+  screen = stormstat::LiveScreen(follower, now);
+  EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 2                 today 2");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:10:00, 0:02:00 ago                             all clear in 28:00");
+  EXPECT_EQ(screen[14], "  2026-10-25T02:10:00.000   20");
+  EXPECT_EQ(screen[15], "  2026-10-25T02:50:00.000   90");
+
+  stormstat::DayFollower fresh(folder.Path());
+  fresh.Update(now);
+  EXPECT_EQ(stormstat::LiveScreen(fresh, now), screen);
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ class CentralEuropeanTime : public ::testing::Test {
   struct Program {
     explicit Program(const std::string& folder, TrueMillis now, const AlertSettings& settings = {})
         : follower(folder), alert(follower, settings) {
-      follower.Update(stormstat::WallOfTrueTime(now));
+      follower.Update(now);
       first = alert.Update(now);
     }
     StormAlert::News Tick(TrueMillis now) {
-      follower.Update(stormstat::WallOfTrueTime(now));
+      follower.Update(now);
       return alert.Update(now);
     }
     DayFollower follower;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The live view in tmux while this script plays the logger: the day's file
 # made after the start, lines appended (one in two writes, one bad), the
-# view redrawn, no CPU used while nothing happens, midnight passing, and q
-# and Ctrl-C ending it with the terminal as it was.
+# view redrawn, no CPU used while nothing happens, midnight passing, the
+# clock going forward and back an hour for summer time while the view runs,
+# and q and Ctrl-C ending it with the terminal as it was.
 #
 # usage: stormstat_follow_e2e.sh PATH_TO_stormstat
 set -u
@@ -92,6 +93,68 @@ if run_in_pane interrupt; then
   fi
   finish
 fi
+
+# A change of summer time at 12:00 local, in a zone of the test's making, a
+# few seconds after the start, with a strike just before it. Forward: the
+# clock jumps to 13:00 and the strike stays seconds ago (no early all
+# clear). Back: the clock steps to 11:00 and the view goes on ticking.
+# zone_changing_at DIRECTION SECONDS: the TZ whose change falls then.
+zone_changing_at() {
+  change=$2
+  if [ "$1" = forward ]; then local_at_change=43200; else local_at_change=39600; fi
+  offset=$(( ((local_at_change - change % 86400) % 86400 + 86400) % 86400 ))
+  [ $offset -ge 43200 ] && offset=$((offset - 86400))
+  if [ $offset -ge 0 ]; then sign=-; else sign=; offset=$((-offset)); fi
+  std=$(printf 'LPT%s%d:%02d:%02d' "$sign" $((offset / 3600)) $((offset % 3600 / 60)) $((offset % 60)))
+  today=$(( $(TZ=$std date -d "@$change" +%-j) - 1 ))
+  other=$(( (today + 180) % 365 ))
+  if [ "$1" = forward ]; then
+    echo "${std}LPD,$today/12:00:00,$other/12:00:00"
+  else
+    echo "${std}LPD,$other/12:00:00,$today/12:00:00"
+  fi
+}
+for direction in forward back; do
+  attempt=1
+  while [ $attempt -le 3 ]; do
+    SCENARIO=$direction$attempt
+    change=$(( $(date -u +%s) + 15 ))
+    export TZ="$(zone_changing_at $direction $change)"
+    echo "$TZ" >"$WORK/$SCENARIO.tz"
+    again=0
+    if run_in_pane "$SCENARIO"; then
+      if wait_for_text "stormstat: waiting for"; then
+        if [ $(( change - $(date -u +%s) )) -ge 4 ]; then
+          { day_header; line_ago 0 77; } >"$WORK/$SCENARIO.d/$(date +%Y%m%d).GEW"
+          wait_for_text "today 1"
+          if [ $direction = forward ]; then
+            wait_for_text " 13:00:"
+            wait_for_text "last hour 1 "
+            screen | grep -qF "all clear in 29:" ||
+              fail "after the clock went forward, the strike of seconds ago is not: $(row 12)"
+          else
+            wait_for_text " 11:00:0"
+            first=$(row 1)
+            sleep 2
+            [ "$(row 1)" != "$first" ] || fail "the view stopped ticking after the clock went back: $first"
+            wait_for_text "last hour 1 "
+            screen | grep -qF "all clear in 29:" ||
+              fail "after the clock went back, the strike of seconds ago is not: $(row 12)"
+          fi
+        else
+          again=1
+        fi
+        keys q
+        wait_for_exit 0
+      fi
+      finish
+    fi
+    unset TZ
+    [ "$again" = 1 ] || break
+    attempt=$((attempt + 1))
+  done
+  [ "$again" = 0 ] || fail "the clock changed before the view had started, three times"
+done
 
 # Midnight in a time zone of the test's making, a few seconds after the
 # start: the view takes the next day's file (made later) and keeps the old
