@@ -7,10 +7,11 @@
 
 namespace platform {
 
-// Writes the text (code page 437) and a line end. On Linux it goes to
-// standard output as UTF-8, control codes shown as '?'; on DOS onto the text
-// screen at the cursor, scrolling past the last row. A closed output loses
-// the line; there is no failure to report.
-void WriteReportLine(lpt::TextView text);
+// Writes the text (code page 437) and a line end to standard output: on
+// Linux as UTF-8, control codes shown as '?'; on DOS through DOS, so a
+// redirection (> REPORT.TXT) takes it. False when the line could not be
+// written (a full disk, a closed pipe): the program goes on and says so in
+// its exit code.
+bool WriteReportLine(lpt::TextView text);
 
 }  // namespace platform

@@ -26,7 +26,8 @@ LatchCheck CheckDataRegister(DataPatterns which);
 
 // Writes bits 0..3 of the control register one at a time high, one at a
 // time low, and all together, with bits 4..7 clear (no interrupt, data lines
-// driving), and reads each back.
+// driving), and reads each back. It pulses Strobe and Init: only for a port
+// with a plug on it.
 LatchCheck CheckControlRegister();
 
 // The bits in which the two bytes differ.

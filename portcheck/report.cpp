@@ -7,6 +7,7 @@ namespace portcheck {
 namespace {
 
 constexpr lpt::TextView kPassed = ": passed";
+constexpr uint8_t kAllWires = (1u << kWireCount) - 1;
 
 struct ControlLineName {
   int16_t bitNumber;
@@ -46,16 +47,44 @@ void AppendControlBitName(lpt::Text& text, uint8_t bit) {
   text.Append(static_cast<uint8_t>('0' + bit));
 }
 
+void AppendSeparated(lpt::Text& text, bool& first, lpt::TextView part) {
+  if (!first) text.Append(", ");
+  first = false;
+  text.Append(part);
+}
+
 // "D2, D5" or "Strobe, Init": the names of the set bits.
 void AppendBitNames(lpt::Text& text, uint8_t bits, bool controlLines) {
   bool first = true;
   for (uint8_t bit = 0; bit < 8; ++bit) {
     if ((bits & (1u << bit)) == 0) continue;
-    if (!first) text.Append(", ");
-    first = false;
-    if (controlLines) AppendControlBitName(text, bit);
-    else AppendDataLineName(text, bit);
+    lpt::Text name;
+    if (controlLines) AppendControlBitName(name, bit);
+    else AppendDataLineName(name, bit);
+    AppendSeparated(text, first, name);
   }
+}
+
+// The outputs of the wires in `wires`, by the wiring's names.
+void AppendOutputNames(lpt::Text& text, PlugKind kind, uint8_t wires) {
+  bool first = true;
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) {
+    if ((wires & (1u << wire)) != 0) AppendSeparated(text, first, OutputsOf(kind)[wire].name);
+  }
+}
+
+void AppendInputNames(lpt::Text& text, uint8_t inputs) {
+  bool first = true;
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) {
+    if ((inputs & (1u << wire)) != 0) AppendSeparated(text, first, kInputs[wire].name);
+  }
+}
+
+void AppendInput(lpt::Text& text, uint8_t input) {
+  text.Append("pin ");
+  AppendDecimal(text, kInputs[input].pin);
+  text.Append(' ');
+  text.Append(kInputs[input].name);
 }
 
 void AppendFailure(lpt::Text& text, const LatchCheck& check, bool controlLines) {
@@ -97,7 +126,18 @@ lpt::TextView FaultText(WireFault fault) {
     case WireFault::kWrong:
       break;
   }
-  return "does not follow its data line";
+  return "does not follow its output";
+}
+
+// What one input did over one wiring's readings, when it followed an
+// output there.
+bool AppendFollowed(lpt::Text& text, PlugKind kind, const LoopbackReadings& readings, uint8_t input) {
+  Following following;
+  if (!FollowedOutput(readings, input, following)) return false;
+  text.Append("follows ");
+  text.Append(OutputsOf(kind)[following.wire].name);
+  if (following.inverted) text.Append(" inverted");
+  return true;
 }
 
 }  // namespace
@@ -118,68 +158,141 @@ lpt::Text DataLine(DataPatterns which, const LatchCheck& check) {
   return text;
 }
 
-lpt::Text ControlLine(const LatchCheck& check, bool driverCopy) {
+lpt::Text ControlLine(const LatchCheck& check) {
   lpt::Text text("Control register bits 0..3");
   if (check.passed) text.Append(kPassed);
   else AppendFailure(text, check, true);
-  if (driverCopy) text.Append(" (ppdev: read from the driver's copy, not from the port)");
   return text;
 }
 
-lpt::Text WireLine(uint8_t wire, const WireVerdict& verdict) {
-  const Wire& w = kWires[wire];
-  lpt::Text text;
-  AppendDataLineName(text, wire);
-  text.Append(" -> pin ");
-  AppendDecimal(text, w.inputPin);
-  text.Append(' ');
-  text.Append(w.inputName);
+lpt::Text ControlNotReadLine(bool plugTestsLines) {
+  if (plugTestsLines) {
+    return lpt::Text("Control register bits 0..3: not read back (ppdev); the plug tests the lines");
+  }
+  return lpt::Text("Control register bits 0..3: not tested (ppdev reads the driver's copy; LPT_ACCESS=direct tests it)");
+}
+
+lpt::Text PlugLine(PlugKind kind) {
+  if (kind == PlugKind::kControl) {
+    return lpt::Text("Loopback plug: control wiring (pins 2, 1, 14, 16, 17 to 15, 13, 12, 10, 11)");
+  }
+  return lpt::Text("Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)");
+}
+
+lpt::Text WireLine(PlugKind kind, uint8_t wire, const WireVerdict& verdict) {
+  lpt::Text text(OutputsOf(kind)[wire].name);
+  text.Append(" -> ");
+  AppendInput(text, wire);
   text.Append(": ");
   text.Append(FaultText(verdict.fault));
   if (verdict.fault == WireFault::kShorted || verdict.fault == WireFault::kCrossed) {
-    AppendBitNames(text, verdict.partners, false);
+    AppendOutputNames(text, kind, verdict.partners);
   }
   if (verdict.fault == WireFault::kCrossed) text.Append(" instead (crossed wires)");
   return text;
 }
 
-lpt::Text NoPlugLine() {
-  return lpt::Text("Loopback plug: no loopback plug found (no input follows D0..D4)");
-}
-
-lpt::Text RestoredLine(uint8_t data, uint8_t control) {
-  lpt::Text text("Port restored: data ");
-  AppendHexByte(text, data);
-  text.Append(", control ");
-  AppendHexByte(text, control);
+lpt::Text NoPlugLine(const LoopbackReadings& readings) {
+  lpt::Text text("Loopback plug: none (no input follows D0..D4); inputs read ");
+  AppendHexByte(text, readings.allHigh);
+  text.Append(": ");
+  const uint8_t heldLow = InputsHeldLow(readings);
+  const uint8_t moving = InputsMoving(readings);
+  if (heldLow == 0 && moving == 0) {
+    text.Append("all floating");
+    return text;
+  }
+  if (heldLow == kAllWires) {
+    text.Append("all held low");
+  } else if (heldLow != 0) {
+    AppendInputNames(text, heldLow);
+    text.Append(" held low");
+  }
+  if (moving != 0) {
+    if (heldLow != 0) text.Append(", ");
+    AppendInputNames(text, moving);
+    text.Append(" changing on their own");
+  }
   return text;
 }
 
+lpt::Text UnknownPlugLine() {
+  return lpt::Text("Loopback plug: neither common wiring; what each input follows:");
+}
+
+lpt::Text FollowLine(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control) {
+  lpt::Text text("  ");
+  AppendInput(text, input);
+  text.Append(": ");
+  lpt::Text followed;
+  const bool byData = AppendFollowed(followed, PlugKind::kData, data, input);
+  // D0 drives wire 0 in both wirings: named once.
+  lpt::Text byControl;
+  const bool byControlLine = AppendFollowed(byControl, PlugKind::kControl, control, input) && !(byData && input == 0);
+  if (byData) text.Append(followed);
+  if (byData && byControlLine) text.Append(", ");
+  if (byControlLine) text.Append(byControl);
+  if (byData || byControlLine) return text;
+  const uint8_t held = InputsHeldLow(data) & InputsHeldLow(control) & (1u << input);
+  const uint8_t moving = (InputsMoving(data) | InputsMoving(control)) & (1u << input);
+  if (moving != 0) text.Append("follows no output");
+  else if (held != 0) text.Append("stays low");
+  else text.Append("stays high");
+  return text;
+}
+
+lpt::Text RestoredLine(const RestoredPort& port) {
+  lpt::Text text("Port restored: data ");
+  AppendHexByte(text, port.readData);
+  text.Append(", control ");
+  AppendHexByte(text, port.readControl);
+  if (port.readData != port.wroteData || port.readControl != port.wroteControl) {
+    text.Append(" (wrote data ");
+    AppendHexByte(text, port.wroteData);
+    text.Append(", control ");
+    AppendHexByte(text, port.wroteControl);
+    text.Append(')');
+  }
+  if (port.controlIsCopy) text.Append(" (control as the driver's copy)");
+  return text;
+}
+
+Outcome OutcomeOf(const Summary& summary) {
+  const bool failed = !summary.dataPassed || (summary.controlTested && !summary.controlPassed) ||
+                      (summary.plugFound && (!summary.plugKnown || summary.faultyWires != 0));
+  if (failed) return Outcome::kFailed;
+  return summary.plugFound ? Outcome::kPassed : Outcome::kNoPlug;
+}
+
 lpt::Text VerdictLine(const Summary& summary) {
-  if (AllPassed(summary)) return lpt::Text("Verdict: passed");
-  const bool registersPassed = summary.dataPassed && summary.controlPassed;
-  if (registersPassed && !summary.plugFound) {
-    return lpt::Text("Verdict: no loopback plug: the registers passed, the lines were not tested");
-  }
-  lpt::Text text("Verdict: FAILED: ");
-  bool first = true;
-  const auto add = [&](lpt::TextView part) {
-    if (!first) text.Append(", ");
-    first = false;
-    text.Append(part);
-  };
-  if (!summary.dataPassed) add("data register");
-  if (!summary.controlPassed) add("control register");
-  if (summary.plugFound) {
-    for (uint8_t wire = 0; wire < kWireCount; ++wire) {
-      if ((summary.faultyWires & (1u << wire)) == 0) continue;
-      lpt::Text name;
-      AppendDataLineName(name, wire);
-      add(name);
+  // Only the control plug tests the control lines where the latches cannot be read.
+  const bool controlUntested =
+      summary.plugFound && !summary.controlTested && !(summary.plugKnown && summary.kind == PlugKind::kControl);
+  lpt::Text text;
+  switch (OutcomeOf(summary)) {
+    case Outcome::kPassed:
+      text.Append("Verdict: passed");
+      break;
+    case Outcome::kNoPlug:
+      if (summary.heldLow != 0) text.Append("Verdict: no loopback plug, inputs held low: ");
+      else text.Append("Verdict: no loopback plug: ");
+      text.Append("only the data register was tested");
+      break;
+    case Outcome::kFailed: {
+      text.Append("Verdict: FAILED: ");
+      bool first = true;
+      if (!summary.dataPassed) AppendSeparated(text, first, "data register");
+      if (summary.controlTested && !summary.controlPassed) AppendSeparated(text, first, "control register");
+      if (summary.plugFound && !summary.plugKnown) AppendSeparated(text, first, "the plug follows neither wiring");
+      if (summary.plugFound && summary.plugKnown && summary.faultyWires != 0) {
+        if (!first) text.Append(", ");
+        AppendOutputNames(text, summary.kind, summary.faultyWires);
+      }
+      if (!summary.plugFound) text.Append("; no loopback plug: the lines were not tested");
+      break;
     }
-  } else {
-    add("no loopback plug");
   }
+  if (controlUntested) text.Append("; the control register was not tested (ppdev)");
   return text;
 }
 

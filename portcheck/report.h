@@ -17,32 +17,56 @@ lpt::Text PortLine(int16_t number, uint16_t base);
 // come back: "...: FAILED, wrote 04h, read 00h (D2)".
 lpt::Text DataLine(DataPatterns which, const LatchCheck& check);
 
-// "Control register bits 0..3: passed", the bits named by their lines; with
-// `driverCopy` it says that only the driver's copy was read.
-lpt::Text ControlLine(const LatchCheck& check, bool driverCopy);
+// "Control register bits 0..3: passed", the bits named by their lines.
+lpt::Text ControlLine(const LatchCheck& check);
 
-// "D2 -> pin 12 Paper end: stuck high"
-lpt::Text WireLine(uint8_t wire, const WireVerdict& verdict);
+// Where control reads give the driver's copy: the latches cannot be read
+// back; with the control plug its wires test the lines instead.
+lpt::Text ControlNotReadLine(bool plugTestsLines);
 
-lpt::Text NoPlugLine();
+// "Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)"
+lpt::Text PlugLine(PlugKind kind);
 
-// "Port restored: data 00h, control 0Ch"
-lpt::Text RestoredLine(uint8_t data, uint8_t control);
+// "D2 -> pin 12 Paper end: stuck high", "Strobe -> pin 13 Select: passed"
+lpt::Text WireLine(PlugKind kind, uint8_t wire, const WireVerdict& verdict);
+
+// No input follows the data lines: the levels seen, and which inputs are
+// held low, as no port with nothing on it shows.
+lpt::Text NoPlugLine(const LoopbackReadings& readings);
+
+// A plug of neither wiring: what each input follows, over both sets of
+// readings. "pin 13 Select: follows Strobe", "pin 12 Paper end: stays high"
+lpt::Text UnknownPlugLine();
+lpt::Text FollowLine(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control);
+
+// "Port restored: data 00h, control 0Ch", from what the registers read
+// after the writes back; where that differs from what was written, both.
+struct RestoredPort {
+  uint8_t wroteData;
+  uint8_t wroteControl;
+  uint8_t readData;
+  uint8_t readControl;  // bits 0..4
+  bool controlIsCopy;   // the control read is the driver's copy
+};
+lpt::Text RestoredLine(const RestoredPort& port);
 
 struct Summary {
   bool dataPassed = true;
+  bool controlTested = false;  // the control latches read back (direct access)
   bool controlPassed = true;
   bool plugFound = false;
-  uint8_t faultyWires = 0;  // bit n for Dn
+  bool plugKnown = false;  // the plug is of one of the two wirings
+  PlugKind kind = PlugKind::kData;
+  uint8_t faultyWires = 0;  // bit n for wire n
+  uint8_t heldLow = 0;      // without a plug: inputs held low
 };
 
-// True when every check passed: the program's exit code 0.
-constexpr bool AllPassed(const Summary& summary) {
-  return summary.dataPassed && summary.controlPassed && summary.plugFound && summary.faultyWires == 0;
-}
+enum class Outcome : uint8_t { kPassed, kFailed, kNoPlug };
+
+Outcome OutcomeOf(const Summary& summary);
 
 // "Verdict: passed", "Verdict: FAILED: data register, D2",
-// "Verdict: no loopback plug: the registers passed, the lines were not tested".
+// "Verdict: no loopback plug: only the data register was tested".
 lpt::Text VerdictLine(const Summary& summary);
 
 }  // namespace portcheck

@@ -15,12 +15,18 @@
 namespace portcheck {
 namespace {
 
-constexpr uint8_t kExitFailed = 1;
-constexpr uint8_t kExitNoSuchPort = 2;
 // Control bits 0..4 (the four lines and interrupt enable) are restored.
 // Bits 5..7 are written 0: many ports read them as 1 whatever they hold,
 // and bit 5 set would turn the data lines to input.
 constexpr uint8_t kRestoredControlBits = kControlLineBits | lptport::kIrqEnableBit;
+
+bool reportLost = false;
+
+void Report(lpt::TextView line) {
+  if (!platform::WriteReportLine(line)) reportLost = true;
+}
+
+[[noreturn]] void End(uint8_t exitCode) { platform::EndProgram(reportLost ? kExitReportLost : exitCode); }
 
 bool AnyPortInstalled() {
   const uint8_t count = lptport::BiosPortCount();
@@ -30,22 +36,25 @@ bool AnyPortInstalled() {
   return false;
 }
 
-[[noreturn]] void End(lpt::TextView line, uint8_t exitCode) {
-  platform::WriteReportLine(line);
-  platform::EndProgram(exitCode);
-}
-
 // The port named at start must be one the BIOS table lists with an address.
 void TakeRequestedPort(int16_t number) {
   const bool listed = number >= 1 && number <= lptport::BiosPortCount();
   const uint16_t base = listed ? lptport::BiosPortBase(number) : 0;
-  if (base == 0) End("The named port is not installed (the BIOS table has no address for it)", kExitNoSuchPort);
+  if (base == 0) {
+    Report("The named port is not installed (the BIOS table has no address for it)");
+    Report("Verdict: no such port: nothing was checked");
+    End(kExitUsage);
+  }
   lptport::PortBases[number] = base;
   lptport::PortNumber = number;
 }
 
 void ChoosePort() {
-  if (!AnyPortInstalled()) End("No parallel port installed (the BIOS table lists none)", kExitFailed);
+  if (!AnyPortInstalled()) {
+    Report("No parallel port installed (the BIOS table lists none)");
+    Report("Verdict: no port: nothing was checked");
+    End(kExitNoPort);
+  }
   const int16_t requested = platform::RequestedPortNumber();
   if (requested != 0) {
     TakeRequestedPort(requested);
@@ -56,57 +65,105 @@ void ChoosePort() {
   lptport::DerivePortSet();
 }
 
-void CheckRegisters(Summary& summary) {
+void CheckDataRegister(Summary& summary) {
   constexpr DataPatterns kOrder[] = {DataPatterns::kFixed, DataPatterns::kWalkingOne, DataPatterns::kWalkingZero};
   for (const DataPatterns which : kOrder) {
-    const LatchCheck check = CheckDataRegister(which);
+    const LatchCheck check = portcheck::CheckDataRegister(which);
     summary.dataPassed = summary.dataPassed && check.passed;
-    platform::WriteReportLine(DataLine(which, check));
+    Report(DataLine(which, check));
   }
-  const LatchCheck control = CheckControlRegister();
-  summary.controlPassed = control.passed;
-  platform::WriteReportLine(ControlLine(control, !platform::ControlReadsRegister()));
 }
 
-void CheckPlug(Summary& summary) {
-  const LoopbackVerdict verdict = JudgeLoopback(ReadLoopback());
-  summary.plugFound = verdict.plugFound;
-  if (!verdict.plugFound) {
-    platform::WriteReportLine(NoPlugLine());
-    return;
-  }
+void ReportWires(Summary& summary, const LoopbackVerdict& verdict) {
+  Report(PlugLine(summary.kind));
   for (uint8_t wire = 0; wire < kWireCount; ++wire) {
     if (verdict.wires[wire].fault != WireFault::kNone) {
       summary.faultyWires = static_cast<uint8_t>(summary.faultyWires | (1u << wire));
     }
-    platform::WriteReportLine(WireLine(wire, verdict.wires[wire]));
+    Report(WireLine(summary.kind, wire, verdict.wires[wire]));
   }
+}
+
+// With a plug found: the control latch where it can be read back, the
+// control lines through the plug, and the wires of the wiring the plug has.
+void CheckPlug(Summary& summary, const LoopbackReadings& dataReadings, const LoopbackVerdict& dataVerdict,
+               uint8_t checkControl) {
+  const bool controlReadable = platform::ControlReadsRegister();
+  if (controlReadable) {
+    const LatchCheck control = CheckControlRegister();
+    summary.controlTested = true;
+    summary.controlPassed = control.passed;
+    Report(ControlLine(control));
+  }
+  const LoopbackReadings controlReadings = ReadLoopback(PlugKind::kControl, checkControl);
+  platform::PortWrite(lptport::ControlPort, checkControl);
+  const LoopbackVerdict controlVerdict = JudgeLoopback(controlReadings);
+  const PlugChoice choice = ChoosePlug(dataVerdict, controlVerdict);
+  summary.plugKnown = choice.known;
+  summary.kind = choice.kind;
+  if (!controlReadable) Report(ControlNotReadLine(choice.known && choice.kind == PlugKind::kControl));
+  if (!choice.known) {
+    Report(UnknownPlugLine());
+    for (uint8_t input = 0; input < kWireCount; ++input) Report(FollowLine(input, dataReadings, controlReadings));
+    return;
+  }
+  ReportWires(summary, choice.kind == PlugKind::kControl ? controlVerdict : dataVerdict);
+}
+
+// Control first, then data, as every program writes them; then read back,
+// so the line says what the port holds.
+void RestorePort(uint8_t data, uint8_t control) {
+  platform::PortWrite(lptport::ControlPort, control);
+  platform::PortWrite(lptport::DataPort, data);
+  platform::ForgetPortForInterrupt();
+  RestoredPort port{data, control, platform::PortRead(lptport::DataPort),
+                    static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kRestoredControlBits),
+                    !platform::ControlReadsRegister()};
+  Report(RestoredLine(port));
+}
+
+uint8_t ExitCodeOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kPassed:
+      return kExitPassed;
+    case Outcome::kNoPlug:
+      return kExitNoPlug;
+    case Outcome::kFailed:
+      break;
+  }
+  return kExitFailed;
 }
 
 }  // namespace
 
 void RunProgram() {
+  reportLost = false;
   ChoosePort();
-  platform::WriteReportLine(PortLine(lptport::PortNumber, lptport::DataPort));
+  Report(PortLine(lptport::PortNumber, lptport::DataPort));
   const uint8_t foundData = platform::PortRead(lptport::DataPort);
   const uint8_t foundControl = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kRestoredControlBits);
-  // During the checks: the lines as found, no interrupt, data lines driving.
+  // During the checks: the lines as found, no interrupt, data lines
+  // driving. The lines do not move until a plug has answered: a board or a
+  // printer on the port sees no Init edge and no Strobe pulse.
   const uint8_t checkControl = static_cast<uint8_t>(foundControl & kControlLineBits);
   platform::KeepPortForInterrupt(lptport::ControlPort, foundControl, lptport::DataPort, foundData);
   platform::PortWrite(lptport::ControlPort, checkControl);
 
   Summary summary;
-  CheckRegisters(summary);
-  platform::PortWrite(lptport::ControlPort, checkControl);
-  CheckPlug(summary);
+  CheckDataRegister(summary);
+  const LoopbackReadings dataReadings = ReadLoopback(PlugKind::kData, checkControl);
+  const LoopbackVerdict dataVerdict = JudgeLoopback(dataReadings);
+  summary.plugFound = dataVerdict.plugFound;
+  if (summary.plugFound) {
+    CheckPlug(summary, dataReadings, dataVerdict, checkControl);
+  } else {
+    summary.heldLow = InputsHeldLow(dataReadings);
+    Report(NoPlugLine(dataReadings));
+  }
 
-  // Control first, then data, as every program writes them.
-  platform::PortWrite(lptport::ControlPort, foundControl);
-  platform::PortWrite(lptport::DataPort, foundData);
-  platform::ForgetPortForInterrupt();
-  platform::WriteReportLine(RestoredLine(foundData, foundControl));
-  platform::WriteReportLine(VerdictLine(summary));
-  platform::EndProgram(AllPassed(summary) ? 0 : kExitFailed);
+  RestorePort(foundData, foundControl);
+  Report(VerdictLine(summary));
+  End(ExitCodeOf(OutcomeOf(summary)));
 }
 
 }  // namespace portcheck

@@ -76,6 +76,10 @@ void StartConsole() {
   if (FarReadByte(kBiosDataSegment, kBiosVideoMode) == kMonoTextMode) {
     videoSegment = kMonoTextSegment;
   }
+  TakeCursorFromBios();
+}
+
+void TakeCursorFromBios() {
   Registers r;
   r.ax = WithHigh(kReadCursor, 0);
   Interrupt<kVideoBios>(r);

@@ -15,6 +15,10 @@ void StartConsole();
 // sees the BIOS cursor; writing does not move it, to keep redraws fast).
 void ShowCursorPlace();
 
+// Takes the console's cursor from the BIOS cursor, after DOS itself wrote
+// to the screen (standard output) and moved it.
+void TakeCursorFromBios();
+
 // Puts the cursor at column 1 below the lowest row that shows anything, so
 // what follows (the DOS prompt, a report line) does not overwrite it.
 void MoveBelowOutput();

@@ -1,14 +1,25 @@
-// Report lines on DOS go onto the text screen at the cursor, as a DOS
-// program's output does; the screen scrolls past its last row.
+// Report lines on DOS go through DOS standard output (handle 1), so
+// `PORTCHK 1 > REPORT.TXT` writes them to the file. Unredirected, DOS puts
+// them on the screen at the BIOS cursor, below what the program drew.
 #include "platform/reportline.h"
 
-#include "platform/console.h"
+#include "platform/dos/doscore.h"
+#include "platform/textfile.h"
 
 namespace platform {
+namespace {
 
-void WriteReportLine(lpt::TextView text) {
-  WriteChars(text);
-  LineEnd();
+constexpr FileHandle kStandardOutput = 1;
+
+}  // namespace
+
+bool WriteReportLine(lpt::TextView text) {
+  // DOS writes at the BIOS cursor: bring it to the console's, and take the
+  // console's back from it afterwards.
+  dos::ShowCursorPlace();
+  const bool written = FileWriteLine(kStandardOutput, text) == kDosOk;
+  dos::TakeCursorFromBios();
+  return written;
 }
 
 }  // namespace platform

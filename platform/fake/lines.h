@@ -4,6 +4,7 @@
 // register is the port backend's: its limits.)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ const std::vector<std::string>& ReportLines();
 
 // What platform::RequestedPortNumber() answers (0: none named).
 void SetRequestedPort(int16_t number);
+
+// From the line with this index (0: the first) on, WriteReportLine says
+// the line was lost; ReportLines() still holds it.
+void LoseReportLinesFrom(size_t index);
 
 // Called by Reset().
 void ResetLines();

@@ -380,18 +380,18 @@ CASES.update({
 })
 
 # portcheck on DOSBox's device: data and control read back what was written,
-# the status never follows the data lines, so the latches pass and no plug
-# is found.
+# the status never follows the data lines (87h while D7 is low, as in every
+# step of the plug's search), so the data latch passes, no plug is found,
+# and the control lines are never touched.
 PORTCHECK_REPORT = [
     (1, "Checking LPT1 at 0378h"),
     (2, "Data register, 00h FFh 55h AAh: passed"),
     (3, "Data register, walking one: passed"),
     (4, "Data register, walking zero: passed"),
-    (5, "Control register bits 0..3: passed"),
-    (6, "Loopback plug: no loopback plug found (no input follows D0..D4)"),
-    (7, re.compile(r"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h")),
-    (8, "Verdict: no loopback plug: the registers passed, the lines were not tested"),
-    (9, ""),
+    (5, "Loopback plug: none (no input follows D0..D4); inputs read 87h: all held low"),
+    (6, re.compile(r"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h")),
+    (7, "Verdict: no loopback plug, inputs held low: only the data register was tested"),
+    (8, ""),
 ]
 CASES.update({
     "portcheck_latches_and_verdict": Case(
@@ -401,21 +401,22 @@ CASES.update({
             snap CHOICE
             key enter
         """,
-        exit_code=1,
+        exit_code=3,
         screens={"CHOICE": [(4, "         Adresse von LPT1 :                        0378H"),
                             (8, "         Bitte wählen Sie :     1")],
                  "FINAL": PORTCHECK_REPORT},
-        cursor=(1, 9),
+        cursor=(1, 8),
     ),
     "portcheck_no_usable_port": Case(
         program="PORTCHK.COM",
         port=False,
         script="",
-        exit_code=1,
-        # The report line follows the command at the DOS prompt, as a DOS
+        exit_code=4,
+        # The report lines follow the command at the DOS prompt, as a DOS
         # program's output does.
         screens={"FINAL": [(21, "C:\\>RUNKEYS.COM PORTCHK.COM TEST.KEY"),
-                           (22, "No parallel port installed (the BIOS table lists none)")]},
-        cursor=(1, 23),
+                           (22, "No parallel port installed (the BIOS table lists none)"),
+                           (23, "Verdict: no port: nothing was checked")]},
+        cursor=(1, 24),
     ),
 })

@@ -30,11 +30,12 @@ LoopbackReadings ReadingsOf(Wiring wiring) {
     readings.aloneLow[n] = StatusFor(wiring(static_cast<uint8_t>(0x1F & ~(1 << n))));
   }
   readings.allHigh = StatusFor(wiring(0x1F));
+  readings.allLow = StatusFor(wiring(0x00));
   return readings;
 }
 
 std::string WireText(const portcheck::LoopbackVerdict& verdict, uint8_t wire) {
-  const lpt::Text text = portcheck::WireLine(wire, verdict.wires[wire]);
+  const lpt::Text text = portcheck::WireLine(portcheck::PlugKind::kData, wire, verdict.wires[wire]);
   return std::string(text.chars, text.length);
 }
 
@@ -70,13 +71,17 @@ TEST(JudgeLoopbackTest, FaultsNoBenchPlugHasAreNamedToo) {
        "D4 -> pin 11 Busy: shorted to D0, D1, D2, D3"},
       {"Busy low only with all five high",
        [](uint8_t d) { return static_cast<uint8_t>((d & 0x0F) | (d == 0x1F ? 0 : 0x10)); }, 4,
-       "D4 -> pin 11 Busy: does not follow its data line"},
+       "D4 -> pin 11 Busy: does not follow its output"},
       {"Select inverted but high with all five high",
        [](uint8_t d) { return static_cast<uint8_t>(d == 0x1F ? d : d ^ 0x02); }, 1,
-       "D1 -> pin 13 Select: does not follow its data line"},
+       "D1 -> pin 13 Select: does not follow its output"},
+      // Only the step with all five low tells this from a whole wire.
+      {"Error high while D0 is, and with all five low",
+       [](uint8_t d) { return static_cast<uint8_t>(d == 0 ? 0x01 : d); }, 0,
+       "D0 -> pin 15 Error: does not follow its output"},
       {"Error high only with D0 alone low",
        [](uint8_t d) { return static_cast<uint8_t>((d & 0x1E) | (d == 0x1E ? 0x01 : 0)); }, 0,
-       "D0 -> pin 15 Error: does not follow its data line"},
+       "D0 -> pin 15 Error: does not follow its output"},
   };
   for (const Case& c : cases) {
     const portcheck::LoopbackVerdict verdict = portcheck::JudgeLoopback(ReadingsOf(c.wiring));

@@ -40,6 +40,7 @@ Data register, 00h FFh 55h AAh: passed
 Data register, walking one: passed
 Data register, walking zero: passed
 Control register bits 0..3: passed
+Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)
 D0 -> pin 15 Error: passed
 D1 -> pin 13 Select: passed
 D2 -> pin 12 Paper end: passed
@@ -67,12 +68,19 @@ run "plug=loopback:low=Busy" --port 1
 expect_rc 1
 expect_line "D4 -> pin 11 Busy: stuck low"
 run "plug=none" --port 1
-expect_rc 1
-expect_line "Loopback plug: no loopback plug found (no input follows D0..D4)"
-expect_line "Verdict: no loopback plug: the registers passed, the lines were not tested"
+expect_rc 3
+expect_line "Loopback plug: none (no input follows D0..D4); inputs read 7Fh: all floating"
+expect_line "Verdict: no loopback plug: only the data register was tested"
 run "ports=none" --port 1
-expect_rc 1
+expect_rc 4
 expect_line "No parallel port installed (the BIOS table lists none)"
+expect_line "Verdict: no port: nothing was checked"
+
+# A report that cannot be written has its own code.
+SCENARIO=full
+LPT_BENCH=plug=loopback "$PROGRAM" --port 1 </dev/null >/dev/full 2>"$WORK/err"
+rc=$?
+expect_rc 5
 
 # The captured runs of the README and the man page are the program's real
 # output, byte for byte.
@@ -92,11 +100,15 @@ sed -n '/^Without a plug (`plug=none`/,/^## /p' "$SOURCE/README.md" | sed -n '/^
 tail -n "$(wc -l <"$WORK/readme")" "$WORK/out" | cmp -s "$WORK/readme" - ||
   { fail "README's run without a plug differs:"; tail -n 3 "$WORK/out" | diff "$WORK/readme" -; }
 
-# A reader that takes one line and goes: the program still ends by itself
-# with its verdict's code, not by SIGPIPE.
+# A reader that takes one line and goes: the program still ends by itself,
+# not by SIGPIPE: with its verdict's code where the pipe took every line
+# before the reader left, else with the code of a lost report.
 SCENARIO=pipe
 LPT_BENCH=plug=loopback:open=D0 sh -c "\"$PROGRAM\" --port 1; echo \$? >\"$WORK/pipe.rc\"" </dev/null | head -1 >"$WORK/out"
-[ "$(cat "$WORK/pipe.rc")" = 1 ] || fail "exit code $(cat "$WORK/pipe.rc") behind a closed pipe, expected 1"
+case $(cat "$WORK/pipe.rc") in
+  1 | 5) ;;
+  *) fail "exit code $(cat "$WORK/pipe.rc") behind a closed pipe, expected 1 or 5" ;;
+esac
 [ "$(cat "$WORK/out")" = "Checking LPT1 at 0378h" ] || fail "first line: $(cat "$WORK/out")"
 
 SCENARIO=refusals

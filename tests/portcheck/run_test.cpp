@@ -24,13 +24,16 @@ using programtest::kData;
 
 using Lines = std::vector<std::string>;
 
-const Lines kRegistersPassed = {
+const Lines kDataPassed = {
     "Checking LPT1 at 0378h",
     "Data register, 00h FFh 55h AAh: passed",
     "Data register, walking one: passed",
     "Data register, walking zero: passed",
-    "Control register bits 0..3: passed",
 };
+const char* const kControlPassed = "Control register bits 0..3: passed";
+const char* const kDataPlug = "Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)";
+const char* const kNoPlugVerdict = "Verdict: no loopback plug: only the data register was tested";
+const char* const kHeldLowVerdict = "Verdict: no loopback plug, inputs held low: only the data register was tested";
 
 class PortcheckTest : public ::testing::Test {
  protected:
@@ -44,11 +47,11 @@ class PortcheckTest : public ::testing::Test {
 
   static platform::fake::RunResult Run() { return platform::fake::Run([] { portcheck::RunProgram(); }); }
 
-  // The lines after the register checks, up to the restoring.
+  // The lines after the data register's, up to the restoring.
   static Lines PlugLines() {
     const Lines& all = platform::fake::ReportLines();
-    if (all.size() < kRegistersPassed.size() + 2) return all;
-    return Lines(all.begin() + static_cast<long>(kRegistersPassed.size()), all.end() - 2);
+    if (all.size() < kDataPassed.size() + 2) return all;
+    return Lines(all.begin() + static_cast<long>(kDataPassed.size()), all.end() - 2);
   }
 
   static size_t WritesTo(uint16_t address) {
@@ -65,9 +68,9 @@ TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
   OnBench("plug=loopback");
   const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram);
-  EXPECT_EQ(result.exitCode, 0);
-  Lines expected = kRegistersPassed;
-  for (const char* line : {"D0 -> pin 15 Error: passed", "D1 -> pin 13 Select: passed",
+  EXPECT_EQ(result.exitCode, portcheck::kExitPassed);
+  Lines expected = kDataPassed;
+  for (const char* line : {kControlPassed, kDataPlug, "D0 -> pin 15 Error: passed", "D1 -> pin 13 Select: passed",
                            "D2 -> pin 12 Paper end: passed", "D3 -> pin 10 Acknowledge: passed",
                            "D4 -> pin 11 Busy: passed", "Port restored: data 00h, control 0Ch",
                            "Verdict: passed"}) {
@@ -78,8 +81,9 @@ TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
 
 struct PlugCase {
   const char* plug;
-  Lines wires;  // the lines between the register checks and the restoring
+  Lines lines;  // between the data register's lines and the restoring
   const char* verdict;
+  int exitCode;
 };
 
 TEST_F(PortcheckTest, EveryFaultOfThePlugGivesItsNamedVerdict) {
@@ -88,45 +92,92 @@ TEST_F(PortcheckTest, EveryFaultOfThePlugGivesItsNamedVerdict) {
   const std::string ok2 = "D2 -> pin 12 Paper end: passed";
   const std::string ok3 = "D3 -> pin 10 Acknowledge: passed";
   const std::string ok4 = "D4 -> pin 11 Busy: passed";
+  const std::string control = kControlPassed;
+  const std::string plug = kDataPlug;
   const PlugCase cases[] = {
-      {"loopback:open=D2", {ok0, ok1, "D2 -> pin 12 Paper end: stuck high", ok3, ok4}, "Verdict: FAILED: D2"},
-      {"loopback:open=D4", {ok0, ok1, ok2, ok3, "D4 -> pin 11 Busy: stuck high"}, "Verdict: FAILED: D4"},
-      {"loopback:low=Busy", {ok0, ok1, ok2, ok3, "D4 -> pin 11 Busy: stuck low"}, "Verdict: FAILED: D4"},
-      {"loopback:low=Error", {"D0 -> pin 15 Error: stuck low", ok1, ok2, ok3, ok4}, "Verdict: FAILED: D0"},
-      {"loopback:high=Ack", {ok0, ok1, ok2, "D3 -> pin 10 Acknowledge: stuck high", ok4}, "Verdict: FAILED: D3"},
+      {"loopback:open=D2", {control, plug, ok0, ok1, "D2 -> pin 12 Paper end: stuck high", ok3, ok4},
+       "Verdict: FAILED: D2", 1},
+      {"loopback:open=D4", {control, plug, ok0, ok1, ok2, ok3, "D4 -> pin 11 Busy: stuck high"},
+       "Verdict: FAILED: D4", 1},
+      {"loopback:low=Busy", {control, plug, ok0, ok1, ok2, ok3, "D4 -> pin 11 Busy: stuck low"},
+       "Verdict: FAILED: D4", 1},
+      {"loopback:low=Error", {control, plug, "D0 -> pin 15 Error: stuck low", ok1, ok2, ok3, ok4},
+       "Verdict: FAILED: D0", 1},
+      {"loopback:high=Ack", {control, plug, ok0, ok1, ok2, "D3 -> pin 10 Acknowledge: stuck high", ok4},
+       "Verdict: FAILED: D3", 1},
       {"loopback:short=D1+D2",
-       {ok0, "D1 -> pin 13 Select: shorted to D2", "D2 -> pin 12 Paper end: shorted to D1", ok3, ok4},
-       "Verdict: FAILED: D1, D2"},
+       {control, plug, ok0, "D1 -> pin 13 Select: shorted to D2", "D2 -> pin 12 Paper end: shorted to D1", ok3, ok4},
+       "Verdict: FAILED: D1, D2", 1},
       {"loopback:short=D0+D4",
-       {"D0 -> pin 15 Error: shorted to D4", ok1, ok2, ok3, "D4 -> pin 11 Busy: shorted to D0"},
-       "Verdict: FAILED: D0, D4"},
+       {control, plug, "D0 -> pin 15 Error: shorted to D4", ok1, ok2, ok3, "D4 -> pin 11 Busy: shorted to D0"},
+       "Verdict: FAILED: D0, D4", 1},
       {"loopback:short=D0+D1+D3",
-       {"D0 -> pin 15 Error: shorted to D1, D3", "D1 -> pin 13 Select: shorted to D0, D3", ok2,
+       {control, plug, "D0 -> pin 15 Error: shorted to D1, D3", "D1 -> pin 13 Select: shorted to D0, D3", ok2,
         "D3 -> pin 10 Acknowledge: shorted to D0, D1", ok4},
-       "Verdict: FAILED: D0, D1, D3"},
+       "Verdict: FAILED: D0, D1, D3", 1},
       {"loopback:open=D1:short=D3+D4:low=Error",
-       {"D0 -> pin 15 Error: stuck low", "D1 -> pin 13 Select: stuck high", ok2,
+       {control, plug, "D0 -> pin 15 Error: stuck low", "D1 -> pin 13 Select: stuck high", ok2,
         "D3 -> pin 10 Acknowledge: shorted to D4", "D4 -> pin 11 Busy: shorted to D3"},
-       "Verdict: FAILED: D0, D1, D3, D4"},
-      // Every input at one level: no plug, rather than five faults.
-      {"none", {"Loopback plug: no loopback plug found (no input follows D0..D4)"},
-       "Verdict: no loopback plug: the registers passed, the lines were not tested"},
+       "Verdict: FAILED: D0, D1, D3, D4", 1},
+      // Four cut and one held: the one left still answers nothing, but the
+      // held input is named, as no port without a plug shows it.
+      {"loopback:open=D0:open=D1:open=D2:open=D3:low=Busy",
+       {"Loopback plug: none (no input follows D0..D4); inputs read FFh: Busy held low"},
+       kHeldLowVerdict,
+       3},
+      {"none", {"Loopback plug: none (no input follows D0..D4); inputs read 7Fh: all floating"},
+       kNoPlugVerdict, 3},
       {"loopback:low=Error:low=Select:low=PaperEnd:low=Ack:low=Busy",
-       {"Loopback plug: no loopback plug found (no input follows D0..D4)"},
-       "Verdict: no loopback plug: the registers passed, the lines were not tested"},
+       {"Loopback plug: none (no input follows D0..D4); inputs read 87h: all held low"},
+       kHeldLowVerdict,
+       3},
   };
   for (const PlugCase& c : cases) {
     platform::fake::Reset();
     OnBench(std::string("plug=") + c.plug);
     const platform::fake::RunResult result = Run();
-    EXPECT_EQ(result.exitCode, 1) << c.plug;
-    EXPECT_EQ(PlugLines(), c.wires) << c.plug;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.plug;
+    EXPECT_EQ(PlugLines(), c.lines) << c.plug;
     EXPECT_EQ(Verdict(), c.verdict) << c.plug;
     const Lines& all = platform::fake::ReportLines();
-    ASSERT_GE(all.size(), kRegistersPassed.size()) << c.plug;
-    EXPECT_EQ(Lines(all.begin(), all.begin() + static_cast<long>(kRegistersPassed.size())), kRegistersPassed)
-        << c.plug;
+    ASSERT_GE(all.size(), kDataPassed.size()) << c.plug;
+    EXPECT_EQ(Lines(all.begin(), all.begin() + static_cast<long>(kDataPassed.size())), kDataPassed) << c.plug;
   }
+}
+
+// The interface board on the port, as stormlog leaves it: select line 14
+// latched, the receiver holding a count not yet logged. The check finds no
+// plug and stops there: no Init edge latched a new line, no Strobe pulse
+// cleared the count, and the control lines never moved.
+TEST_F(PortcheckTest, TheBoardIsLeftAsItWasWithItsCount) {
+  OnBench("plug=board");
+  constexpr uint8_t kLine14 = 0x70;  // select number 14 on D7..D4
+  bench::Write(kControl, 0x00);      // Init low
+  bench::Write(kData, kLine14);
+  bench::Write(kControl, 0x04);  // Init rising: line 14 latched
+  programtest::BenchCommand("strike 42 1");
+  platform::fake::Advance(5 * programtest::kMs);
+  bench::BoardView before{};
+  ASSERT_TRUE(bench::ObserveBoard(1, before));
+  ASSERT_EQ(before.selectLine, 14);
+  ASSERT_EQ(before.receiverCount, 42);
+  platform::fake::ClearTrace();
+
+  EXPECT_EQ(Run().exitCode, portcheck::kExitNoPlug);
+  bench::BoardView after{};
+  ASSERT_TRUE(bench::ObserveBoard(1, after));
+  EXPECT_EQ(after.addressLatch, before.addressLatch);
+  EXPECT_EQ(after.receiverCount, 42);
+  EXPECT_EQ(bench::EventsCollected(), 0u);
+  for (const auto& write : platform::fake::Writes()) {
+    if (write.first == kControl) {
+      EXPECT_EQ(write.second, 0x04);
+    }
+  }
+  EXPECT_EQ(PlugLines(), (Lines{"Loopback plug: none (no input follows D0..D4); inputs read "
+                                "27h: Error, Select, Acknowledge held low"}));
+  EXPECT_EQ(platform::fake::ReportLines().back(),
+            kHeldLowVerdict);
 }
 
 TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
@@ -202,11 +253,11 @@ TEST_F(PortcheckTest, EveryCombinationOfBenchFaultsIsNamedAsWhatItIs) {
       lptport::PortBases[1] = kData;
       lptport::DerivePortSet();
       platform::fake::ClearTrace();
-      const portcheck::LoopbackVerdict verdict = portcheck::JudgeLoopback(portcheck::ReadLoopback());
+      const portcheck::LoopbackVerdict verdict = portcheck::JudgeLoopback(portcheck::ReadLoopback(portcheck::PlugKind::kData, 0x04));
       ASSERT_EQ(verdict.plugFound, anyFollows) << plug;
       if (!anyFollows) continue;
       for (uint8_t n = 0; n < portcheck::kWireCount; ++n) {
-        const lpt::Text line = portcheck::WireLine(n, verdict.wires[n]);
+        const lpt::Text line = portcheck::WireLine(portcheck::PlugKind::kData, n, verdict.wires[n]);
         const std::string text(line.chars, line.length);
         ASSERT_EQ(text.substr(text.find(": ") + 2), expected[n]) << plug;
       }
@@ -225,61 +276,108 @@ TEST_F(PortcheckTest, ThePortAsFoundIsKeptForAnInterruptWhileTheChecksRun) {
   const auto& trace = platform::fake::Trace();
   size_t firstWrite = 0;
   while (firstWrite < trace.size() && !trace[firstWrite].write) ++firstWrite;
+  size_t lastWrite = trace.size();
+  while (lastWrite > 0 && !trace[lastWrite - 1].write) --lastWrite;
   using Kept = platform::fake::PortForInterrupt;
   const std::vector<Kept> expected = {
       {true, kControl, 0x15, kData, 0x5A, firstWrite},
-      {false, 0, 0, 0, 0, trace.size()},
+      {false, 0, 0, 0, 0, lastWrite},
   };
   EXPECT_EQ(platform::fake::PortsForInterrupt(), expected);
-  ASSERT_GE(trace.size(), 2u);
-  EXPECT_EQ(trace.back(), (platform::fake::PortAccess{true, kData, 0x5A, trace.back().micros}));
+  ASSERT_GE(lastWrite, 1u);
+  EXPECT_EQ(trace[lastWrite - 1], (platform::fake::PortAccess{true, kData, 0x5A, trace[lastWrite - 1].micros}));
 }
 
 // A plain port whose registers answer from the last byte written, with the
 // bits in `dataStuckLow` and `controlDropped` lost on the way back; its
-// status reads as `status` gives it (nothing plugged in: 7Fh).
+// status reads as `status` gives it from the data lines (nothing plugged
+// in: 7Fh).
 void PlainPort(uint8_t dataStuckLow, uint8_t controlDropped, uint8_t controlFound = 0x0C,
-               std::function<uint8_t()> status = [] { return uint8_t{0x7F}; }) {
+               std::function<uint8_t(uint8_t)> status = [](uint8_t) { return uint8_t{0x7F}; }) {
   platform::fake::SetBiosPorts(1, kData);
   platform::fake::SetRequestedPort(1);
   platform::fake::SetPortReader([=](uint16_t address) -> uint8_t {
     uint8_t last = address == kControl ? controlFound : 0x00;
+    uint8_t data = 0x00;
     for (const auto& write : platform::fake::Writes()) {
       if (write.first == address) last = write.second;
+      if (write.first == kData) data = write.second;
     }
     if (address == kData) return static_cast<uint8_t>(last & ~dataStuckLow);
     if (address == kControl) return static_cast<uint8_t>((last & ~controlDropped) | 0xE0);
-    return status();
+    return status(static_cast<uint8_t>(data & ~dataStuckLow));
   });
 }
 
+// A whole data plug on the plain port: status bits 3..6 from D0..D3, Busy
+// (inverted by the port) from D4.
+uint8_t DataPlugStatus(uint8_t data) {
+  return static_cast<uint8_t>(0x07 | ((data & 0x0F) << 3) | ((data & 0x10) != 0 ? 0 : 0x80));
+}
+
 TEST_F(PortcheckTest, RegisterBitsThatDoNotComeBackAreNamed) {
-  PlainPort(0x04, 0x01);
+  PlainPort(0x04, 0x01, 0x0C, DataPlugStatus);
   const platform::fake::RunResult result = Run();
-  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.exitCode, portcheck::kExitFailed);
   const Lines expected = {
       "Checking LPT1 at 0378h",
       "Data register, 00h FFh 55h AAh: FAILED, wrote FFh, read FBh (D2)",
       "Data register, walking one: FAILED, wrote 04h, read 00h (D2)",
       "Data register, walking zero: FAILED, wrote FEh, read FAh (D2)",
       "Control register bits 0..3: FAILED, wrote 01h, read 00h (Strobe)",
-      "Loopback plug: no loopback plug found (no input follows D0..D4)",
+      kDataPlug,
+      "D0 -> pin 15 Error: passed",
+      "D1 -> pin 13 Select: passed",
+      "D2 -> pin 12 Paper end: stuck low",
+      "D3 -> pin 10 Acknowledge: passed",
+      "D4 -> pin 11 Busy: passed",
       "Port restored: data 00h, control 0Ch",
-      "Verdict: FAILED: data register, control register, no loopback plug",
+      "Verdict: FAILED: data register, control register, D2",
   };
   EXPECT_EQ(platform::fake::ReportLines(), expected);
+}
+
+TEST_F(PortcheckTest, ADataLatchFaultWithoutAPlugFailsAndSaysWhatWasNotTested) {
+  PlainPort(0x80, 0);
+  EXPECT_EQ(Run().exitCode, portcheck::kExitFailed);
+  EXPECT_EQ(Verdict(),
+            "Verdict: FAILED: data register; no loopback plug: the lines were not tested");
 }
 
 TEST_F(PortcheckTest, InputsThatMoveOnTheirOwnAreNoPlug) {
   // Acknowledge changes with every read, as a printer's handshake may,
   // whatever the data lines do.
   uint8_t reads = 0;
-  PlainPort(0, 0, 0x0C, [&reads] { return static_cast<uint8_t>(++reads % 3 == 0 ? 0xDF : 0x9F); });
-  EXPECT_EQ(Run().exitCode, 1);
+  PlainPort(0, 0, 0x0C, [&reads](uint8_t) { return static_cast<uint8_t>(++reads % 3 == 0 ? 0xDF : 0x9F); });
+  EXPECT_EQ(Run().exitCode, portcheck::kExitNoPlug);
   const Lines& lines = platform::fake::ReportLines();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[5], "Loopback plug: no loopback plug found (no input follows D0..D4)");
-  EXPECT_EQ(lines[7], "Verdict: no loopback plug: the registers passed, the lines were not tested");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4], "Loopback plug: none (no input follows D0..D4); inputs read DFh: "
+                      "Paper end, Busy held low, Acknowledge changing on their own");
+  EXPECT_EQ(lines[6], kHeldLowVerdict);
+}
+
+// "Port restored" says what the registers read after the writes back, and
+// what was written where that differs.
+TEST_F(PortcheckTest, TheRestoredLineReadsThePortBack) {
+  PlainPort(0, 0);
+  // Found holding 5Ah, but D1 no longer latches once written.
+  platform::fake::SetPortReader([](uint16_t address) -> uint8_t {
+    const auto writes = platform::fake::Writes();
+    uint8_t last = address == kControl ? 0x0C : 0x5A;
+    bool written = false;
+    for (const auto& write : writes) {
+      if (write.first != address) continue;
+      last = write.second;
+      written = true;
+    }
+    if (address == kData) return written ? static_cast<uint8_t>(last & ~0x02) : last;
+    return address == kControl ? static_cast<uint8_t>(last | 0xE0) : uint8_t{0x7F};
+  });
+  Run();
+  const Lines& lines = platform::fake::ReportLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Port restored: data 58h, control 0Ch (wrote data 5Ah, control 0Ch)");
 }
 
 TEST_F(PortcheckTest, ControlBitsFiveToSevenAreNotWrittenBack) {
@@ -291,15 +389,46 @@ TEST_F(PortcheckTest, ControlBitsFiveToSevenAreNotWrittenBack) {
   EXPECT_EQ(writes[writes.size() - 2], std::make_pair(kControl, uint8_t{0x04}));
 }
 
-TEST_F(PortcheckTest, UnderADriversCopyTheControlLineSaysSo) {
-  OnBench("plug=loopback");
+// Through a driver that answers control reads from its copy, the latches
+// cannot be read back: the step says so, and so does the verdict.
+TEST_F(PortcheckTest, UnderADriversCopyTheControlStepIsNotTested) {
   static platform::PortBackend throughADriver = bench::kPortBackend;  // the bench's port as ppdev shows it
   throughADriver.limits = platform::kPortControlReadIsCopy;
-  platform::fake::UseBackend(throughADriver);
-  Run();
-  ASSERT_GE(platform::fake::ReportLines().size(), 5u);
-  EXPECT_EQ(platform::fake::ReportLines()[4],
-            "Control register bits 0..3: passed (ppdev: read from the driver's copy, not from the port)");
+  struct Case {
+    const char* plug;
+    int exitCode;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {"plug=loopback", 0, "Verdict: passed; the control register was not tested (ppdev)"},
+      {"plug=loopback:open=D3", 1, "Verdict: FAILED: D3; the control register was not tested (ppdev)"},
+      {"plug=none", 3, kNoPlugVerdict},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    OnBench(c.plug);
+    platform::fake::UseBackend(throughADriver);
+    EXPECT_EQ(Run().exitCode, c.exitCode) << c.plug;
+    const Lines& lines = platform::fake::ReportLines();
+    ASSERT_GE(lines.size(), 6u);
+    if (c.exitCode != 3) {
+      EXPECT_EQ(lines[4], "Control register bits 0..3: not tested (ppdev reads the driver's copy; "
+                          "LPT_ACCESS=direct tests it)") << c.plug;
+    }
+    EXPECT_EQ(lines[lines.size() - 2], "Port restored: data 00h, control 0Ch (control as the driver's copy)") << c.plug;
+    EXPECT_EQ(lines.back(), c.verdict) << c.plug;
+  }
+}
+
+// A report that cannot be written (a full disk, a closed pipe) has a code
+// of its own; the checks still run to the end and the port goes back.
+TEST_F(PortcheckTest, ALostReportLineGivesItsOwnCode) {
+  OnBench("plug=loopback:open=D1");
+  bench::Write(kData, 0x5A);
+  platform::fake::LoseReportLinesFrom(2);
+  EXPECT_EQ(Run().exitCode, portcheck::kExitReportLost);
+  EXPECT_EQ(bench::Read(kData), 0x5A);
+  EXPECT_EQ(Verdict(), "Verdict: FAILED: D1");
 }
 
 TEST_F(PortcheckTest, WithoutANamedPortTheDialogChooses) {
@@ -321,11 +450,15 @@ TEST_F(PortcheckTest, RefusalsTouchNoRegister) {
     int exitCode;
     Lines lines;
   };
+  const Lines noPort = {"No parallel port installed (the BIOS table lists none)",
+                        "Verdict: no port: nothing was checked"};
+  const Lines noSuchPort = {"The named port is not installed (the BIOS table has no address for it)",
+                            "Verdict: no such port: nothing was checked"};
   const Case cases[] = {
-      {"ports=none", 1, "", 1, {"No parallel port installed (the BIOS table lists none)"}},
-      {"ports=0,0", 0, "", 1, {"No parallel port installed (the BIOS table lists none)"}},
-      {"ports=378", 2, "", 2, {"The named port is not installed (the BIOS table has no address for it)"}},
-      {"ports=378,0", 2, "", 2, {"The named port is not installed (the BIOS table has no address for it)"}},
+      {"ports=none", 1, "", 4, noPort},
+      {"ports=0,0", 0, "", 4, noPort},
+      {"ports=378", 2, "", 2, noSuchPort},
+      {"ports=378,0", 2, "", 2, noSuchPort},
       // The printer warning not answered with J: the dialog's own end.
       {"ports=378", 0, "\r", 0, {}},
   };
