@@ -27,7 +27,9 @@ expect_no_plug_verdict() {
   grep -q "^Control register" "$WORK/portcheck.out" && fail "the control step ran without a plug: $(cat "$WORK/portcheck.out")"
   grep -q "^Loopback plug: none (no input follows D0..D4); inputs read [0-9A-F][0-9A-F]h: " \
     "$WORK/portcheck.out" || fail "no line on the missing plug in: $(cat "$WORK/portcheck.out")"
-  expect_line "Verdict: no loopback plug: only the data register was tested"
+  # QEMU's port holds Paper end and Busy low: named, but still no plug.
+  grep -qE "^Verdict: no loopback plug(, inputs held low)?: only the data register was tested\$" "$WORK/portcheck.out" ||
+    fail "no verdict of a missing plug in: $(cat "$WORK/portcheck.out")"
 }
 
 check portcheck-ppdev-no-plug
