@@ -1,5 +1,7 @@
 #include "stormstat/options.h"
 
+#include <cstdlib>
+
 namespace stormstat {
 
 const char* const kHelpText =
@@ -14,6 +16,8 @@ const char* const kHelpText =
     "                     only that day's events\n"
     "  --csv              every event as a CSV row: timestamp,strength\n"
     "  --svg FILE         an SVG chart of the days into FILE (- standard output)\n"
+    "  --storms           the storms of the days: runs of strikes with no gap over\n"
+    "                     30 minutes (--gap MINUTES), across midnight as one\n"
     "  --follow           live view of today's file in FOLDER as it grows; q ends it\n"
     "Days:\n"
     "  --from YYYY-MM-DD  leave out the days before\n"
@@ -50,7 +54,7 @@ bool SetOutput(Options& options, Output output, const std::string& option, std::
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
-  bool fromGiven = false, toGiven = false, onlyPaths = false;
+  bool fromGiven = false, toGiven = false, onlyPaths = false, gapGiven = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
     if (onlyPaths || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -69,7 +73,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       argument.resize(equals);
       hasValue = true;
     }
-    const bool wantsValue = argument == "--day" || argument == "--from" || argument == "--to" || argument == "--svg";
+    const bool wantsValue = argument == "--day" || argument == "--from" || argument == "--to" || argument == "--svg" ||
+                            argument == "--gap";
     if (wantsValue && !hasValue) {
       if (i + 1 >= arguments.size()) {
         error = argument + " needs a value";
@@ -89,6 +94,17 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       return true;
     } else if (argument == "--csv") {
       if (!SetOutput(options, Output::Csv, argument, error)) return false;
+    } else if (argument == "--storms") {
+      if (!SetOutput(options, Output::Storms, argument, error)) return false;
+    } else if (argument == "--gap") {
+      char* end = nullptr;
+      const long minutes = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || minutes < 1 || minutes > 1440) {
+        error = "--gap needs minutes from 1 to 1440, not \"" + value + "\"";
+        return false;
+      }
+      options.gapMinutes = static_cast<int>(minutes);
+      gapGiven = true;
     } else if (argument == "--follow") {
       if (!SetOutput(options, Output::Follow, argument, error)) return false;
     } else if (argument == "--svg") {
@@ -125,6 +141,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
   options.rangeGiven = options.dayGiven || fromGiven || toGiven;
   if (options.range.to < options.range.from) {
     error = "--to " + IsoDate(options.range.to) + " is before --from " + IsoDate(options.range.from);
+    return false;
+  }
+  if (gapGiven && options.output != Output::Storms) {
+    error = "--gap goes with --storms";
     return false;
   }
   if (options.output == Output::Follow) {

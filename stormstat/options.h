@@ -8,7 +8,7 @@
 
 namespace stormstat {
 
-enum class Output { Table, Day, Csv, Svg, Follow, Help, Version };
+enum class Output { Table, Day, Csv, Svg, Storms, Follow, Help, Version };
 
 struct Options {
   Output output = Output::Table;
@@ -18,6 +18,7 @@ struct Options {
   Date day;                 // --day
   bool dayGiven = false;
   std::string svgFile;      // "-": standard output
+  int gapMinutes = 30;      // --gap: what ends a storm
 };
 
 extern const char* const kHelpText;

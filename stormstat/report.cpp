@@ -135,4 +135,44 @@ void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool
   }
 }
 
+namespace {
+
+// start, end (its days after the start's as +N), duration, events, peak
+// minute and its count, strongest and when: 78 columns.
+constexpr const char* kStormFormat = "%-19s  %-11s %9s %8s  %5s %5s  %3s %8s\n";
+
+std::string DurationText(TrueMillis span) {
+  const int64_t seconds = span / 1000;
+  return Format("%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                static_cast<long long>(seconds % 60));
+}
+
+std::string EndText(const Stamp& start, const Stamp& end) {
+  const int32_t later = DayNumber(end.date) - DayNumber(start.date);
+  return ClockText(end.millis) + (later > 0 ? "+" + std::to_string(later) : "");
+}
+
+}  // namespace
+
+void WriteStormList(std::ostream& out, const std::vector<Storm>& storms, int gapMinutes) {
+  out << "storms (no gap over " << gapMinutes << (gapMinutes == 1 ? " minute" : " minutes") << " between strikes)";
+  if (storms.empty()) {
+    out << ": none\n";
+    return;
+  }
+  out << "\n" << Format("%53s%-13s%s\n", "", "peak minute", "strongest");
+  out << Format(kStormFormat, "start", "end", "duration", "events", "at", "count", "max", "at");
+  uint64_t events = 0;
+  for (const Storm& storm : storms) {
+    events += storm.events;
+    out << Format(kStormFormat, (IsoDate(storm.start.date) + " " + ClockText(storm.start.millis)).c_str(),
+                  EndText(storm.start, storm.end).c_str(), DurationText(storm.Duration()).c_str(),
+                  std::to_string(storm.events).c_str(), MinuteText(storm.peakMinute.millis).c_str(),
+                  std::to_string(storm.peakCount).c_str(), std::to_string(storm.strongest).c_str(),
+                  ClockText(storm.strongestAt.millis).c_str());
+  }
+  out << storms.size() << (storms.size() == 1 ? " storm, " : " storms, ") << events
+      << (events == 1 ? " event\n" : " events\n");
+}
+
 }  // namespace stormstat

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "stormstat/daystats.h"
+#include "stormstat/storms.h"
 #include "stormstat/dayline.h"
 
 namespace stormstat {
@@ -37,6 +39,9 @@ class DayTable {
   bool headerShown_ = false;
   Totals totals_;
 };
+
+// The list of storms, one a row, and how many.
+void WriteStormList(std::ostream& out, const std::vector<Storm>& storms, int gapMinutes);
 
 // `hasFile` false: no day file of that date was found.
 void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool hasFile);

@@ -131,6 +131,13 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       }
       break;
     }
+    case Output::Storms: {
+      StormFinder finder(options.gapMinutes);
+      ReadDays(files, diagnostics, finder);
+      if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
+      WriteStormList(out, finder.Storms(), options.gapMinutes);
+      break;
+    }
     default: {
       TableSink table(out);
       ReadDays(files, diagnostics, table);

@@ -28,6 +28,7 @@ TEST(OptionsTest, TakesOutputsDaysAndPaths) {
       {{"--version", "x"}, Output::Version, {}},
       {{"--", "--csv"}, Output::Table, {"--csv"}},
       {{"-"}, Output::Table, {"-"}},
+      {{"--storms", "--gap", "45", "d"}, Output::Storms, {"d"}},
   };
   for (const auto& c : cases) {
     stormstat::Options options;
@@ -54,6 +55,10 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
       {{"--day", "2023-02-29"}, "--day needs a date YYYY-MM-DD, not \"2023-02-29\""},
       {{"--from=1999/07/14"}, "--from needs a date YYYY-MM-DD, not \"1999/07/14\""},
       {{"--csv=yes"}, "--csv takes no value"},
+      {{"--storms", "--gap=0"}, "--gap needs minutes from 1 to 1440, not \"0\""},
+      {{"--storms", "--gap", "12x"}, "--gap needs minutes from 1 to 1440, not \"12x\""},
+      {{"--gap", "10"}, "--gap goes with --storms"},
+      {{"--storms", "--csv"}, "--csv cannot go with another output option"},
       {{"--svg="}, "--svg needs a file name"},
       {{"--csv", "--svg", "x.svg"}, "--svg cannot go with another output option"},
       {{"--follow", "--csv"}, "--csv cannot go with another output option"},
