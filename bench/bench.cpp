@@ -74,7 +74,9 @@ uint8_t ReadStatus(uint8_t index) {
   const pins::Outputs out = pins::OutputsOf(port.dataLatch, port.controlLatch);
   switch (active.plug) {
     case settings::Plug::kLoopback:
-      return pins::StatusOf(loopback::InputsOf(out, active.loopbackFaults));
+      return pins::StatusOf(loopback::InputsOf(out, active.loopbackFaults, loopback::Wiring::kData));
+    case settings::Plug::kLoopbackControl:
+      return pins::StatusOf(loopback::InputsOf(out, active.loopbackFaults, loopback::Wiring::kControl));
     case settings::Plug::kBoard:
       return pins::StatusOf(BoardInputs(index, out));
     case settings::Plug::kNone:

@@ -173,20 +173,33 @@ bool Parser::PortItem(Span value) {
 }
 
 bool Parser::PlugValue(Span value) {
-  constexpr const char* kFaultyLoopback = "loopback:";
-  const size_t prefix = strlen(kFaultyLoopback);
-  if (value.Length() > prefix && memcmp(value.begin, kFaultyLoopback, prefix) == 0) {
-    out_.plug = Plug::kLoopback;
-    return loopback::ParseFaults(value.begin + prefix, value.end, out_.loopbackFaults, message_, messageSize_);
+  struct FaultyPlug {
+    const char* prefix;
+    Plug plug;
+    loopback::Wiring wiring;
+  };
+  constexpr FaultyPlug kFaultyPlugs[] = {
+      {"loopback:", Plug::kLoopback, loopback::Wiring::kData},
+      {"loopback-control:", Plug::kLoopbackControl, loopback::Wiring::kControl},
+  };
+  for (const FaultyPlug& faulty : kFaultyPlugs) {
+    const size_t prefix = strlen(faulty.prefix);
+    if (value.Length() > prefix && memcmp(value.begin, faulty.prefix, prefix) == 0) {
+      out_.plug = faulty.plug;
+      return loopback::ParseFaults(value.begin + prefix, value.end, faulty.wiring, out_.loopbackFaults, message_,
+                                   messageSize_);
+    }
   }
   if (value.Is("board")) {
     out_.plug = Plug::kBoard;
   } else if (value.Is("loopback")) {
     out_.plug = Plug::kLoopback;
+  } else if (value.Is("loopback-control")) {
+    out_.plug = Plug::kLoopbackControl;
   } else if (value.Is("none")) {
     out_.plug = Plug::kNone;
   } else {
-    return Refuse("is no plug (board, loopback, loopback:FAULT:... or none)", value);
+    return Refuse("is no plug (board, loopback[:FAULT:...], loopback-control[:FAULT:...] or none)", value);
   }
   return true;
 }

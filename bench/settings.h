@@ -11,7 +11,7 @@
 
 namespace bench::settings {
 
-enum class Plug : uint8_t { kNone, kLoopback, kBoard };
+enum class Plug : uint8_t { kNone, kLoopback, kLoopbackControl, kBoard };
 
 constexpr size_t kMaxPathLength = 255;
 constexpr uint32_t kMaxStormPerMinute = 6000;
@@ -20,7 +20,7 @@ struct Settings {
   uint8_t portCount = 1;
   uint16_t bases[kMaxPorts] = {0x378, 0, 0};
   Plug plug = Plug::kBoard;
-  loopback::Faults loopbackFaults;  // with plug=loopback:FAULT:...
+  loopback::Faults loopbackFaults;  // with plug=loopback:FAULT:... or loopback-control:FAULT:...
   bool clockGiven = false;
   platform::pcclock::Reading clock;
   uint32_t stormPerMinute = 0;

@@ -166,10 +166,15 @@ void SettleInputs() {
 }
 
 // The number of wires 1..4 (those the wirings do not share) whose input
-// follows the wiring's outputs.
+// follows the wiring's outputs. An input that follows D0 alone says
+// nothing of the wiring: on either plug D0's wire may touch another.
 uint8_t OwnWiresFollowing(const LoopbackVerdict& verdict) {
   uint8_t count = 0;
-  for (uint8_t wire = 1; wire < kWireCount; ++wire) count += WireFollows(verdict.wires[wire]) ? 1 : 0;
+  for (uint8_t wire = 1; wire < kWireCount; ++wire) {
+    const WireVerdict& w = verdict.wires[wire];
+    const bool onlyD0 = w.fault == WireFault::kCrossed && w.partners == Bit(0);
+    count += WireFollows(w) && !onlyD0 ? 1 : 0;
+  }
   return count;
 }
 

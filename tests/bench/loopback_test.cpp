@@ -43,6 +43,39 @@ TEST_F(LoopbackTest, FaultsChangeWhatTheInputsRead) {
   }
 }
 
+struct ControlCase {
+  const char* plug;
+  uint8_t data;
+  uint8_t control;
+  uint8_t status;
+};
+
+// The control plug: D0 -> Error, Strobe -> Select, Autofeed -> Paper end,
+// Init -> Acknowledge, Select-In -> Busy, with the port's inversions on
+// Strobe, Autofeed and Select-In (out) and Busy (in) between.
+TEST_F(LoopbackTest, TheControlPlugLoopsTheControlLines) {
+  const ControlCase cases[] = {
+      {"loopback-control", 0x00, 0x0B, 0x87},  // every pin low
+      {"loopback-control", 0x01, 0x04, 0x7F},  // every pin high
+      {"loopback-control", 0x00, 0x0A, 0x97},  // Strobe pin high alone
+      {"loopback-control", 0x00, 0x09, 0xA7},  // Autofeed alone
+      {"loopback-control", 0x00, 0x0F, 0xC7},  // Init alone
+      {"loopback-control", 0x00, 0x03, 0x07},  // Select-In alone: Busy pin high reads 0
+      {"loopback-control", 0xFE, 0x0B, 0x87},  // D1..D7 reach nothing
+      {"loopback-control:open=Strobe", 0x00, 0x0B, 0x97},
+      {"loopback-control:short=Init+SelectIn", 0x00, 0x0F, 0x87},
+      {"loopback-control:short=Init+SelectIn", 0x00, 0x07, 0x47},
+      {"loopback-control:low=Ack:short=d0+autofeed", 0x01, 0x0F, 0x87},
+      {"loopback-control:low=Ack:short=d0+autofeed", 0x01, 0x04, 0x3F},
+  };
+  for (const ControlCase& c : cases) {
+    Configure(std::string("plug=") + c.plug);
+    bench::Write(kControl, c.control);
+    bench::Write(kData, c.data);
+    EXPECT_EQ(bench::Read(kStatus), c.status) << c.plug << " data " << int(c.data) << " control " << int(c.control);
+  }
+}
+
 struct BadCase {
   const char* settings;
   const char* message;
@@ -66,6 +99,10 @@ TEST_F(LoopbackTest, BadFaultsAreRefusedNamingTheItem) {
       {"plug=loopback:open=D1::low=Ack", "an empty loopback fault"},
       {"plug=loopback:open=D1:", "an empty loopback fault"},
       {"plug=board:open=D1", "is no plug"},
+      {"plug=loopback-control:open=D1", "'D1' is no output of the plug (D0, Strobe, Autofeed, Init, SelectIn)"},
+      {"plug=loopback-control:short=Strobe", "is no short (two or more outputs joined by +, e.g. Strobe+Init)"},
+      {"plug=loopback-control:cut=Init", "is no loopback fault (open=OUTPUT, short=OUTPUT+OUTPUT"},
+      {"plug=loopback-control:", "is no plug"},
   };
   for (const BadCase& c : cases) {
     char message[200] = {};

@@ -67,6 +67,17 @@ expect_line "D2 -> pin 12 Paper end: shorted to D1"
 run "plug=loopback:low=Busy" --port 1
 expect_rc 1
 expect_line "D4 -> pin 11 Busy: stuck low"
+run "plug=loopback-control:short=Init+SelectIn" --port 1
+expect_rc 1
+expect_line "Loopback plug: control wiring (pins 2, 1, 14, 16, 17 to 15, 13, 12, 10, 11)"
+expect_line "Strobe -> pin 13 Select: passed"
+expect_line "Init -> pin 10 Acknowledge: shorted to Select-In"
+expect_line "Verdict: FAILED: Init, Select-In"
+run "plug=loopback-control" --port 1
+expect_rc 0
+run "plug=loopback-control:open=D5" --port 1
+expect_rc 2
+grep -qF "'D5' is no output of the plug" "$WORK/err" || fail "bad control plug fault: $(cat "$WORK/err")"
 run "plug=none" --port 1
 expect_rc 3
 expect_line "Loopback plug: none (no input follows D0..D4); inputs read 7Fh: all floating"

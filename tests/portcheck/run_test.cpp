@@ -145,6 +145,51 @@ TEST_F(PortcheckTest, EveryFaultOfThePlugGivesItsNamedVerdict) {
   }
 }
 
+// The other common plug loops D0 and the four control lines: told apart
+// from the data plug by what follows what, its wires named by their
+// outputs; a plug of neither wiring is shown input by input.
+TEST_F(PortcheckTest, TheControlPlugIsToldApartAndItsWiresNamed) {
+  const std::string ok0 = "D0 -> pin 15 Error: passed";
+  const std::string ok1 = "Strobe -> pin 13 Select: passed";
+  const std::string ok2 = "Autofeed -> pin 12 Paper end: passed";
+  const std::string ok3 = "Init -> pin 10 Acknowledge: passed";
+  const std::string ok4 = "Select-In -> pin 11 Busy: passed";
+  const std::string control = kControlPassed;
+  const std::string plug = "Loopback plug: control wiring (pins 2, 1, 14, 16, 17 to 15, 13, 12, 10, 11)";
+  const PlugCase cases[] = {
+      {"loopback-control", {control, plug, ok0, ok1, ok2, ok3, ok4}, "Verdict: passed", 0},
+      {"loopback-control:open=Strobe", {control, plug, ok0, "Strobe -> pin 13 Select: stuck high", ok2, ok3, ok4},
+       "Verdict: FAILED: Strobe", 1},
+      {"loopback-control:low=Busy", {control, plug, ok0, ok1, ok2, ok3, "Select-In -> pin 11 Busy: stuck low"},
+       "Verdict: FAILED: Select-In", 1},
+      {"loopback-control:short=Init+SelectIn",
+       {control, plug, ok0, ok1, ok2, "Init -> pin 10 Acknowledge: shorted to Select-In",
+        "Select-In -> pin 11 Busy: shorted to Init"},
+       "Verdict: FAILED: Init, Select-In", 1},
+      {"loopback-control:short=D0+Autofeed:open=Init",
+       {control, plug, "D0 -> pin 15 Error: shorted to Autofeed", ok1, "Autofeed -> pin 12 Paper end: shorted to D0",
+        "Init -> pin 10 Acknowledge: stuck high", ok4},
+       "Verdict: FAILED: D0, Autofeed, Init", 1},
+      // Only D0's wire, which both wirings share, answers: no telling which.
+      {"loopback:open=D1:open=D2:open=D3:low=Busy",
+       {control, "Loopback plug: neither common wiring; what each input follows:", "  pin 15 Error: follows D0",
+        "  pin 13 Select: stays high", "  pin 12 Paper end: stays high", "  pin 10 Acknowledge: stays high",
+        "  pin 11 Busy: stays low"},
+       "Verdict: FAILED: the plug follows neither wiring", 1},
+      // Without D0's wire the control plug answers no data line: it is not
+      // looked for further, as a board is not.
+      {"loopback-control:open=D0",
+       {"Loopback plug: none (no input follows D0..D4); inputs read FFh: Busy held low"}, kHeldLowVerdict, 3},
+  };
+  for (const PlugCase& c : cases) {
+    platform::fake::Reset();
+    OnBench(std::string("plug=") + c.plug);
+    EXPECT_EQ(Run().exitCode, c.exitCode) << c.plug;
+    EXPECT_EQ(PlugLines(), c.lines) << c.plug;
+    EXPECT_EQ(Verdict(), c.verdict) << c.plug;
+  }
+}
+
 // The interface board on the port, as stormlog leaves it: select line 14
 // latched, the receiver holding a count not yet logged. The check finds no
 // plug and stops there: no Init edge latched a new line, no Strobe pulse
@@ -201,11 +246,26 @@ TEST_F(PortcheckTest, ThePortIsLeftAsFoundControlFirst) {
   }
 }
 
-// Every plug the bench can make, each wire whole, cut, held low or held high,
-// under every way of touching wires, judged against what the fault is: a
-// held or cut input is stuck, a touching wire is shorted to the rest of its
-// group. Only a plug whose every input is stuck looks like none.
+// Every plug the bench can make, of either wiring, each wire whole, cut,
+// held low or held high, under every way of touching wires, judged against
+// what the fault is: a held or cut input is stuck, a touching wire is
+// shorted to the rest of its group. Only a plug whose every input is stuck
+// looks like none; the wiring is told right whenever a wire beyond D0's
+// (which both share) still follows its output.
 TEST_F(PortcheckTest, EveryCombinationOfBenchFaultsIsNamedAsWhatItIs) {
+  struct Wiring {
+    const char* plug;
+    portcheck::PlugKind kind;
+    const char* benchNames[portcheck::kWireCount];   // in the fault syntax
+    const char* reportNames[portcheck::kWireCount];  // in the report
+  };
+  const Wiring wirings[] = {
+      {"plug=loopback", portcheck::PlugKind::kData, {"D0", "D1", "D2", "D3", "D4"}, {"D0", "D1", "D2", "D3", "D4"}},
+      {"plug=loopback-control",
+       portcheck::PlugKind::kControl,
+       {"D0", "Strobe", "Autofeed", "Init", "SelectIn"},
+       {"D0", "Strobe", "Autofeed", "Init", "Select-In"}},
+  };
   const char* const kInputs[] = {"Error", "Select", "PaperEnd", "Ack", "Busy"};
   // The ways five wires touch: up to two groups of two or more.
   std::vector<std::vector<uint8_t>> shortSets = {{}};
@@ -217,49 +277,66 @@ TEST_F(PortcheckTest, EveryCombinationOfBenchFaultsIsNamedAsWhatItIs) {
     }
   }
   ASSERT_EQ(shortSets.size(), 52u);
-  const auto wireName = [](int n) { return "D" + std::to_string(n); };
-  for (const std::vector<uint8_t>& shorts : shortSets) {
-    for (int states = 0; states < 1024; ++states) {  // 2 bits a wire: whole, open, low, high
-      std::string plug = "plug=loopback";
-      std::string expected[portcheck::kWireCount];
-      bool anyFollows = false;
-      for (int n = 0; n < portcheck::kWireCount; ++n) {
-        const int state = (states >> (2 * n)) & 3;
-        if (state == 1) plug += ":open=" + wireName(n);
-        if (state == 2) plug += std::string(":low=") + kInputs[n];
-        if (state == 3) plug += std::string(":high=") + kInputs[n];
-        expected[n] = state == 2 ? "stuck low" : state != 0 ? "stuck high" : "passed";
-        if (state != 0) continue;
-        anyFollows = true;
-        for (const uint8_t group : shorts) {
-          if ((group & (1 << n)) == 0) continue;
-          std::string partners;
-          for (int m = 0; m < portcheck::kWireCount; ++m) {
-            if (m != n && (group & (1 << m)) != 0) partners += (partners.empty() ? "" : ", ") + wireName(m);
+  for (const Wiring& wiring : wirings) {
+    for (const std::vector<uint8_t>& shorts : shortSets) {
+      for (int states = 0; states < 1024; ++states) {  // 2 bits a wire: whole, open, low, high
+        std::string plug = wiring.plug;
+        std::string expected[portcheck::kWireCount];
+        uint8_t following = 0;
+        for (int n = 0; n < portcheck::kWireCount; ++n) {
+          const int state = (states >> (2 * n)) & 3;
+          if (state == 1) plug += std::string(":open=") + wiring.benchNames[n];
+          if (state == 2) plug += std::string(":low=") + kInputs[n];
+          if (state == 3) plug += std::string(":high=") + kInputs[n];
+          expected[n] = state == 2 ? "stuck low" : state != 0 ? "stuck high" : "passed";
+          if (state != 0) continue;
+          following = static_cast<uint8_t>(following | (1 << n));
+          for (const uint8_t group : shorts) {
+            if ((group & (1 << n)) == 0) continue;
+            std::string partners;
+            for (int m = 0; m < portcheck::kWireCount; ++m) {
+              if (m != n && (group & (1 << m)) != 0) partners += (partners.empty() ? "" : ", ") + std::string(wiring.reportNames[m]);
+            }
+            expected[n] = "shorted to " + partners;
           }
-          expected[n] = "shorted to " + partners;
         }
-      }
-      for (const uint8_t group : shorts) {
-        plug += ":short=";
-        for (int m = 0, first = 1; m < portcheck::kWireCount; ++m) {
-          if ((group & (1 << m)) == 0) continue;
-          plug += (first ? "" : "+") + wireName(m);
-          first = 0;
+        for (const uint8_t group : shorts) {
+          plug += ":short=";
+          for (int m = 0, first = 1; m < portcheck::kWireCount; ++m) {
+            if ((group & (1 << m)) == 0) continue;
+            plug += (first ? "" : "+") + std::string(wiring.benchNames[m]);
+            first = 0;
+          }
         }
-      }
-      programtest::UseBench(plug);
-      lptport::PortNumber = 1;
-      lptport::PortBases[1] = kData;
-      lptport::DerivePortSet();
-      platform::fake::ClearTrace();
-      const portcheck::LoopbackVerdict verdict = portcheck::JudgeLoopback(portcheck::ReadLoopback(portcheck::PlugKind::kData, 0x04));
-      ASSERT_EQ(verdict.plugFound, anyFollows) << plug;
-      if (!anyFollows) continue;
-      for (uint8_t n = 0; n < portcheck::kWireCount; ++n) {
-        const lpt::Text line = portcheck::WireLine(portcheck::PlugKind::kData, n, verdict.wires[n]);
-        const std::string text(line.chars, line.length);
-        ASSERT_EQ(text.substr(text.find(": ") + 2), expected[n]) << plug;
+        programtest::UseBench(plug);
+        lptport::PortNumber = 1;
+        lptport::PortBases[1] = kData;
+        lptport::DerivePortSet();
+        platform::fake::ClearTrace();
+        const portcheck::LoopbackVerdict data =
+            portcheck::JudgeLoopback(portcheck::ReadLoopback(portcheck::PlugKind::kData, 0x04));
+        // The control plug answers the data lines only through D0: its own
+        // wire, or a whole wire D0's driver touches, unless it touches
+        // Select-In, low as the bench starts (control 0Ch), which wins.
+        uint8_t answeringD0 = 1;
+        for (const uint8_t group : shorts) {
+          if ((group & 1) != 0) answeringD0 = (group & 0x10) != 0 ? 0 : group;
+        }
+        const bool found = wiring.kind == portcheck::PlugKind::kData ? following != 0 : (following & answeringD0) != 0;
+        ASSERT_EQ(data.plugFound, found) << plug;
+        if (!found) continue;
+        const portcheck::LoopbackVerdict control =
+            portcheck::JudgeLoopback(portcheck::ReadLoopback(portcheck::PlugKind::kControl, 0x04));
+        const portcheck::PlugChoice choice = portcheck::ChoosePlug(data, control);
+        ASSERT_EQ(choice.known, (following & 0x1E) != 0) << plug;
+        if (!choice.known) continue;
+        ASSERT_EQ(choice.kind, wiring.kind) << plug;
+        const portcheck::LoopbackVerdict& verdict = wiring.kind == portcheck::PlugKind::kData ? data : control;
+        for (uint8_t n = 0; n < portcheck::kWireCount; ++n) {
+          const lpt::Text line = portcheck::WireLine(wiring.kind, n, verdict.wires[n]);
+          const std::string text(line.chars, line.length);
+          ASSERT_EQ(text.substr(text.find(": ") + 2), expected[n]) << plug;
+        }
       }
     }
   }
@@ -403,6 +480,9 @@ TEST_F(PortcheckTest, UnderADriversCopyTheControlStepIsNotTested) {
       {"plug=loopback", 0, "Verdict: passed; the control register was not tested (ppdev)"},
       {"plug=loopback:open=D3", 1, "Verdict: FAILED: D3; the control register was not tested (ppdev)"},
       {"plug=none", 3, kNoPlugVerdict},
+      // The control plug tests the lines electrically, through the driver too.
+      {"plug=loopback-control", 0, "Verdict: passed"},
+      {"plug=loopback-control:open=Autofeed", 1, "Verdict: FAILED: Autofeed"},
   };
   for (const Case& c : cases) {
     platform::fake::Reset();
@@ -411,7 +491,10 @@ TEST_F(PortcheckTest, UnderADriversCopyTheControlStepIsNotTested) {
     EXPECT_EQ(Run().exitCode, c.exitCode) << c.plug;
     const Lines& lines = platform::fake::ReportLines();
     ASSERT_GE(lines.size(), 6u);
-    if (c.exitCode != 3) {
+    const bool controlPlug = std::string(c.plug).find("control") != std::string::npos;
+    if (controlPlug) {
+      EXPECT_EQ(lines[4], "Control register bits 0..3: not read back (ppdev); the plug tests the lines") << c.plug;
+    } else if (c.exitCode != 3) {
       EXPECT_EQ(lines[4], "Control register bits 0..3: not tested (ppdev reads the driver's copy; "
                           "LPT_ACCESS=direct tests it)") << c.plug;
     }
