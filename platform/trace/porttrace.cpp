@@ -25,6 +25,10 @@ constexpr uint64_t kFlushAgeNanos = 1000000000;  // an event is on disk within a
 enum Register : uint8_t { kData = 0, kStatus = 1, kControl = 2 };
 
 constexpr uint8_t kDirectionBit = 0x20;  // control bit 5: the data lines are inputs
+// Many ports read control bits 7..5 as 1 whatever was written: a read shows
+// the four lines and the interrupt enable, the direction is known from
+// writes only.
+constexpr uint8_t kLastControlBitRead = 4;
 
 // The port's lines as a connector shows them, in pin order, then the two
 // control bits that reach no pin. `inverted`: the port inverts the line
@@ -125,10 +129,11 @@ TracedPort* PortOf(uint16_t address, Register& reg) {
   return nullptr;
 }
 
-void ChangeLines(const TracedPort& port, Register reg, uint8_t value) {
+// `lastBit`: the highest bit of the register that the access shows.
+void ChangeLines(const TracedPort& port, Register reg, uint8_t value, uint8_t lastBit = 7) {
   for (uint16_t i = 0; i < kLineCount; ++i) {
     const Line& line = kLines[i];
-    if (line.reg != reg) continue;
+    if (line.reg != reg || line.bit > lastBit) continue;
     const bool bitSet = (value >> line.bit & 1) != 0;
     vcd::Change(writer, static_cast<uint16_t>(port.firstLine + i), bitSet != line.inverted);
   }
@@ -187,6 +192,10 @@ void NoteAccess(uint16_t address, uint8_t value, bool write) {
       if (!write) ChangeLines(*port, kStatus, value);  // the status register takes no writes
       break;
     case kControl: {
+      if (!write) {
+        ChangeLines(*port, kControl, value, kLastControlBitRead);
+        break;
+      }
       ChangeLines(*port, kControl, value);
       const bool wasInput = port->dataInput;
       port->dataInput = (value & kDirectionBit) != 0;
@@ -283,7 +292,7 @@ bool ParseSettings(const char* text, Settings& settings, char* message, size_t m
                     static_cast<unsigned>(kMaxMegabytes));
       return false;
     }
-    settings.maxMegabytes = static_cast<uint32_t>(megabytes);
+    settings.maxBytes = megabytes * kBytesPerMegabyte;
     option = end;
   }
   return true;
@@ -294,10 +303,9 @@ bool Start(const Settings& settings, const platform::PortTable& table, TimeBase 
   Stop();
   int error = 0;
   std::snprintf(limitComment, sizeof limitComment,
-                "$comment the trace ends here: it reached its size limit of %u MB; the program ran on $end\n",
-                static_cast<unsigned>(settings.maxMegabytes));
-  if (!vcd::Create(writer, settings.path, static_cast<uint64_t>(settings.maxMegabytes) * kBytesPerMegabyte,
-                   limitComment, error)) {
+                "$comment the trace ends here: it reached its size limit of %llu bytes; the program ran on $end\n",
+                static_cast<unsigned long long>(settings.maxBytes));
+  if (!vcd::Create(writer, settings.path, settings.maxBytes, limitComment, error)) {
     char shown[256];
     PutPlain(settings.path, shown, sizeof shown);
     std::snprintf(message, messageSize, "LPT_TRACE=%s: the trace file cannot be written: %s", shown,

@@ -21,7 +21,7 @@ constexpr size_t kMaxPathLength = 4096;
 
 struct Settings {
   char path[kMaxPathLength] = "";
-  uint32_t maxMegabytes = kDefaultMaxMegabytes;
+  uint64_t maxBytes = kDefaultMaxMegabytes * kBytesPerMegabyte;
 };
 
 // Reads LPT_TRACE's value: a file name, then options after commas (only

@@ -37,7 +37,7 @@ TEST(TraceSettings, TakeAFileAndASizeLimitAndRefuseTheRest) {
     EXPECT_EQ(taken, c.path != nullptr) << c.text << ": " << message;
     if (c.path != nullptr) {
       EXPECT_STREQ(settings.path, c.path) << c.text;
-      EXPECT_EQ(settings.maxMegabytes, c.megabytes) << c.text;
+      EXPECT_EQ(settings.maxBytes, uint64_t{c.megabytes} * 1000000) << c.text;
     } else {
       EXPECT_NE(std::string(message).find(c.message), std::string::npos) << c.text << ": " << message;
     }
