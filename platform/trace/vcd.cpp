@@ -62,6 +62,7 @@ void AppendLevel(Writer& w, int8_t level, uint16_t wire) {
 void Commit(Writer& w) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   w.committed = w.used;
+  w.committedStamp = w.lastStamp;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
@@ -83,10 +84,17 @@ bool Flush(Writer& w) {
 
 size_t GroupRoom(const Writer& w) { return kStampRoom + static_cast<size_t>(w.wires) * kChangeRoom; }
 
-// The size limit is met: the group under way is dropped and the comment
-// that says why ends the file.
-void EndAtLimit(Writer& w) {
+// The size limit is met at `nanos`: the group under way is dropped; a stamp
+// of that moment gives the last changes a length to be seen by, and the
+// comment says why the file ends.
+void EndAtLimit(Writer& w, uint64_t nanos) {
   w.used = w.committed;
+  w.lastStamp = w.committedStamp;
+  if (w.definitionsEnded) {
+    Append(w, "#");
+    AppendNumber(w, nanos > w.lastStamp ? nanos : w.lastStamp + 1);
+    Append(w, "\n");
+  }
   Append(w, w.limitComment);
   Commit(w);
   w.limitReached = true;
@@ -94,8 +102,9 @@ void EndAtLimit(Writer& w) {
   Flush(w);
 }
 
+// Room is kept for the end that the limit writes.
 bool WithinLimit(const Writer& w) {
-  return w.writtenBytes + w.used + Length(w.limitComment) <= w.limitBytes;
+  return w.writtenBytes + w.used + kStampRoom + Length(w.limitComment) <= w.limitBytes;
 }
 
 }  // namespace
@@ -162,7 +171,7 @@ void EndDefinitions(Writer& w) {
   w.definitionsEnded = true;
   w.anyStamp = true;
   w.lastStamp = 0;
-  if (!WithinLimit(w)) return EndAtLimit(w);
+  if (!WithinLimit(w)) return EndAtLimit(w, 0);
   Commit(w);
   Flush(w);
 }
@@ -171,7 +180,7 @@ void BeginChanges(Writer& w, uint64_t nanos) {
   w.groupStamped = false;
   w.groupNanos = nanos;
   if (w.ended || !w.definitionsEnded) return;
-  if (kBufferSize - w.used < GroupRoom(w) + Length(w.limitComment)) Flush(w);
+  if (kBufferSize - w.used < GroupRoom(w) + kStampRoom + Length(w.limitComment)) Flush(w);
 }
 
 void Change(Writer& w, uint16_t wire, bool level) {
@@ -195,7 +204,7 @@ void Change(Writer& w, uint16_t wire, bool level) {
 void EndChanges(Writer& w) {
   if (w.ended || !w.groupStamped) return;
   w.groupStamped = false;
-  if (!WithinLimit(w)) return EndAtLimit(w);
+  if (!WithinLimit(w)) return EndAtLimit(w, w.lastStamp);
   Commit(w);
 }
 
@@ -208,12 +217,13 @@ void Close(Writer& w, uint64_t nanos) {
   if (w.fd < 0 || w.closing != 0) return;
   w.closing = 1;
   w.used = w.committed;  // a group a signal interrupted is left out
+  w.lastStamp = w.committedStamp;
   if (!w.ended && w.definitionsEnded && nanos > w.lastStamp) {
     Append(w, "#");
     AppendNumber(w, nanos);
     Append(w, "\n");
     if (!WithinLimit(w)) {
-      EndAtLimit(w);
+      EndAtLimit(w, nanos);
     } else {
       Commit(w);
     }

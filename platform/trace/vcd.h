@@ -1,8 +1,9 @@
 // Value Change Dump files as logic-analyser viewers read them (GTKWave,
 // PulseView, sigrok-cli): one-bit wires only, since the widest range of
 // readers takes those; a time stamp in nanoseconds before each group of
-// changes; only changes. A size limit ends the file with a comment instead of
-// the group that would pass it. Made to be written from a poll loop: no
+// changes; only changes. A size limit ends the file with a stamp (so that a
+// viewer shows the last changes) and a comment, instead of the group that
+// would pass it. Made to be written from a poll loop: no
 // allocation, one write() per buffer-full, and what has been completed can be
 // put on disk from a signal handler (Close uses only write and close).
 #pragma once
@@ -35,6 +36,7 @@ struct Writer {
   bool groupStamped = false;
   uint64_t groupNanos = 0;
   uint64_t lastStamp = 0;
+  uint64_t committedStamp = 0;  // the last stamp of the whole groups
   bool anyStamp = false;
   uint64_t oldestUnwrittenNanos = 0;  // the stamp of the first group still in the buffer
   volatile int closing = 0;

@@ -99,9 +99,13 @@ TEST_F(VcdTest, TheLimitEndsTheFileWithItsCommentAndNoHalfGroup) {
   const std::string comment = kLimitComment;
   ASSERT_GE(text.size(), comment.size());
   EXPECT_EQ(text.substr(text.size() - comment.size()), comment);
+  // The last changes end in the stamp of the group left out, so that a
+  // viewer shows them until then.
   const tracetest::Vcd vcd = tracetest::ReadVcd(path);
-  ASSERT_FALSE(vcd.groups.empty());
-  EXPECT_FALSE(vcd.groups.back().changes.empty()) << "a stamp without its changes";
+  ASSERT_GE(vcd.groups.size(), 2u);
+  EXPECT_EQ(vcd.groups.back().changes, "");
+  EXPECT_EQ(vcd.groups.back().stamp, vcd.groups[vcd.groups.size() - 2].stamp + 1000);
+  EXPECT_FALSE(vcd.groups[vcd.groups.size() - 2].changes.empty()) << "a stamp without its changes";
 }
 
 // What a signal handler finds: the group under way is left out, the rest and

@@ -1,0 +1,117 @@
+#!/bin/sh
+# LPT_TRACE with the built programs on the bench: a trace file that cannot
+# be written refused in one line before the terminal is touched; the
+# logger's trace of an event, of a run ended by a signal, and portcheck's,
+# each loaded in sigrok-cli and compared with what the file holds.
+#
+# usage: trace_e2e.sh STORMLOG PORTTEST PORTCHECK SIGROK_CHECK.py
+set -u
+export LC_ALL=C.UTF-8
+
+STORMLOG=$1
+PORTTEST=$2
+PORTCHECK=$3
+CHECK=$4
+# shellcheck source=../e2e/tmux_lib.sh
+. "$(dirname "$0")/../e2e/tmux_lib.sh"
+e2e_begin trace
+
+SIGROK=1
+command -v sigrok-cli >/dev/null 2>&1 || { SIGROK=0; echo "SKIP [sigrok]: sigrok-cli is not installed"; }
+
+sigrok_check() {  # trace least-transitions
+  [ "$SIGROK" = 1 ] || return 0
+  python3 "$CHECK" "$1" "$2" || fail "sigrok-cli does not show what $1 holds"
+}
+
+# The last line of a closed trace is its closing stamp.
+expect_closed() {  # trace
+  [ -s "$1" ] || { fail "no trace $1"; return 1; }
+  case "$(tail -n 1 "$1")" in
+    "#"[0-9]*) ;;
+    *) fail "the trace ends in \"$(tail -n 1 "$1")\", not a stamp" ;;
+  esac
+}
+
+# Refused: exit code 2, one line on standard error, nothing on the terminal.
+SCENARIO=refused
+for case in "stormlog|$WORK/missing/t.vcd|LPT_TRACE=$WORK/missing/t.vcd: the trace file cannot be written: No such file or directory" \
+            "porttest|$WORK/t.vcd,max=0|LPT_TRACE: 'max=0' is no size: max= takes whole MB from 1 to 1000000" \
+            "portcheck|,max=5|LPT_TRACE needs a file name: LPT_TRACE=FILE or LPT_TRACE=FILE,max=MB"; do
+  program=${case%%|*}
+  rest=${case#*|}
+  value=${rest%%|*}
+  line=${rest#*|}
+  case $program in
+    stormlog) binary=$STORMLOG ;;
+    porttest) binary=$PORTTEST ;;
+    *) binary="$PORTCHECK --port 1" ;;
+  esac
+  LABEL=$program
+  # shellcheck disable=SC2086
+  TERM=xterm LPT_BENCH= LPT_DRIVE_C=$WORK LPT_TRACE=$value $binary </dev/null >"$WORK/out" 2>"$WORK/err"
+  rc=$?
+  [ "$rc" = 2 ] || fail "exit code $rc, expected 2"
+  [ "$(cat "$WORK/err")" = "$program: $line" ] || fail "stderr \"$(cat "$WORK/err")\""
+  [ -s "$WORK/out" ] && fail "standard output got \"$(head -c 80 "$WORK/out")\""
+done
+LABEL=
+
+mkdir -p "$WORK/c/Zorodavi"
+write_runner <<RUN
+export LPT_DRIVE_C="$WORK/c"
+export LPT_BENCH="ports=378,plug=board,clock=1999-07-14T15:32:07,control=$WORK/\$name.fifo"
+export LPT_TRACE="$WORK/\$name.vcd"
+sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$WORK/\$name.pid" "$STORMLOG"
+RUN
+
+bench_command() {
+  timeout 5 sh -c "printf '%s\n' '$1' >'$WORK/$SCENARIO.fifo'" || fail "the bench took no command \"$1\""
+}
+
+start() {
+  SCENARIO=$1
+  mkfifo "$WORK/$SCENARIO.fifo"
+  run_in_pane "$SCENARIO"
+  wait_for_text "Nur 1 parallele Schnittstelle vorhanden !" || return 1
+  keys J Enter
+  wait_for_text "Adresse von LPT1 : " || return 1
+  keys Enter
+  wait_for_text "Blitzereignisse"
+}
+
+# One event: the receiver's Error up once, and down with the count 42.
+if start event; then
+  bench_command "strike 42 5"
+  wait_for_text "1999/07/14"
+  keys F10
+  if wait_for_exit 0 && expect_closed "$WORK/event.vcd"; then
+    grep -q '^\$var wire 1 [^ ]* count5 \$end$' "$WORK/event.vcd" || fail "no board scope in the trace"
+    error=$(sed -n 's/^\$var wire 1 \([^ ]*\) error \$end$/\1/p' "$WORK/event.vcd")
+    [ "$(grep -cxF "1$error" "$WORK/event.vcd")" = 1 ] || fail "the receiver's Error did not rise once"
+    sigrok_check "$WORK/event.vcd" 30
+  fi
+  finish
+fi
+
+# Ended by a signal: what the trace had is on disk, closed by a stamp.
+if start signal; then
+  bench_command "strike 9 2"
+  wait_for_text "1999/07/14"
+  kill -TERM "$(cat "$WORK/signal.pid")"
+  if wait_for_exit 143 && expect_closed "$WORK/signal.vcd"; then
+    sigrok_check "$WORK/signal.vcd" 30
+  fi
+  finish
+fi
+
+# The line program: every line of the loopback plug driven and read back.
+SCENARIO=portcheck
+LPT_BENCH=plug=loopback LPT_TRACE="$WORK/portcheck.vcd" $PORTCHECK --port 1 >"$WORK/out" 2>&1 </dev/null ||
+  fail "portcheck: $(cat "$WORK/out")"
+if expect_closed "$WORK/portcheck.vcd"; then
+  grep -q 'board' "$WORK/portcheck.vcd" && fail "a board scope without a board"
+  sigrok_check "$WORK/portcheck.vcd" 100
+fi
+
+e2e_end "trace: refusals, a logger's event, a signal's end and portcheck, read back by sigrok-cli"
