@@ -2,9 +2,11 @@
 // file read back and compared group by group (a group: the changes of one
 // moment) with what the lines must have done.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,10 +35,15 @@ const Groups kPortStartup = {
 
 class TracedProgram : public ::testing::Test {
  protected:
-  void SetUp() override { path = testing::TempDir() + "programs_test.vcd"; }
+  // A file of each test's own: ctest runs them side by side.
+  void SetUp() override {
+    path = testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+           std::to_string(getpid()) + ".vcd";
+  }
   void TearDown() override {
     platform::trace::Stop();
     ReleaseBench();
+    std::remove(path.c_str());
   }
 
   // The bench as `settings` say with the trace started on it, as

@@ -4,11 +4,13 @@
 #include "platform/trace/vcd.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
 #include <set>
+#include <cstdio>
 #include <string>
 
 #include "tests/trace/vcd_reader.h"
@@ -19,7 +21,12 @@ using platform::vcd::Writer;
 
 class VcdTest : public ::testing::Test {
  protected:
-  void SetUp() override { path = testing::TempDir() + "vcd_test.vcd"; }
+  // A file of each test's own: ctest runs them side by side.
+  void SetUp() override {
+    path = testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+           std::to_string(getpid()) + ".vcd";
+  }
+  void TearDown() override { std::remove(path.c_str()); }
 
   void Create(uint64_t limit = 1000000) {
     int error = 0;
