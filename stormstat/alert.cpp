@@ -62,8 +62,8 @@ void AlertMachine::Change(AlertState to, TrueMillis at, std::vector<AlertChange>
   since_ = at;
 }
 
-void AlertMachine::AdvanceTo(TrueMillis now, int64_t grace, std::vector<AlertChange>& changes) {
-  if (state_ == AlertState::Storm && now - lastStrike_ >= settings_.clearAfter + grace) {
+void AlertMachine::AdvanceTo(TrueMillis now, std::vector<AlertChange>& changes) {
+  if (state_ == AlertState::Storm && now - lastStrike_ >= settings_.clearAfter + kLineOnItsWay) {
     Change(AlertState::AllClear, lastStrike_ + settings_.clearAfter, changes);
   }
   // A storm that goes on over midnight keeps its all-clear for the day it
@@ -74,8 +74,10 @@ void AlertMachine::AdvanceTo(TrueMillis now, int64_t grace, std::vector<AlertCha
 std::vector<AlertChange> AlertMachine::Strike(TrueMillis at) {
   std::vector<AlertChange> changes;
   if (anyStrike_ && at < lastStrike_) return changes;
-  // The strike's own time is proof that every earlier line has been read.
-  AdvanceTo(at, 0, changes);
+  // A strike within the grace of the all-clear keeps the storm, as it
+  // would have had its line come a little sooner: no all-clear and
+  // warning in one breath.
+  AdvanceTo(at, changes);
   anyStrike_ = true;
   lastStrike_ = at;
   inWindow_.push_back(at);
@@ -88,7 +90,7 @@ std::vector<AlertChange> AlertMachine::Strike(TrueMillis at) {
 
 std::vector<AlertChange> AlertMachine::Advance(TrueMillis now) {
   std::vector<AlertChange> changes;
-  AdvanceTo(now, kLineOnItsWay, changes);
+  AdvanceTo(now, changes);
   return changes;
 }
 

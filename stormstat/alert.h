@@ -33,7 +33,8 @@ constexpr int64_t kHourMillis = 60 * kMinuteMillis;
 constexpr int64_t kLongestAlertSpan = 24 * kHourMillis;
 constexpr int kMostAlertStrikes = 100'000;
 // The logger stamps a strike before its line is on disk; an all-clear
-// waits this much past its time for a line that may still be on its way.
+// waits this much past its time for a line that may still be on its way,
+// and a strike that comes within it keeps the storm.
 constexpr int64_t kLineOnItsWay = 2 * kSecondMillis;
 
 struct AlertSettings {
@@ -83,7 +84,7 @@ class AlertMachine {
   const AlertSettings& Settings() const { return settings_; }
 
  private:
-  void AdvanceTo(TrueMillis now, int64_t grace, std::vector<AlertChange>& changes);
+  void AdvanceTo(TrueMillis now, std::vector<AlertChange>& changes);
   void Change(AlertState to, TrueMillis at, std::vector<AlertChange>& changes);
 
   AlertSettings settings_;

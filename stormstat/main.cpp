@@ -11,6 +11,7 @@
 #include "stormstat/options.h"
 #include "stormstat/run.h"
 #include "stormstat/sources.h"
+#include "stormstat/watch.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -37,5 +38,6 @@ int main(int argc, char** argv) {
     options.paths.push_back(folder);
   }
   if (options.output == stormstat::Output::Follow) return stormstat::RunFollow(options.paths.front());
+  if (options.output == stormstat::Output::Watch) return stormstat::RunWatch(options.paths.front(), options.alert);
   return stormstat::RunReport(options, std::cout, std::cerr);
 }

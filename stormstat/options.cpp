@@ -19,6 +19,23 @@ const char* const kHelpText =
     "  --storms           the storms of the days: runs of strikes with no gap over\n"
     "                     30 minutes (--gap MINUTES), across midnight as one\n"
     "  --follow           live view of today's file in FOLDER as it grows; q ends it\n"
+    "  --watch            the storm alert on today's file in FOLDER, without a\n"
+    "                     screen: one line per change of state, and one a minute\n"
+    "                     during a storm, for the journal; ends on SIGTERM\n"
+    "Storm alert (with --follow and --watch; durations take s, m or h):\n"
+    "  --alert-strikes N  a storm begins with N strikes within the window (1)\n"
+    "  --alert-window D   the window for --alert-strikes (10m)\n"
+    "  --clear-after D    all clear once no strike has come for D (30m)\n"
+    "  --on-alert PROGRAM run PROGRAM (no shell, no arguments) when a storm begins;\n"
+    "                     what happened is in its environment: STORM_STATE,\n"
+    "                     STORM_LAST_STRIKE, STORM_STRIKES_10M, STORM_STRIKES_HOUR,\n"
+    "                     STORM_STRIKES_TODAY, STORM_STRONGEST; ended after 30 s\n"
+    "  --on-clear PROGRAM the same at the all-clear\n"
+    "  --mqtt HOST[:PORT] publish state, strikes and rates to an MQTT broker\n"
+    "  --mqtt-topic P     topic prefix (stormlog/HOSTNAME)\n"
+    "  --mqtt-auth FILE   user on the first line, password on the second; the file\n"
+    "                     must not be readable by group or others\n"
+    "  --mqtt-cafile FILE TLS to the broker, checked against these CAs (port 8883)\n"
     "Days:\n"
     "  --from YYYY-MM-DD  leave out the days before\n"
     "  --to YYYY-MM-DD    leave out the days after\n"
@@ -51,6 +68,139 @@ bool SetOutput(Options& options, Output output, const std::string& option, std::
   return true;
 }
 
+constexpr const char* kAlertValueOptions[] = {"--alert-strikes", "--alert-window", "--clear-after", "--on-alert",
+                                             "--on-clear",      "--mqtt",         "--mqtt-topic",  "--mqtt-auth",
+                                             "--mqtt-cafile"};
+
+bool WantsValue(const std::string& option) {
+  if (option == "--day" || option == "--from" || option == "--to" || option == "--svg" || option == "--gap") return true;
+  for (const char* alert : kAlertValueOptions) {
+    if (option == alert) return true;
+  }
+  return false;
+}
+
+bool TakeDuration(const std::string& option, const std::string& value, int64_t& millis, std::string& error) {
+  if (ParseDuration(value, millis)) return true;
+  error = option + " needs a duration of 1s to 24h such as 90s, 10m or 2h, not \"" + value + "\"";
+  return false;
+}
+
+// HOST, HOST:PORT, [V6-ADDRESS] or [V6-ADDRESS]:PORT.
+bool TakeBroker(const std::string& value, AlertOptions& alert, std::string& error) {
+  std::string host = value, port;
+  if (!host.empty() && host[0] == '[') {
+    const size_t close = host.find(']');
+    if (close == std::string::npos || (close + 1 < host.size() && host[close + 1] != ':')) host.clear();
+    if (!host.empty()) {
+      port = close + 1 < value.size() ? value.substr(close + 2) : "";
+      if (close + 1 < value.size() && port.empty()) host.clear();
+      if (!host.empty()) host = value.substr(1, close - 1);
+    }
+  } else if (const size_t colon = host.rfind(':'); colon != std::string::npos) {
+    if (host.find(':') != colon) {
+      host.clear();  // a bare IPv6 address: its port would be a guess
+    } else {
+      port = host.substr(colon + 1);
+      host.resize(colon);
+      if (port.empty()) host.clear();
+    }
+  }
+  int number = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9' || number > 65535) {
+      number = -1;
+      break;
+    }
+    number = number * 10 + (c - '0');
+  }
+  if (host.empty() || number < 0 || number > 65535 || (!port.empty() && number == 0)) {
+    error = "--mqtt needs HOST, HOST:PORT or [ADDRESS]:PORT, not \"" + value + "\"";
+    return false;
+  }
+  alert.mqttHost = host;
+  alert.mqttPort = number;
+  return true;
+}
+
+// Topic names may not hold the wildcards, a NUL or an empty level at the end.
+bool TakeTopic(const std::string& value, AlertOptions& alert, std::string& error) {
+  if (value.empty() || value.find_first_of(std::string("+#\0", 3)) != std::string::npos || value.back() == '/' ||
+      value.size() > 1000) {
+    error = "--mqtt-topic needs a topic prefix without +, # or a / at the end, not \"" + value + "\"";
+    return false;
+  }
+  alert.mqttTopic = value;
+  return true;
+}
+
+// An alert option, or false with `error` empty when `option` is none.
+bool TakeAlertOption(const std::string& option, const std::string& value, AlertOptions& alert, bool& taken,
+                     std::string& error) {
+  taken = true;
+  const bool givenBefore = alert.given;
+  alert.given = true;
+  if (option == "--alert-strikes") {
+    int number = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9' || number > kMostAlertStrikes) {
+        number = -1;
+        break;
+      }
+      number = number * 10 + (c - '0');
+    }
+    if (value.empty() || number < 1 || number > kMostAlertStrikes) {
+      error = "--alert-strikes needs a number of 1 to " + std::to_string(kMostAlertStrikes) + ", not \"" + value + "\"";
+      return false;
+    }
+    alert.settings.strikes = number;
+  } else if (option == "--alert-window") {
+    return TakeDuration(option, value, alert.settings.window, error);
+  } else if (option == "--clear-after") {
+    return TakeDuration(option, value, alert.settings.clearAfter, error);
+  } else if (option == "--on-alert" || option == "--on-clear") {
+    if (value.empty()) {
+      error = option + " needs a program";
+      return false;
+    }
+    (option == "--on-alert" ? alert.onAlert : alert.onClear) = value;
+  } else if (option == "--mqtt") {
+    return TakeBroker(value, alert, error);
+  } else if (option == "--mqtt-topic") {
+    return TakeTopic(value, alert, error);
+  } else if (option == "--mqtt-auth" || option == "--mqtt-cafile") {
+    if (value.empty()) {
+      error = option + " needs a file name";
+      return false;
+    }
+    (option == "--mqtt-auth" ? alert.mqttAuth : alert.mqttCafile) = value;
+  } else {
+    taken = false;
+    alert.given = givenBefore;
+  }
+  return true;
+}
+
+// What only the alert's outputs take, and what needs what.
+bool CheckAlertOptions(const Options& options, std::string& error) {
+  const AlertOptions& alert = options.alert;
+  const bool live = options.output == Output::Follow || options.output == Output::Watch;
+  if (alert.given && !live) {
+    error = "the alert options go with --follow or --watch";
+    return false;
+  }
+  const bool sends = !alert.onAlert.empty() || !alert.onClear.empty() || !alert.mqttHost.empty();
+  if (sends && options.output != Output::Watch) {
+    error = "--on-alert, --on-clear and --mqtt go with --watch";
+    return false;
+  }
+  if (alert.mqttHost.empty() && (!alert.mqttTopic.empty() || !alert.mqttAuth.empty() || !alert.mqttCafile.empty())) {
+    error = "--mqtt-topic, --mqtt-auth and --mqtt-cafile go with --mqtt";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -73,8 +223,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       argument.resize(equals);
       hasValue = true;
     }
-    const bool wantsValue = argument == "--day" || argument == "--from" || argument == "--to" || argument == "--svg" ||
-                            argument == "--gap";
+    const bool wantsValue = WantsValue(argument);
     if (wantsValue && !hasValue) {
       if (i + 1 >= arguments.size()) {
         error = argument + " needs a value";
@@ -107,6 +256,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       gapGiven = true;
     } else if (argument == "--follow") {
       if (!SetOutput(options, Output::Follow, argument, error)) return false;
+    } else if (argument == "--watch") {
+      if (!SetOutput(options, Output::Watch, argument, error)) return false;
     } else if (argument == "--svg") {
       if (value.empty()) {
         error = "--svg needs a file name";
@@ -126,8 +277,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       if (!TakeDate(argument, value, options.range.to, error)) return false;
       toGiven = true;
     } else {
-      error = "unknown option " + argument;
-      return false;
+      bool taken = false;
+      if (!TakeAlertOption(argument, value, options.alert, taken, error)) return false;
+      if (!taken) {
+        error = "unknown option " + argument;
+        return false;
+      }
     }
   }
 
@@ -147,17 +302,18 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     error = "--gap goes with --storms";
     return false;
   }
-  if (options.output == Output::Follow) {
+  if (options.output == Output::Follow || options.output == Output::Watch) {
+    const std::string name = options.output == Output::Follow ? "--follow" : "--watch";
     if (options.rangeGiven || options.dayGiven) {
-      error = "--follow shows today: it cannot go with --day, --from or --to";
+      error = name + " shows today: it cannot go with --day, --from or --to";
       return false;
     }
     if (options.paths.size() > 1) {
-      error = "--follow watches one folder";
+      error = name + " watches one folder";
       return false;
     }
   }
-  return true;
+  return CheckAlertOptions(options, error);
 }
 
 }  // namespace stormstat

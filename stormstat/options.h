@@ -4,11 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "stormstat/alert.h"
 #include "stormstat/sources.h"
 
 namespace stormstat {
 
-enum class Output { Table, Day, Csv, Svg, Storms, Follow, Help, Version };
+enum class Output { Table, Day, Csv, Svg, Storms, Follow, Watch, Help, Version };
+
+// The alert's settings and where its changes go.
+struct AlertOptions {
+  AlertSettings settings;
+  bool given = false;     // any alert option
+  std::string onAlert;    // programs run at a warning and an all-clear
+  std::string onClear;
+  std::string mqttHost;   // empty: no MQTT
+  int mqttPort = 0;       // 0: 1883, or 8883 with --mqtt-cafile
+  std::string mqttTopic;  // empty: stormlog/HOSTNAME
+  std::string mqttAuth;   // file of user and password
+  std::string mqttCafile;
+};
 
 struct Options {
   Output output = Output::Table;
@@ -19,6 +33,7 @@ struct Options {
   bool dayGiven = false;
   std::string svgFile;      // "-": standard output
   int gapMinutes = 30;      // --gap: what ends a storm
+  AlertOptions alert;
 };
 
 extern const char* const kHelpText;

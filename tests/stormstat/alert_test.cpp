@@ -86,10 +86,11 @@ TEST(AlertMachineTest, AStrikeReadLateBringsTheChangesInTheirOrder) {
   AlertMachine alert(AlertSettings{}, DayOf);
   alert.Strike(At(9, 0));
   // The reader slept through the all-clear and the midnight: the next
-  // strike's own time shows what happened meanwhile, and no grace is
-  // needed for the all-clear it proves.
-  EXPECT_EQ(Text(alert.Strike(At(9, 30, 1))), "storm->all_clear@34200s, all_clear->storm@34201s");
-  EXPECT_EQ(Text(alert.Strike(At(33, 0))), "storm->all_clear@36001s, all_clear->quiet@118800s, quiet->storm@118800s");
+  // strike's own time shows what happened meanwhile. One within the
+  // grace keeps the storm: no all-clear and warning in one breath.
+  EXPECT_EQ(Text(alert.Strike(At(9, 30) + kLineOnItsWay - 1)), "");
+  EXPECT_EQ(Text(alert.Strike(At(10, 0, 5))), "storm->all_clear@36001s, all_clear->storm@36005s");
+  EXPECT_EQ(Text(alert.Strike(At(33, 0))), "storm->all_clear@37805s, all_clear->quiet@118800s, quiet->storm@118800s");
 }
 
 TEST(AlertMachineTest, TheThresholdCountsOnlyTheStrikesInsideTheWindow) {

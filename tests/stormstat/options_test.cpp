@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -66,6 +67,26 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
       {{"--from", "2000-02-01", "--to", "2000-01-31"}, "--to 2000-01-31 is before --from 2000-02-01"},
       {{"--follow", "--from", "2000-01-01"}, "--follow shows today: it cannot go with --day, --from or --to"},
       {{"--follow", "a", "b"}, "--follow watches one folder"},
+      {{"--watch", "a", "b"}, "--watch watches one folder"},
+      {{"--alert-strikes", "3"}, "the alert options go with --follow or --watch"},
+      {{"--follow", "--on-alert", "/bin/true"}, "--on-alert, --on-clear and --mqtt go with --watch"},
+      {{"--watch", "--mqtt-auth", "f"}, "--mqtt-topic, --mqtt-auth and --mqtt-cafile go with --mqtt"},
+      {{"--watch", "--alert-strikes", "0"}, "--alert-strikes needs a number of 1 to 100000, not \"0\""},
+      {{"--watch", "--alert-strikes=1e3"}, "--alert-strikes needs a number of 1 to 100000, not \"1e3\""},
+      {{"--watch", "--alert-strikes", "99999999999"},
+       "--alert-strikes needs a number of 1 to 100000, not \"99999999999\""},
+      {{"--watch", "--clear-after", "2d"},
+       "--clear-after needs a duration of 1s to 24h such as 90s, 10m or 2h, not \"2d\""},
+      {{"--watch", "--alert-window"}, "--alert-window needs a value"},
+      {{"--watch", "--on-clear="}, "--on-clear needs a program"},
+      {{"--watch", "--mqtt", "host:"}, "--mqtt needs HOST, HOST:PORT or [ADDRESS]:PORT, not \"host:\""},
+      {{"--watch", "--mqtt", "host:70000"}, "--mqtt needs HOST, HOST:PORT or [ADDRESS]:PORT, not \"host:70000\""},
+      {{"--watch", "--mqtt", "::1"}, "--mqtt needs HOST, HOST:PORT or [ADDRESS]:PORT, not \"::1\""},
+      {{"--watch", "--mqtt", "[::1"}, "--mqtt needs HOST, HOST:PORT or [ADDRESS]:PORT, not \"[::1\""},
+      {{"--watch", "--mqtt", "h", "--mqtt-topic", "a/#"},
+       "--mqtt-topic needs a topic prefix without +, # or a / at the end, not \"a/#\""},
+      {{"--watch", "--mqtt", "h", "--mqtt-topic", "a/"},
+       "--mqtt-topic needs a topic prefix without +, # or a / at the end, not \"a/\""},
   };
   for (const auto& c : cases) {
     stormstat::Options options;
@@ -73,6 +94,42 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
     EXPECT_FALSE(stormstat::ParseOptions(c.arguments, options, error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(OptionsTest, TakesTheAlertsSettingsAndWhereItsChangesGo) {
+  stormstat::Options options;
+  std::string error;
+  ASSERT_TRUE(stormstat::ParseOptions({"--watch", "dir", "--alert-strikes", "3", "--alert-window=90s", "--clear-after",
+                                       "1h", "--on-alert", "/usr/local/bin/warn", "--on-clear=/bin/true", "--mqtt",
+                                       "broker.lan:1884", "--mqtt-topic", "house/storm", "--mqtt-auth", "/etc/a"},
+                                      options, error))
+      << error;
+  EXPECT_EQ(options.output, Output::Watch);
+  EXPECT_EQ(options.paths, std::vector<std::string>{"dir"});
+  const stormstat::AlertOptions& alert = options.alert;
+  EXPECT_EQ(alert.settings.strikes, 3);
+  EXPECT_EQ(alert.settings.window, 90'000);
+  EXPECT_EQ(alert.settings.clearAfter, 3'600'000);
+  EXPECT_EQ(alert.onAlert, "/usr/local/bin/warn");
+  EXPECT_EQ(alert.onClear, "/bin/true");
+  EXPECT_EQ(alert.mqttHost, "broker.lan");
+  EXPECT_EQ(alert.mqttPort, 1884);
+  EXPECT_EQ(alert.mqttTopic, "house/storm");
+  EXPECT_EQ(alert.mqttAuth, "/etc/a");
+
+  for (const auto& [value, host, port] : {std::tuple{"[::1]:1999", "::1", 1999}, {"[fe80::1]", "fe80::1", 0},
+                                          {"127.0.0.1", "127.0.0.1", 0}, {"localhost:1", "localhost", 1}}) {
+    stormstat::Options broker;
+    ASSERT_TRUE(stormstat::ParseOptions({"--watch", "--mqtt", value}, broker, error)) << error;
+    EXPECT_EQ(broker.alert.mqttHost, host);
+    EXPECT_EQ(broker.alert.mqttPort, port);
+  }
+  // The defaults, and the settings on the live view.
+  stormstat::Options follow;
+  ASSERT_TRUE(stormstat::ParseOptions({"--follow", "--clear-after", "3s"}, follow, error)) << error;
+  EXPECT_EQ(follow.alert.settings.strikes, 1);
+  EXPECT_EQ(follow.alert.settings.window, 600'000);
+  EXPECT_EQ(follow.alert.settings.clearAfter, 3'000);
 }
 
 }  // namespace

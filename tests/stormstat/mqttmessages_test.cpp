@@ -1,0 +1,104 @@
+// The MQTT payloads and the login file, without a broker: nulls where
+// nothing is known, and the login file's refusals (which never show the
+// password).
+#include "stormstat/mqttmessages.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+using stormstattest::TempFolder;
+
+TEST(MqttMessagesTest, RatesSayNullWhereNothingIsKnown) {
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  stormstat::AlertReport report;
+  auto rates = nlohmann::json::parse(stormstat::RatesJson(report));
+  EXPECT_EQ(rates["state"], "quiet");
+  EXPECT_TRUE(rates["seconds_since_last"].is_null());
+  EXPECT_TRUE(rates["all_clear_in"].is_null());
+  EXPECT_TRUE(rates["last_strike"].is_null());
+
+  report.state = stormstat::AlertState::Storm;
+  report.anyStrike = true;
+  report.lastStrike = 1'784'030'400'250;
+  report.lastStrength = 7;
+  report.secondsSinceLast = 0;
+  report.allClearIn = 1800;
+  report.lastMinute = 1;
+  report.today = 12;
+  rates = nlohmann::json::parse(stormstat::RatesJson(report));
+  EXPECT_EQ(rates["state"], "storm");
+  EXPECT_EQ(rates["seconds_since_last"], 0);
+  EXPECT_EQ(rates["all_clear_in"], 1800);
+  EXPECT_EQ(rates["last_strike"], "2026-07-14T12:00:00+00:00");
+  EXPECT_EQ(rates["last_strength"], 7);
+  EXPECT_EQ(rates["last_minute"], 1);
+  EXPECT_EQ(rates["today"], 12);
+  EXPECT_EQ(stormstat::StrikeJson({report.lastStrike, 7}), R"({"strength":7,"time":"2026-07-14T12:00:00+00:00"})");
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(MqttMessagesTest, TheLoginFileIsTakenOnlyWhenOnlyItsOwnerMayReadIt) {
+  TempFolder folder;
+  const std::string secret = "s3cr3t pass";
+  const struct {
+    const char* content;
+    mode_t mode;
+    const char* user;   // nullptr: refused
+    const char* error;  // after "PATH: "
+  } cases[] = {
+      {"station\nsecret\n", 0600, "station", nullptr},
+      {"station\r\nsecret\r\n", 0400, "station", nullptr},
+      {"station", 0600, "station", nullptr},
+      {"station\nsecret\n", 0640, nullptr, "group or others may read or change it (mode 640); chmod 600 it"},
+      {"station\nsecret\n", 0604, nullptr, "group or others may read or change it (mode 604); chmod 600 it"},
+      {"station\nsecret\n", 0620, nullptr, "group or others may read or change it (mode 620); chmod 600 it"},
+      {"\nsecret\n", 0600, nullptr, "no user on the first line"},
+  };
+  for (const auto& c : cases) {
+    std::string content = c.content;
+    const size_t at = content.find("secret");
+    if (at != std::string::npos) content.replace(at, 6, secret);
+    const std::string path = folder.Write("login", content);
+    chmod(path.c_str(), c.mode);
+    stormstat::MqttLogin login;
+    std::string error;
+    EXPECT_EQ(stormstat::ReadMqttLogin(path, login, error), c.user != nullptr) << c.content;
+    if (c.user != nullptr) {
+      EXPECT_EQ(login.user, c.user);
+      EXPECT_EQ(login.password, at != std::string::npos ? secret : "");
+    } else {
+      EXPECT_EQ(error, path + ": " + c.error);
+      EXPECT_EQ(error.find(secret), std::string::npos);
+    }
+  }
+  stormstat::MqttLogin login;
+  std::string error;
+  EXPECT_FALSE(stormstat::ReadMqttLogin(folder / "none", login, error));
+  EXPECT_EQ(error, (folder / "none") + ": No such file or directory");
+  chmod(folder.Path().c_str(), 0700);
+  EXPECT_FALSE(stormstat::ReadMqttLogin(folder.Path(), login, error));
+  EXPECT_EQ(error, folder.Path() + ": not a plain file");
+}
+
+TEST(MqttMessagesTest, DiscoveryNamesTheDeviceAfterThePrefix) {
+  const auto configs = stormstat::DiscoveryConfigs("stormlog/roof+1", "9.9");
+  ASSERT_FALSE(configs.empty());
+  EXPECT_EQ(configs[0].topic, "homeassistant/binary_sensor/stormlog_roof_1/storm/config");
+  const auto storm = nlohmann::json::parse(configs[0].payload);
+  EXPECT_EQ(storm["state_topic"], "stormlog/roof+1/state");
+  EXPECT_EQ(storm["device"]["name"], "Lightning station roof+1");
+  EXPECT_EQ(storm["device"]["sw_version"], "9.9");
+  EXPECT_EQ(storm["unique_id"], "stormlog_roof_1_storm");
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#!/bin/sh
+# The headless alert against a real broker started here on 127.0.0.1 with a
+# config of its own and a login: the state through quiet -> storm ->
+# all_clear, what a late subscriber is given (retained state, rates, the
+# discovery configs), a restart during a storm that warns and clears no
+# second time, the last will when the watch is killed, the broker
+# restarted with strikes during the outage, and a login file others may
+# read refused, the password shown nowhere.
+#
+# usage: stormstat_watch_mqtt.sh PATH_TO_stormstat
+set -u
+export LC_ALL=C.UTF-8
+PROGRAM=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/daylines.sh"
+for tool in mosquitto mosquitto_sub mosquitto_passwd python3; do
+  command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-mqtt.XXXXXX")
+BROKER=
+WATCH=
+SUBS=
+cleanup() {
+  for pid in $WATCH $SUBS $BROKER; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+FAILURES=0
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+
+# The lines carry the time of now; close to midnight they could fall into
+# the day before, so wait for the new day first.
+s=$(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) ))
+if [ "$s" -gt 86340 ]; then sleep 70; fi
+
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+USER_NAME=station
+SECRET=Xq7-not-on-any-command-line
+mosquitto_passwd -c -b "$WORK/passwords" "$USER_NAME" "$SECRET" >/dev/null 2>&1 ||
+  { echo "FAIL: mosquitto_passwd"; exit 1; }
+chmod 644 "$WORK/passwords"
+# As root the broker would change to user mosquitto, which may be missing.
+cat >"$WORK/broker.conf" <<EOF
+listener $PORT 127.0.0.1
+allow_anonymous false
+password_file $WORK/passwords
+persistence true
+persistence_location $WORK/
+user root
+log_dest file $WORK/broker.log
+EOF
+start_broker() {
+  mosquitto -c "$WORK/broker.conf" 2>>"$WORK/broker.err" &
+  BROKER=$!
+  i=0
+  while [ $i -lt 100 ]; do
+    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.5).close()' \
+      "$PORT" 2>/dev/null && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "the broker did not start: $(cat "$WORK/broker.err")"
+  exit 1
+}
+stop_broker() { kill "$BROKER"; wait "$BROKER" 2>/dev/null; BROKER=; }
+
+# sub NAME ARGS...: a subscriber for the test, its lines in $WORK/NAME.
+sub() {
+  name=$1
+  shift
+  mosquitto_sub -h 127.0.0.1 -p "$PORT" -u "$USER_NAME" -P "$SECRET" -v "$@" >"$WORK/$name" 2>&1 &
+  SUBS="$SUBS $!"
+}
+
+# wait_for FILE TEXT [SECONDS]: until FILE holds TEXT.
+wait_for() {
+  i=0
+  while [ $i -lt $(( ${3:-10} * 10 )) ]; do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "no \"$2\" in $(basename "$1") within ${3:-10} s: $(tail -n 5 "$1" 2>/dev/null)"
+  return 1
+}
+
+# last_is FILE TOPIC VALUE [SECONDS]: until the last message on TOPIC is VALUE.
+last_is() {
+  i=0
+  while [ $i -lt $(( ${4:-10} * 10 )) ]; do
+    [ "$(grep "^$2 " "$1" | tail -n 1)" = "$2 $3" ] && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "the last $2 is not $3 within ${4:-10} s: $(grep "^$2 " "$1" | tail -n 3)"
+  return 1
+}
+
+mkdir -p "$WORK/days"
+day="$WORK/days/$(date +%Y%m%d).GEW"
+strike() {
+  at=$(date +%s)
+  [ -f "$day" ] || day_header >"$day"
+  day_line "$(date -d "@$at" +%Y/%m/%d)" "$(date -d "@$at" +%-H)" "$(date -d "@$at" +%-M)" \
+    "$(date -d "@$at" +%-S)" 0 "$1" >>"$day"
+}
+
+printf '%s\n%s\n' "$USER_NAME" "$SECRET" >"$WORK/login"
+chmod 600 "$WORK/login"
+cat >"$WORK/on-alert" <<EOF
+#!/bin/sh
+echo "alert \$STORM_STATE \$STORM_STRONGEST" >>"$WORK/hooks"
+EOF
+cat >"$WORK/on-clear" <<EOF
+#!/bin/sh
+echo "clear \$STORM_STATE \$STORM_STRIKES_TODAY" >>"$WORK/hooks"
+EOF
+chmod 755 "$WORK/on-alert" "$WORK/on-clear"
+: >"$WORK/hooks"
+
+# start_watch NAME CLEAR-AFTER: the watch on the days, its journal in NAME.
+start_watch() {
+  "$PROGRAM" --watch "$WORK/days" --clear-after "$2" --mqtt "127.0.0.1:$PORT" --mqtt-topic test/station \
+    --mqtt-auth "$WORK/login" --on-alert "$WORK/on-alert" --on-clear "$WORK/on-clear" >"$WORK/$1" 2>&1 &
+  WATCH=$!
+}
+
+start_broker
+sub live -t 'test/station/#' -q 1
+
+# quiet -> storm -> all_clear with a short all-clear.
+start_watch watch1 3s
+wait_for "$WORK/watch1" "mqtt: connected to 127.0.0.1:$PORT"
+wait_for "$WORK/live" "test/station/state quiet"
+wait_for "$WORK/live" "test/station/availability online"
+strike 42
+wait_for "$WORK/live" "test/station/state storm"
+wait_for "$WORK/live" '"strength":42'
+wait_for "$WORK/watch1" " storm: a storm has begun"
+wait_for "$WORK/hooks" "alert storm 42"
+wait_for "$WORK/live" "test/station/state all_clear" 10
+wait_for "$WORK/hooks" "clear all_clear 1"
+grep -q '^test/station/strike {"strength":42,"time":"[0-9-]*T[0-9:]*[+-][0-9][0-9]:[0-9][0-9]"}$' "$WORK/live" ||
+  fail "the strike's message: $(grep strike "$WORK/live")"
+states=$(grep '^test/station/state ' "$WORK/live" | cut -d' ' -f2 | tr '\n' ' ')
+[ "$states" = "quiet storm all_clear " ] || fail "the states were: $states"
+
+# A late subscriber is given the retained messages.
+mosquitto_sub -h 127.0.0.1 -p "$PORT" -u "$USER_NAME" -P "$SECRET" -v -t 'test/station/#' -t 'homeassistant/#' \
+  -W 3 >"$WORK/late" 2>&1
+grep -qx "test/station/state all_clear" "$WORK/late" || fail "a late subscriber has no all_clear: $(cat "$WORK/late")"
+grep -qx "test/station/availability online" "$WORK/late" || fail "a late subscriber has no availability"
+grep -q '^test/station/rates {.*"all_clear_in":null.*"today":1' "$WORK/late" || fail "the retained rates: $(grep rates "$WORK/late")"
+grep -q "test/station/strike" "$WORK/late" && fail "a strike was retained"
+python3 - "$WORK/late" <<'EOF' || fail "the discovery configs"
+import json, sys
+configs = {}
+rates = None
+for line in open(sys.argv[1]):
+    topic, _, payload = line.rstrip("\n").partition(" ")
+    if topic.startswith("homeassistant/"):
+        configs[topic] = json.loads(payload)
+    if topic == "test/station/rates":
+        rates = json.loads(payload)
+need = {"binary_sensor/test_station/storm", "sensor/test_station/alert", "sensor/test_station/last_minute",
+        "sensor/test_station/last_10_minutes", "sensor/test_station/last_hour", "sensor/test_station/today",
+        "sensor/test_station/last_strike", "sensor/test_station/last_strength",
+        "sensor/test_station/since_last", "sensor/test_station/all_clear_in"}
+got = {t[len("homeassistant/"):-len("/config")] for t in configs}
+assert got == need, sorted(got ^ need)
+ids = set()
+for topic, config in configs.items():
+    assert config["device"]["identifiers"] == ["test_station"], config
+    assert config["availability_topic"] == "test/station/availability", config
+    assert config["state_topic"] in ("test/station/state", "test/station/rates"), config
+    ids.add(config["unique_id"])
+    if config["state_topic"] == "test/station/rates":
+        field = config["value_template"].split("value_json.")[1].split()[0]
+        assert field in rates, (field, rates)
+assert len(ids) == len(configs), "unique ids repeat"
+storm = configs["homeassistant/binary_sensor/test_station/storm/config"]
+assert storm["device_class"] == "safety" and "storm" in storm["value_template"], storm
+assert configs["homeassistant/sensor/test_station/last_strike/config"]["device_class"] == "timestamp"
+for key in ("last_minute", "last_10_minutes", "last_hour", "today", "seconds_since_last", "all_clear_in"):
+    assert key in rates, key
+assert rates["seconds_since_last"] >= 3 and rates["all_clear_in"] is None, rates
+EOF
+
+# A restart during a storm: no second warning, and the all-clear once, in
+# its time, not at the restart.
+kill "$WATCH"; wait "$WATCH" 2>/dev/null
+last_is "$WORK/live" test/station/availability offline
+start_watch watch2 5s
+wait_for "$WORK/watch2" "mqtt: connected"
+strike 99
+wait_for "$WORK/watch2" " storm: a storm has begun"
+wait_for "$WORK/hooks" "alert storm 99"
+kill "$WATCH"; wait "$WATCH" 2>/dev/null
+start_watch watch3 5s
+wait_for "$WORK/watch3" "watching $WORK/days: storm since "
+wait_for "$WORK/watch3" "mqtt: connected"
+last_is "$WORK/live" test/station/state storm
+last_is "$WORK/live" test/station/availability online
+grep -E " (storm|all_clear): " "$WORK/watch3" && fail "the restart told a change"
+wait_for "$WORK/watch3" " all_clear: no strike for 5s" 15
+[ "$(grep -c '^alert' "$WORK/hooks")" = 2 ] || fail "the alert hook ran: $(cat "$WORK/hooks")"
+[ "$(grep -c '^clear' "$WORK/hooks")" = 2 ] || fail "the clear hook ran: $(cat "$WORK/hooks")"
+[ "$(grep -c ' all_clear: ' "$WORK/watch3")" = 1 ] || fail "all clear told more than once"
+last_is "$WORK/live" test/station/state all_clear
+
+# Killed: the broker gives the last will.
+kill -9 "$WATCH"; wait "$WATCH" 2>/dev/null
+WATCH=
+last_is "$WORK/live" test/station/availability offline 5
+
+# The broker restarts; strikes come while it is away.
+start_watch watch4 1h
+wait_for "$WORK/watch4" "mqtt: connected"
+# A session the broker keeps over its restart takes the strikes sent later.
+sub durable -t 'test/station/strike' -q 1 -c -i lpt-durable
+wait_for "$WORK/broker.log" "lpt-durable"
+kill $SUBS; wait $SUBS 2>/dev/null
+SUBS=
+stop_broker
+wait_for "$WORK/watch4" "connection lost"
+strike 11
+strike 12
+strike 13
+sleep 1.5
+start_broker
+wait_for "$WORK/watch4" "3 strikes of the outage sent" 40
+sub durable -t 'test/station/strike' -q 1 -c -i lpt-durable
+for strength in 11 12 13; do wait_for "$WORK/durable" "\"strength\":$strength" 10; done
+order=$(grep -o '"strength":1[123]' "$WORK/durable" | tr '\n' ' ')
+[ "$order" = '"strength":11 "strength":12 "strength":13 ' ] || fail "the outage's strikes came as $order"
+kill "$WATCH"; wait "$WATCH" 2>/dev/null
+WATCH=
+
+# A login file others can read is refused; a wrong password is told.
+chmod 644 "$WORK/login"
+"$PROGRAM" --watch "$WORK/days" --mqtt "127.0.0.1:$PORT" --mqtt-auth "$WORK/login" >"$WORK/open" 2>&1
+code=$?
+[ $code = 2 ] || fail "an open login file: exit code $code"
+grep -qF "group or others may read or change it (mode 644)" "$WORK/open" || fail "the open file: $(cat "$WORK/open")"
+printf '%s\nwrong\n' "$USER_NAME" >"$WORK/login"
+chmod 600 "$WORK/login"
+"$PROGRAM" --watch "$WORK/days" --mqtt "127.0.0.1:$PORT" --mqtt-auth "$WORK/login" >"$WORK/wrong" 2>&1 &
+WATCH=$!
+wait_for "$WORK/wrong" "not authorised"
+kill "$WATCH"; wait "$WATCH" 2>/dev/null
+WATCH=
+for journal in "$WORK"/watch* "$WORK/open" "$WORK/wrong"; do
+  grep -qF "$SECRET" "$journal" && fail "the password is in $(basename "$journal")"
+done
+
+[ "$FAILURES" = 0 ] || { echo "$FAILURES failure(s)"; for f in "$WORK"/watch*; do echo "== $f"; cat "$f"; done; exit 1; }
+echo "ok"
