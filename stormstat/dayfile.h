@@ -20,7 +20,9 @@ constexpr size_t kMaxLineLength = 1024;
 
 // Splits bytes into lines at LF and takes off a CR before it, so files
 // passed through a Unix tool read the same. A line still open at the end of
-// the bytes waits for the next Feed.
+// the bytes waits for the next Feed. A crash leaves a run of NULs where the
+// logger then goes on writing: a line whose NULs have a line after them is
+// handed on as that line, JunkBefore() saying how many bytes went.
 class LineSplitter {
  public:
   // onLine(line, tooLong): false stops the feed.
@@ -29,15 +31,31 @@ class LineSplitter {
   // False when onLine asked to stop.
   bool Feed(const char* data, size_t size, const LineFunction& onLine);
   bool HasOpenLine() const { return open_; }
+  // During onLine: the bytes up to the line's last NUL, taken off its front,
+  // and the line as it was (cut to a line's length), for when what follows
+  // the NULs is no line either.
+  size_t JunkBefore() const { return junkBefore_; }
+  std::string_view WholeLine() const { return whole_; }
+  bool WholeTooLong() const { return wholeTooLong_; }
   std::string_view OpenLine() const { return partial_; }
   void Clear();
 
  private:
-  bool Deliver(std::string_view line, const LineFunction& onLine);
+  bool Deliver(std::string_view line, size_t junk, std::string_view whole, bool wholeTooLong,
+               const LineFunction& onLine);
+  void Keep(const char* data, size_t size);
 
   std::string partial_;
   bool open_ = false;
   bool tooLong_ = false;
+  // Of the open line: the bytes after its last NUL (as many as a line can
+  // hold), and how many came before.
+  std::string afterNul_;
+  size_t lineBytes_ = 0;
+  size_t junk_ = 0;
+  size_t junkBefore_ = 0;
+  std::string_view whole_;
+  bool wholeTooLong_ = false;
 };
 
 // Where bad lines and unreadable files are reported: stderr in the program.
@@ -74,8 +92,11 @@ class DayFileChecker {
 
   DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics, EventFunction onEvent);
 
-  void Line(std::string_view line, bool tooLong);
-  // The end of the file: a last line without its line end was cut off.
+  // `splitter`, when given, tells of a crash's NULs taken off the line's
+  // front.
+  void Line(std::string_view line, bool tooLong, const LineSplitter* splitter = nullptr);
+  // The end of the file: a last line without its line end was cut off; and
+  // one note of what was tolerated.
   void End(const LineSplitter& splitter);
 
   uint64_t LinesSeen() const { return lineNumber_; }
@@ -91,7 +112,17 @@ class DayFileChecker {
   uint64_t lineNumber_ = 0;
   uint64_t events_ = 0;
   std::string why_;
+  void Check(std::string_view line, bool tooLong);
+  // Read without loss, said once at the end.
+  bool byteOrderMark_ = false;
+  uint64_t extraCrLines_ = 0;
+  uint64_t junkRuns_ = 0;
+  uint64_t firstJunkLine_ = 0;
 };
+
+// The error of a day file that is no regular file (a named pipe, a device):
+// never read, since a read could wait for ever.
+constexpr int kNotRegularFile = -1;
 
 // Reads the whole file through `checker`. False (errno kept) when it cannot
 // be opened or read; the file is then reported to the checker's diagnostics

@@ -128,13 +128,21 @@ void DayFollower::Open(const Date& day) {
 }
 
 bool DayFollower::ReadNew() {
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a named pipe of that name must not stop the view.
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info {};
+  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(fd);
+    if (!notRegularNoted_) diagnostics_.Note(path_ + ": " + ErrorText(kNotRegularFile));
+    notRegularNoted_ = true;
+    NoteMessages();
+    fileSeen_ = false;
+    return false;
+  }
   if (fd < 0) {
     fileSeen_ = false;
     return false;
   }
-  struct stat info {};
-  fstat(fd, &info);
   const uint64_t before = today_;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   if (fileSeen_ && (static_cast<uint64_t>(info.st_ino) != inode_ || size < offset_)) {
@@ -155,7 +163,7 @@ bool DayFollower::ReadNew() {
     if (got <= 0) break;
     offset_ += static_cast<uint64_t>(got);
     splitter_.Feed(buffer, static_cast<size_t>(got), [this](std::string_view line, bool tooLong) {
-      checker_->Line(line, tooLong);
+      checker_->Line(line, tooLong, &splitter_);
       return true;
     });
   }

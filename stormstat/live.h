@@ -100,6 +100,7 @@ class DayFollower {
   std::string path_;
   bool started_ = false;
   bool fileSeen_ = false;
+  bool notRegularNoted_ = false;
   uint64_t today_ = 0;
   uint64_t skippedAtOpen_ = 0;
   uint64_t forgotten_ = 0;

@@ -29,7 +29,13 @@ void AddFolder(const std::string& folder, const DayRange& range, std::vector<Day
   while (const dirent* entry = readdir(dir)) {
     Date date;
     if (DateOfFileName(entry->d_name, date) && range.Holds(date)) {
-      files.push_back({JoinPath(folder, entry->d_name), date});
+      const std::string path = JoinPath(folder, entry->d_name);
+      struct stat info {};
+      if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        diagnostics.Note(path + ": " + ErrorText(kNotRegularFile));
+        continue;
+      }
+      files.push_back({path, date});
     }
   }
   closedir(dir);
@@ -62,7 +68,9 @@ std::string LoggerFolder() {
   return "";
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+  return error == kNotRegularFile ? "not a regular file (a named pipe or a device?): not read" : std::strerror(error);
+}
 
 std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const DayRange& range,
                                   Diagnostics& diagnostics) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,50 @@ TEST(DayFileCheckerTest, ALongLineOfJunkIsJunk) {
             "f.GEW:2: line too long (over 1024 characters)\n");
   EXPECT_EQ(events, 1u);
   EXPECT_EQ(diagnostics.ExitCode(), 1);
+}
+
+// What a station's files go through: converted to CR LF twice, a byte
+// order mark from an editor, a crash's NULs (short and over a line long)
+// with the logger writing on after them. Every event is read, the file
+// gets one note, and a NUL run with no line after it is still junk.
+TEST(DayFileCheckerTest, ToleratesDoubleCrsAByteOrderMarkAndACrashsNuls) {
+  stormstattest::TempFolder folder;
+  using stormstattest::Line;
+  const std::string path = folder.Write(
+      "20000229.GEW", "\xEF\xBB\xBF" + std::string(stormstattest::kHeader) + "\r\r\n" +  // 1
+                          Line(2000, 2, 29, 1, 0, 0, 0, 1) + "\r\r\n" +                  // 2
+                          Line(2000, 2, 29, 2, 0, 0, 0, 2) + "\r\n" +                    // 3
+                          std::string(17, '\0') + Line(2000, 2, 29, 3, 0, 0, 0, 3) + "\r\n" +      // 4
+                          std::string(5000, '\0') + Line(2000, 2, 29, 4, 0, 0, 0, 4) + "\r\r\n" +  // 5
+                          std::string(40, '\0') + "\r\n" +                                         // 6
+                          "15:3" + std::string(9, '\0') + "x" + "\r\n" +                           // 7
+                          Line(2000, 2, 29, 5, 0, 0, 0, 5) + "\r\r\n");                  // 8
+  for (const size_t piece : {size_t{1} << 20, size_t{3}, kMaxLineLength}) {
+    std::ostringstream messages;
+    stormstat::Diagnostics diagnostics(messages);
+    const stormstat::Date date{2000, 2, 29};
+    std::vector<int> strengths;
+    stormstat::DayFileChecker checker(path, &date, diagnostics,
+                                      [&](const stormstat::EventLine& e) { strengths.push_back(e.strength); });
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LineSplitter splitter;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      splitter.Feed(bytes.data() + at, std::min(piece, bytes.size() - at), [&](std::string_view line, bool tooLong) {
+        checker.Line(line, tooLong, &splitter);
+        return true;
+      });
+    }
+    checker.End(splitter);
+    EXPECT_EQ(strengths, (std::vector<int>{1, 2, 3, 4, 5})) << "pieces of " << piece;
+    EXPECT_EQ(messages.str(), path + ":6: binary junk: byte 0x00 in column 1\n" + path +
+                                  ":7: binary junk: byte 0x00 in column 5\n"
+                                  "stormstat: " +
+                                  path +
+                                  ": read in spite of a UTF-8 byte order mark before the header; 4 lines ending "
+                                  "in CR CR LF; 2 runs of NULs (a crash?) before line 4 and later ones\n")
+        << "pieces of " << piece;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "stormstat/live.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -257,6 +258,19 @@ TEST(LiveClockChangeTest, TheAutumnChangeCountsTheRepeatedHourOnce) {
   stormstat::DayFollower fresh(folder.Path());
   fresh.Update(now);
   EXPECT_EQ(stormstat::LiveScreen(fresh, now), screen);
+}
+
+TEST(DayFollowerTest, ANamedPipeForTodaysFileIsNotWaitedOn) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "20000229.GEW").c_str(), 0600), 0);
+  stormstat::DayFollower follower(folder.Path());
+  const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
+  follower.Update(now);
+  follower.Update(now + 1000);
+  EXPECT_FALSE(follower.FileSeen());
+  EXPECT_EQ(follower.Messages(),
+            "stormstat: " + folder / "20000229.GEW" + ": not a regular file (a named pipe or a device?): not read\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with LF line ends, a leap day, an empty file. Every figure below is
 // worked out by hand from the lines written here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -257,6 +258,24 @@ TEST(SparklineTest, ScaledToTheLargestWithBlanksForNothing) {
   const uint64_t counts[] = {0, 1, 8, 4, 7, 100};
   EXPECT_EQ(stormstat::Sparkline(counts, 4), " ▁█▄");
   EXPECT_EQ(stormstat::Sparkline(counts + 1, 5), "▁▁▁▁█");
+}
+
+// A named pipe named like a day file would hang a read for ever: in a
+// folder it is skipped with a note, named on its own it is refused.
+TEST(ReportTest, ANamedPipeIsNotReadAndDoesNotHang) {
+  TempFolder folder;
+  WriteFixture(folder);
+  ASSERT_EQ(mkfifo((folder / "20000304.GEW").c_str(), 0600), 0);
+  const std::string note = folder / "20000304.GEW" + ": not a regular file (a named pipe or a device?): not read\n";
+  RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
+  EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "stormstat: " + note);
+  EXPECT_EQ(run.code, 0);
+  run = RunWith({folder / "20000304.GEW"});
+  EXPECT_EQ(run.err, "stormstat: " + note);
+  EXPECT_EQ(run.code, 2);
+  run = RunWith({folder / "20000304.GEW", "--storms"});
+  EXPECT_EQ(run.code, 2);
 }
 
 }  // namespace
