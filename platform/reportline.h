@@ -14,4 +14,9 @@ namespace platform {
 // its exit code.
 bool WriteReportLine(lpt::TextView text);
 
+// A progress line (a pass counter) that the next progress or report line
+// replaces. Shown only where standard output is a terminal, and not more
+// often than a few times a second; elsewhere nothing.
+void ShowProgress(lpt::TextView text);
+
 }  // namespace platform

@@ -30,6 +30,16 @@ void AppendDecimal(lpt::Text& text, uint8_t value) {
   text.Append(static_cast<uint8_t>('0' + value % 10));
 }
 
+void AppendCount(lpt::Text& text, uint32_t value) {
+  char digits[10];
+  uint8_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) text.Append(static_cast<uint8_t>(digits[--count]));
+}
+
 void AppendDataLineName(lpt::Text& text, uint8_t bit) {
   text.Append('D');
   text.Append(static_cast<uint8_t>('0' + bit));
@@ -179,18 +189,83 @@ lpt::Text PlugLine(PlugKind kind) {
   return lpt::Text("Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)");
 }
 
-lpt::Text WireLine(PlugKind kind, uint8_t wire, const WireVerdict& verdict) {
-  lpt::Text text(OutputsOf(kind)[wire].name);
+namespace {
+
+void AppendWire(lpt::Text& text, PlugKind kind, uint8_t wire) {
+  text.Append(OutputsOf(kind)[wire].name);
   text.Append(" -> ");
   AppendInput(text, wire);
   text.Append(": ");
+}
+
+void AppendFault(lpt::Text& text, PlugKind kind, const WireVerdict& verdict, bool withNote) {
   text.Append(FaultText(verdict.fault));
   if (verdict.fault == WireFault::kShorted || verdict.fault == WireFault::kCrossed) {
     AppendOutputNames(text, kind, verdict.partners);
   }
-  if (verdict.fault == WireFault::kCrossed) text.Append(" instead (crossed wires)");
+  if (verdict.fault == WireFault::kCrossed) text.Append(withNote ? lpt::TextView(" instead (crossed wires)") : lpt::TextView(" instead"));
+}
+
+}  // namespace
+
+lpt::Text WireLine(PlugKind kind, uint8_t wire, const WireVerdict& verdict) {
+  lpt::Text text;
+  AppendWire(text, kind, wire);
+  AppendFault(text, kind, verdict, true);
   return text;
 }
+
+lpt::Text ProgressLine(const RepeatTally& tally, uint32_t total) {
+  lpt::Text text("Pass ");
+  AppendCount(text, tally.passes);
+  if (total != 0) {
+    text.Append(" of ");
+    AppendCount(text, total);
+  }
+  text.Append(", ");
+  AppendCount(text, tally.failedPasses);
+  text.Append(" failed");
+  if (total == 0) text.Append(" (Ctrl-C ends)");
+  return text;
+}
+
+lpt::Text PassesLine(const RepeatTally& tally, bool stopped) {
+  lpt::Text text("Repeated: ");
+  AppendCount(text, tally.passes);
+  text.Append(tally.passes == 1 ? lpt::TextView(" pass, ") : lpt::TextView(" passes, "));
+  AppendCount(text, tally.failedPasses);
+  text.Append(" failed");
+  if (stopped) text.Append(", stopped on request");
+  return text;
+}
+
+lpt::Text TallyLine(PlugKind kind, uint8_t wire, const RepeatTally& tally) {
+  const WireTally& w = tally.wires[wire];
+  lpt::Text text;
+  AppendWire(text, kind, wire);
+  if (w.failures == 0) {
+    text.Append("never failed");
+    return text;
+  }
+  text.Append("failed ");
+  AppendCount(text, w.failures);
+  text.Append(" of ");
+  AppendCount(text, tally.passes);
+  text.Append(": ");
+  for (uint8_t i = 0; i < w.kindCount; ++i) {
+    if (i != 0) text.Append(", ");
+    AppendFault(text, kind, w.kinds[i].verdict, false);
+    text.Append(' ');
+    AppendCount(text, w.kinds[i].count);
+  }
+  if (w.otherFailures != 0) {
+    text.Append(", other ");
+    AppendCount(text, w.otherFailures);
+  }
+  return text;
+}
+
+lpt::Text NoRepeatLine() { return lpt::Text("Repeated: not run (no loopback plug of a known wiring)"); }
 
 lpt::Text NoPlugLine(const LoopbackReadings& readings) {
   lpt::Text text("Loopback plug: none (no input follows D0..D4); inputs read ");
@@ -291,6 +366,15 @@ lpt::Text VerdictLine(const Summary& summary) {
       if (!summary.plugFound) text.Append("; no loopback plug: the lines were not tested");
       break;
     }
+  }
+  if (summary.passes > 1) {
+    text.Append(" (");
+    if (summary.failedPasses != 0) {
+      AppendCount(text, summary.failedPasses);
+      text.Append(" of ");
+    }
+    AppendCount(text, summary.passes);
+    text.Append(summary.failedPasses != 0 ? lpt::TextView(" passes failed)") : lpt::TextView(" passes)"));
   }
   if (controlUntested) text.Append("; the control register was not tested (ppdev)");
   return text;

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "portcheck/loopback.h"
 #include "portcheck/registers.h"
+#include "portcheck/repeat.h"
 
 namespace portcheck {
 
@@ -39,6 +40,15 @@ lpt::Text NoPlugLine(const LoopbackReadings& readings);
 lpt::Text UnknownPlugLine();
 lpt::Text FollowLine(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control);
 
+// The repeated checks: "Pass 17 of 100, 2 failed" while they run ("Pass 17,
+// 2 failed (Ctrl-C ends)" with no end given), then "Repeated: 100 passes, 3
+// failed" and one line a wire: "D2 -> pin 12 Paper end: failed 3 of 100:
+// stuck high 2, shorted to D3 1", or "...: never failed".
+lpt::Text ProgressLine(const RepeatTally& tally, uint32_t total);
+lpt::Text PassesLine(const RepeatTally& tally, bool stopped);
+lpt::Text TallyLine(PlugKind kind, uint8_t wire, const RepeatTally& tally);
+lpt::Text NoRepeatLine();
+
 // "Port restored: data 00h, control 0Ch", from what the registers read
 // after the writes back; where that differs from what was written, both.
 struct RestoredPort {
@@ -59,6 +69,8 @@ struct Summary {
   PlugKind kind = PlugKind::kData;
   uint8_t faultyWires = 0;  // bit n for wire n
   uint8_t heldLow = 0;      // without a plug: inputs held low
+  uint32_t passes = 1;      // of the line checks
+  uint32_t failedPasses = 0;
 };
 
 enum class Outcome : uint8_t { kPassed, kFailed, kNoPlug };

@@ -8,8 +8,10 @@
 #include "platform/portrequest.h"
 #include "platform/program.h"
 #include "platform/reportline.h"
+#include "platform/stoprequest.h"
 #include "portcheck/loopback.h"
 #include "portcheck/registers.h"
+#include "portcheck/repeat.h"
 #include "portcheck/report.h"
 
 namespace portcheck {
@@ -84,6 +86,30 @@ void ReportWires(Summary& summary, const LoopbackVerdict& verdict) {
   }
 }
 
+// The wires' checks again, counted, until the passes asked for are done
+// or a stop is asked for (the first pass is the one already reported).
+void RepeatLineChecks(Summary& summary, const LoopbackVerdict& first, uint8_t checkControl) {
+  const uint32_t total = platform::RequestedPasses();
+  RepeatTally tally;
+  AddPass(tally, first);
+  platform::CatchStopRequests();
+  bool stopped = false;
+  while ((total == 0 || tally.passes < total) && tally.passes != UINT32_MAX) {
+    if (platform::StopRequested()) {
+      stopped = true;
+      break;
+    }
+    AddPass(tally, JudgeLoopback(ReadLoopback(summary.kind, checkControl)));
+    platform::ShowProgress(ProgressLine(tally, total));
+  }
+  if (summary.kind == PlugKind::kControl) platform::PortWrite(lptport::ControlPort, checkControl);
+  Report(PassesLine(tally, stopped));
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) Report(TallyLine(summary.kind, wire, tally));
+  summary.faultyWires = static_cast<uint8_t>(summary.faultyWires | WiresThatFailed(tally));
+  summary.passes = tally.passes;
+  summary.failedPasses = tally.failedPasses;
+}
+
 // With a plug found: the control latch where it can be read back, the
 // control lines through the plug, and the wires of the wiring the plug has.
 void CheckPlug(Summary& summary, const LoopbackReadings& dataReadings, const LoopbackVerdict& dataVerdict,
@@ -102,12 +128,16 @@ void CheckPlug(Summary& summary, const LoopbackReadings& dataReadings, const Loo
   summary.plugKnown = choice.known;
   summary.kind = choice.kind;
   if (!controlReadable) Report(ControlNotReadLine(choice.known && choice.kind == PlugKind::kControl));
+  const bool repeat = platform::RequestedPasses() != 1;
   if (!choice.known) {
     Report(UnknownPlugLine());
     for (uint8_t input = 0; input < kWireCount; ++input) Report(FollowLine(input, dataReadings, controlReadings));
+    if (repeat) Report(NoRepeatLine());
     return;
   }
-  ReportWires(summary, choice.kind == PlugKind::kControl ? controlVerdict : dataVerdict);
+  const LoopbackVerdict& verdict = choice.kind == PlugKind::kControl ? controlVerdict : dataVerdict;
+  ReportWires(summary, verdict);
+  if (repeat) RepeatLineChecks(summary, verdict, checkControl);
 }
 
 // Control first, then data, as every program writes them; then read back,
@@ -159,6 +189,7 @@ void RunProgram() {
   } else {
     summary.heldLow = InputsHeldLow(dataReadings);
     Report(NoPlugLine(dataReadings));
+    if (platform::RequestedPasses() != 1) Report(NoRepeatLine());
   }
 
   RestorePort(foundData, foundControl);

@@ -22,4 +22,7 @@ bool WriteReportLine(lpt::TextView text) {
   return written;
 }
 
+// Without repeated checks on DOS there is no progress to show.
+void ShowProgress(lpt::TextView) {}
+
 }  // namespace platform

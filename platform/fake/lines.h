@@ -1,5 +1,6 @@
 // The fake's side of the services of the programs that report in lines:
-// the lines a program wrote and the port named at its start. Reset() starts
+// the lines a program wrote, the port and passes named at its start, the
+// progress shown and the stop requests. Reset() starts
 // them afresh: no lines, no port named. (Whether control reads show the
 // register is the port backend's: its limits.)
 #pragma once
@@ -20,6 +21,17 @@ void SetRequestedPort(int16_t number);
 // From the line with this index (0: the first) on, WriteReportLine says
 // the line was lost; ReportLines() still holds it.
 void LoseReportLinesFrom(size_t index);
+
+// What platform::RequestedPasses() answers (1 unless set).
+void SetRequestedPasses(uint32_t passes);
+
+// Every progress line shown, in order (the fake shows each one).
+const std::vector<std::string>& ProgressLines();
+
+// Once the program caught stop requests, StopRequested() answers false
+// `checks` times, then true: a Ctrl-C after that many passes.
+void StopAfterChecks(uint32_t checks);
+bool StopsCaught();
 
 // Called by Reset().
 void ResetLines();

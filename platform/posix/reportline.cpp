@@ -1,6 +1,10 @@
 // Report lines on Linux: plain UTF-8 lines on standard output, so a check
-// runs the same over ssh, in a pipe or in a script.
+// runs the same over ssh, in a pipe or in a script. A progress line goes
+// only to a terminal, overwritten in place with a carriage return.
 #include "platform/reportline.h"
+
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -8,20 +12,66 @@
 #include "platform/posix/utf8.h"
 
 namespace platform {
+namespace {
+
+constexpr int64_t kProgressGapMicros = 100000;
+
+size_t progressShown = 0;  // characters of the progress line on the terminal
+int64_t progressAtMicros = 0;
+
+int64_t MonotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Blanks the progress line, so what follows starts in column 1 on a clean row.
+void ClearProgress() {
+  if (progressShown == 0) return;
+  std::fputc('\r', stdout);
+  for (size_t i = 0; i < progressShown; ++i) std::fputc(' ', stdout);
+  std::fputc('\r', stdout);
+  progressShown = 0;
+}
+
+size_t Encode(lpt::TextView text, char* line, size_t size) {
+  size_t length = 0;
+  line[0] = '\0';
+  platform::posix::utf8::AppendCp437(text, true, line, size, length);
+  return length;
+}
+
+}  // namespace
 
 bool WriteReportLine(lpt::TextView text) {
   // The port dialog may have drawn on the terminal: it is given back first,
   // so the lines follow on the plain stream.
   if (platform::posix::term::Active()) platform::posix::term::Finish(nullptr);
-  char line[lpt::kMaxTextLength * 3 + 1] = "";
-  size_t length = 0;
-  platform::posix::utf8::AppendCp437(text, true, line, sizeof line, length);
+  ClearProgress();
+  char line[lpt::kMaxTextLength * 3 + 1];
+  Encode(text, line, sizeof line);
   const bool written = std::fputs(line, stdout) >= 0 && std::fputc('\n', stdout) != EOF;
   // Each line is out before the next step touches the port, so a hang
   // shows where it happened; a full disk shows here too.
   const bool flushed = std::fflush(stdout) == 0;
   std::clearerr(stdout);
   return written && flushed;
+}
+
+void ShowProgress(lpt::TextView text) {
+  static const bool toTerminal = isatty(STDOUT_FILENO) != 0;
+  if (!toTerminal) return;
+  const int64_t now = MonotonicMicros();
+  if (progressShown != 0 && now - progressAtMicros < kProgressGapMicros) return;
+  progressAtMicros = now;
+  if (platform::posix::term::Active()) platform::posix::term::Finish(nullptr);
+  char line[lpt::kMaxTextLength * 3 + 1];
+  const size_t length = Encode(text, line, sizeof line);
+  ClearProgress();
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  progressShown = length;
 }
 
 }  // namespace platform

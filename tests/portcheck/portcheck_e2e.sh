@@ -123,7 +123,9 @@ esac
 [ "$(cat "$WORK/out")" = "Checking LPT1 at 0378h" ] || fail "first line: $(cat "$WORK/out")"
 
 SCENARIO=refusals
-for args in "--port 0" "--port 4" "--port x" "--port" "--port 1 --port 1" "--frobnicate"; do
+for args in "--port 0" "--port 4" "--port x" "--port" "--port 1 --port 1" "--frobnicate" \
+  "--port 1 --repeat" "--port 1 --repeat x" "--port 1 --repeat -1" "--port 1 --repeat 1000000001" \
+  "--port 1 --repeat 2 --repeat 2"; do
   # shellcheck disable=SC2086
   run "plug=loopback" $args
   LABEL=$args expect_rc 2
@@ -179,6 +181,31 @@ wait_for_text "Bitte wählen Sie"
 keys C-c
 wait_for_exit 130
 finish
+
+# --repeat 0 on a terminal: a progress line in place until Ctrl-C, then the
+# tally, the port back and a verdict, with the verdict's code; no progress
+# line in the report of a run that is not on a terminal.
+write_runner <<RUN
+trap : INT
+LPT_BENCH=plug=loopback:low=Ack "$PROGRAM" --port 1 --repeat 0 2>"$WORK/\$name.err"
+RUN
+SCENARIO=repeat
+run_in_pane "$SCENARIO"
+wait_for_text "failed (Ctrl-C ends)"
+keys C-c
+wait_for_exit 1
+wait_for_text "Verdict: FAILED: D3 ("
+screen | grep -q "^Repeated: [0-9]* passes, [0-9]* failed, stopped on request$" || fail "no tally: $(screen)"
+screen | grep -q "^D3 -> pin 10 Acknowledge: failed [0-9]* of [0-9]*: stuck low [0-9]*$" || fail "no tally for D3: $(screen)"
+screen | grep -qF "Ctrl-C ends" && fail "the progress line stayed on the screen"
+[ -s "$WORK/$SCENARIO.err" ] && fail "stderr: $(cat "$WORK/$SCENARIO.err")"
+finish
+SCENARIO=repeat-plain
+run "plug=loopback" --port 1 --repeat 20
+expect_rc 0
+expect_line "Repeated: 20 passes, 0 failed"
+expect_line "Verdict: passed (20 passes)"
+grep -q "Pass " "$WORK/out" && fail "a progress line in a report that is no terminal"
 
 # A terminal that cannot show the dialog: refused in one line, nothing run.
 write_runner <<RUN

@@ -514,6 +514,68 @@ TEST_F(PortcheckTest, ALostReportLineGivesItsOwnCode) {
   EXPECT_EQ(Verdict(), "Verdict: FAILED: D1");
 }
 
+// A loose wire: D2's input floats for a while, as when the cable is
+// wiggled. Every pass is counted, and the tally says which wire failed, how
+// often and how; the first pass's own lines saw nothing wrong.
+TEST_F(PortcheckTest, RepeatedChecksFindALooseWire) {
+  uint32_t statusReads = 0;
+  PlainPort(0, 0, 0x0C, [&statusReads](uint8_t data) {
+    ++statusReads;
+    const bool loose = statusReads >= 600 && statusReads < 900;
+    return DataPlugStatus(loose ? static_cast<uint8_t>(data | 0x04) : data);
+  });
+  platform::fake::SetRequestedPasses(50);
+  EXPECT_EQ(Run().exitCode, portcheck::kExitFailed);
+  const Lines& lines = platform::fake::ReportLines();
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_EQ(lines[8], "D2 -> pin 12 Paper end: passed");
+  EXPECT_EQ(lines[11].substr(0, 21), "Repeated: 50 passes, ") << lines[11];
+  EXPECT_EQ(lines[12], "D0 -> pin 15 Error: never failed");
+  EXPECT_EQ(lines[13], "D1 -> pin 13 Select: never failed");
+  EXPECT_EQ(lines[14].substr(0, 31), "D2 -> pin 12 Paper end: failed ") << lines[14];
+  EXPECT_NE(lines[14].find("stuck high"), std::string::npos) << lines[14];
+  EXPECT_EQ(lines[15], "D3 -> pin 10 Acknowledge: never failed");
+  EXPECT_EQ(lines[16], "D4 -> pin 11 Busy: never failed");
+  EXPECT_EQ(lines[17], "Port restored: data 00h, control 0Ch");
+  EXPECT_EQ(lines[18].substr(0, 21), "Verdict: FAILED: D2 (") << lines[18];
+  EXPECT_NE(lines[18].find(" of 50 passes failed)"), std::string::npos) << lines[18];
+  // A progress line after each further pass; the last one counts them all.
+  const Lines& progress = platform::fake::ProgressLines();
+  ASSERT_EQ(progress.size(), 49u);
+  EXPECT_EQ(progress.front(), "Pass 2 of 50, 0 failed");
+  EXPECT_EQ(progress.back().substr(0, 14), "Pass 50 of 50,");
+}
+
+// --repeat 0 runs until a stop is asked for (Ctrl-C): the pass under way
+// ends, the port goes back, and the tally and verdict follow.
+TEST_F(PortcheckTest, RepeatingUntilStoppedEndsWithTheTally) {
+  OnBench("plug=loopback-control");
+  bench::Write(kData, 0x5A);
+  platform::fake::SetRequestedPasses(0);
+  platform::fake::StopAfterChecks(5);
+  EXPECT_EQ(Run().exitCode, portcheck::kExitPassed);
+  EXPECT_TRUE(platform::fake::StopsCaught());
+  const Lines& lines = platform::fake::ReportLines();
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[lines.size() - 8], "Repeated: 6 passes, 0 failed, stopped on request");
+  EXPECT_EQ(lines[lines.size() - 7], "D0 -> pin 15 Error: never failed");
+  EXPECT_EQ(lines[lines.size() - 3], "Select-In -> pin 11 Busy: never failed");
+  EXPECT_EQ(lines[lines.size() - 2], "Port restored: data 5Ah, control 0Ch");
+  EXPECT_EQ(lines.back(), "Verdict: passed (6 passes)");
+  EXPECT_EQ(platform::fake::ProgressLines().back(), "Pass 6, 0 failed (Ctrl-C ends)");
+}
+
+TEST_F(PortcheckTest, RepeatedChecksNeedAPlugOfAKnownWiring) {
+  OnBench("plug=none");
+  platform::fake::SetRequestedPasses(10);
+  EXPECT_EQ(Run().exitCode, portcheck::kExitNoPlug);
+  const Lines& lines = platform::fake::ReportLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Repeated: not run (no loopback plug of a known wiring)");
+  EXPECT_FALSE(platform::fake::StopsCaught());
+  EXPECT_TRUE(platform::fake::ProgressLines().empty());
+}
+
 TEST_F(PortcheckTest, WithoutANamedPortTheDialogChooses) {
   OnBench("ports=378,278,plug=loopback", 0);
   platform::fake::PushText("\r");  // the dialog offers the last port, LPT2
