@@ -21,6 +21,9 @@ namespace {
 constexpr uint8_t kMaxPorts = 3;
 constexpr uint16_t kRegisterCount = 3;
 constexpr uint64_t kFlushAgeNanos = 1000000000;  // an event is on disk within a second
+// A status read that finds the lines as before takes no time stamp; every so
+// many of them look whether the buffer has waited too long.
+constexpr uint32_t kQuietReadsPerLook = 4096;
 
 enum Register : uint8_t { kData = 0, kStatus = 1, kControl = 2 };
 
@@ -92,6 +95,8 @@ struct TracedPort {
   bool dataInput = false;  // control bit 5 as last written or read
   bool latchKnown = false;
   uint8_t dataLatch = 0;
+  bool statusKnown = false;
+  uint8_t status = 0;
 };
 
 vcd::Writer writer;
@@ -101,6 +106,7 @@ TimeBase timeBase = TimeBase::kMonotonic;
 uint64_t startNanos = 0;
 uint64_t startMicros = 0;
 HardwareObserver observer = nullptr;
+uint32_t quietReads = 0;
 char limitComment[160] = "";
 
 uint64_t MonotonicNanos() {
@@ -177,6 +183,11 @@ void NoteAccess(uint16_t address, uint8_t value, bool write) {
   Register reg = kData;
   TracedPort* port = PortOf(address, reg);
   if (port == nullptr) return;
+  // The poll loops' case, made cheap: the status lines as they were.
+  if (reg == kStatus && !write && port->statusKnown && value == port->status) {
+    if (++quietReads % kQuietReadsPerLook == 0) vcd::FlushIfOlder(writer, Now(), kFlushAgeNanos);
+    return;
+  }
   const uint64_t nanos = Now();
   vcd::BeginChanges(writer, nanos);
   switch (reg) {
@@ -189,7 +200,10 @@ void NoteAccess(uint16_t address, uint8_t value, bool write) {
       if (!write || !port->dataInput) ChangeLines(*port, kData, value);
       break;
     case kStatus:
-      if (!write) ChangeLines(*port, kStatus, value);  // the status register takes no writes
+      if (write) break;  // the status register takes no writes
+      ChangeLines(*port, kStatus, value);
+      port->status = value;
+      port->statusKnown = true;
       break;
     case kControl: {
       if (!write) {

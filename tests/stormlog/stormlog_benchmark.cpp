@@ -15,6 +15,7 @@
 #include "platform/portio.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/ports.h"
+#include "platform/trace/porttrace.h"
 #include "stormlog/logger.h"
 #include "stormlog/receiver.h"
 #include "stormlog/record.h"
@@ -66,6 +67,47 @@ void BM_PollPass(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(stormlog::PollOnce());
 }
 BENCHMARK(BM_PollPass)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same pass with LPT_TRACE on: the status lines stay as they are, so
+// the trace compares and writes nothing; the cost of looking.
+void BM_PollPassTraced(benchmark::State& state) {
+  if (!SetUp(state)) return;
+  platform::trace::Settings settings;
+  char message[256] = "";
+  const std::string path = "/tmp/stormlog-bench-" + std::to_string(getpid()) + ".vcd";
+  if (!platform::trace::ParseSettings(path.c_str(), settings, message, sizeof message) ||
+      !platform::trace::Start(settings, platform::posix::ports::Active().table(),
+                              platform::trace::TimeBase::kHostMicros, "bench", message, sizeof message)) {
+    return state.SkipWithError(message);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(stormlog::PollOnce());
+  platform::trace::Stop();
+  unlink(path.c_str());
+}
+BENCHMARK(BM_PollPassTraced)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A status read traced while a status line moves at every read: the cost
+// of a change written, one stamp and one line of the file.
+void BM_TracedStatusChange(benchmark::State& state) {
+  if (!SetUp(state)) return;
+  platform::trace::Settings settings;
+  char message[256] = "";
+  const std::string path = "/tmp/stormlog-bench-" + std::to_string(getpid()) + ".vcd";
+  const platform::PortTable table{1, {kBase, 0, 0}};
+  if (!platform::trace::ParseSettings(path.c_str(), settings, message, sizeof message) ||
+      !platform::trace::Start(settings, table, platform::trace::TimeBase::kMonotonic, "bench", message,
+                              sizeof message)) {
+    return state.SkipWithError(message);
+  }
+  uint8_t status = 0;
+  for (auto _ : state) {
+    status ^= 0x08;  // Error
+    platform::trace::NoteRead(lptport::StatusPort, status);
+  }
+  platform::trace::Stop();
+  unlink(path.c_str());
+}
+BENCHMARK(BM_TracedStatusChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One event from the stamp to the screen with the line on the disk (create
 // once, then open, write, fsync, close per event) in a temporary C: drive.
