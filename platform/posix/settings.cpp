@@ -43,7 +43,11 @@ constexpr const char* kEnvironmentHelp =
     "                      /dev/parportN, group lp; direct: ioperm as root on x86,\n"
     "                      root is given up right after)\n"
     "  LPT_DRIVE_C=DIR     the directory that stands for drive C: (default $HOME);\n"
-    "                      c:\\Zorodavi\\19990714.GEW is DIR/Zorodavi/19990714.GEW\n";
+    "                      c:\\Zorodavi\\19990714.GEW is DIR/Zorodavi/19990714.GEW\n"
+    "  LPT_TRACE=FILE[,max=MB]  a trace of every port access for a waveform\n"
+    "                      viewer (VCD: the port's lines as pin levels; on the\n"
+    "                      bench also the board and the receiver); at MB megabytes\n"
+    "                      (default 100) the trace ends and the program goes on\n";
 
 }  // namespace
 
