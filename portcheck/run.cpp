@@ -52,12 +52,13 @@ void TakeRequestedPort(int16_t number) {
 }
 
 void ChoosePort() {
+  // A bad argument is told first, whatever the machine has.
+  const int16_t requested = platform::RequestedPortNumber();
   if (!AnyPortInstalled()) {
     Report("No parallel port installed (the BIOS table lists none)");
     Report("Verdict: no port: nothing was checked");
     End(kExitNoPort);
   }
-  const int16_t requested = platform::RequestedPortNumber();
   if (requested != 0) {
     TakeRequestedPort(requested);
   } else {

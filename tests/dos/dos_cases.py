@@ -20,6 +20,7 @@ class Case:
     place_in: tuple = ()       # the runtime stop's offset lies in one of these functions
     empty_folders: tuple = ()  # folders on C: that must hold nothing after the run
     runs_dry: bool = False     # the program still asks for keys when the script ends
+    batch: str = None          # run this TEST.BAT instead of the loader; `files` are its result
 
 
 PROBE_TOP = [
@@ -418,5 +419,67 @@ CASES.update({
                            (22, "No parallel port installed (the BIOS table lists none)"),
                            (23, "Verdict: no port: nothing was checked")]},
         cursor=(1, 24),
+    ),
+})
+
+
+def errorlevel_lines(command, level_file):
+    """Batch lines that run `command` and write its ERRORLEVEL (0..9) to the file."""
+    lines = [command]
+    for level in range(9, 0, -1):
+        lines.append("IF ERRORLEVEL %d GOTO %s%d" % (level, level_file, level))
+    lines.append("ECHO LEVEL 0 > %s.TXT" % level_file)
+    lines.append("GOTO %sEND" % level_file)
+    for level in range(9, 0, -1):
+        lines += [":%s%d" % (level_file, level), "ECHO LEVEL %d > %s.TXT" % (level, level_file),
+                  "GOTO %sEND" % level_file]
+    lines.append(":%sEND" % level_file)
+    return "\n".join(lines)
+
+
+def level(n):
+    return re.compile(rb"LEVEL %d ?\r\n" % n)
+
+
+# PORTCHK N in a batch file: no dialog, the report through standard output
+# into a file, the outcome in ERRORLEVEL. DOSBox lists LPT2 without an
+# address; a bad argument prints the usage on the screen and no report.
+CASES.update({
+    "portcheck_batch_redirected": Case(
+        program="PORTCHK.COM",
+        script="",
+        batch="\n".join([
+            "@ECHO OFF",
+            errorlevel_lines("PORTCHK 1 > REPORT.TXT", "L1"),
+            errorlevel_lines("PORTCHK 2 > NOPORT.TXT", "L2"),
+            errorlevel_lines("PORTCHK X > BADARG.TXT", "L3"),
+        ]),
+        files={
+            "REPORT.TXT": re.compile(
+                rb"Checking LPT1 at 0378h\r\n"
+                rb"Data register, 00h FFh 55h AAh: passed\r\n"
+                rb"Data register, walking one: passed\r\n"
+                rb"Data register, walking zero: passed\r\n"
+                rb"Loopback plug: none \(no input follows D0..D4\); inputs read 87h: all held low\r\n"
+                rb"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h\r\n"
+                rb"Verdict: no loopback plug, inputs held low: only the data register was tested\r\n"),
+            "L1.TXT": level(3),
+            "NOPORT.TXT": b"The named port is not installed (the BIOS table has no address for it)\r\n"
+                          b"Verdict: no such port: nothing was checked\r\n",
+            "L2.TXT": level(2),
+            "BADARG.TXT": b"",
+            "L3.TXT": level(2),
+        },
+    ),
+    "portcheck_batch_no_port": Case(
+        program="PORTCHK.COM",
+        port=False,
+        script="",
+        batch="\n".join(["@ECHO OFF", errorlevel_lines("PORTCHK 1 > REPORT.TXT", "L1")]),
+        files={
+            "REPORT.TXT": b"No parallel port installed (the BIOS table lists none)\r\n"
+                          b"Verdict: no port: nothing was checked\r\n",
+            "L1.TXT": level(4),
+        },
     ),
 })

@@ -97,7 +97,7 @@ disney={disney}
 [autoexec]
 mount c "{folder}"
 c:
-RUNKEYS.COM {program} TEST.KEY
+{command}
 exit
 """
 
@@ -111,9 +111,15 @@ def run_dosbox(dosbox, com_dir, case, keep=False):
             os.makedirs(os.path.join(folder, sub), exist_ok=True)
         with open(os.path.join(folder, "TEST.KEY"), "w", newline="\r\n") as f:
             f.write(case.script.strip() + "\n")
+        command = "RUNKEYS.COM %s TEST.KEY" % case.program
+        if case.batch is not None:
+            # A batch file as a user writes one: its files are the result.
+            with open(os.path.join(folder, "TEST.BAT"), "w", newline="\r\n") as f:
+                f.write(case.batch.strip() + "\n")
+            command = "CALL TEST.BAT"
         config = os.path.join(folder, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(DOSBOX_CONFIG.format(folder=folder, program=case.program,
+            f.write(DOSBOX_CONFIG.format(folder=folder, command=command,
                                          disney="true" if case.port else "false"))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=folder)
         started = time.monotonic()
@@ -121,6 +127,8 @@ def run_dosbox(dosbox, com_dir, case, keep=False):
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         seconds = time.monotonic() - started
         result_path = os.path.join(folder, "RESULT.TXT")
+        if case.batch is not None:
+            return Result(folder, {}, {}, seconds, {})
         if not os.path.exists(result_path):
             raise AssertionError("DOSBox left no RESULT.TXT; its output:\n" +
                                  proc.stdout.decode(errors="replace"))
@@ -178,10 +186,10 @@ def check(case, result, files, com_dir):
     problems = []
     if case.place_in:
         problems += check_place(case, result, com_dir)
-    if result.fields.get("hung") != ("1" if case.runs_dry else "0"):
+    if case.batch is None and result.fields.get("hung") != ("1" if case.runs_dry else "0"):
         problems.append("the program still waited for a key when the script ended" if
                         not case.runs_dry else "the program did not wait for more keys")
-    if case.exit_code is not None and result.exit_code() != case.exit_code:
+    if case.batch is None and case.exit_code is not None and result.exit_code() != case.exit_code:
         problems.append("exit code %d, expected %d" % (result.exit_code(), case.exit_code))
     for name, shape in case.shapes.items():
         key = "shape" if name == "FINAL" else "shape." + name
