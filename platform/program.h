@@ -30,4 +30,8 @@ namespace platform {
 void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPort, uint8_t data);
 void ForgetPortForInterrupt();
 
+// True once after the program was stopped from outside and went on (Ctrl-Z
+// or SIGSTOP, then SIGCONT, on Linux): a time it saw nothing. Never on DOS.
+bool TakeResumedAfterStop();
+
 }  // namespace platform

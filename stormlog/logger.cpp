@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/portio.h"
 #include "platform/runlog.h"
+#include "platform/program.h"
 #include "screenkit/cursor.h"
 #include "screenkit/frames.h"
 #include "screenkit/keys.h"
@@ -57,6 +58,21 @@ void DrawKeyLegend() {
   }
 }
 
+// Strikes counted while the program did not watch the Error line (the test
+// signal, a stop from outside) would be added to the next event's strength:
+// the count is cleared, and where it was not 0 the screen tells so. It is
+// no event and goes in no file. (The screen drawn after the help screen
+// clears the count by its board read.)
+constexpr int16_t kUnwatchedRow = 14;
+constexpr auto kUnwatchedNotice = "Blitze während Test oder Halt nicht beobachtet, Zählerstand"_cp;
+
+void ClearCountLeftUnwatched() {
+  const uint8_t left = ClearUnwatchedCount();
+  if (left == 0) return;
+  screenkit::WriteAt(5, kUnwatchedRow, "HIGH", kUnwatchedNotice, 0);
+  screenkit::WriteNumAt(static_cast<int16_t>(6 + kUnwatchedNotice.size()), kUnwatchedRow, "HIGH", left, 5, 0);
+}
+
 void StartLogger() {
   platform::SetTextAttr(platform::kAttrNormal);
   platform::ClearScreen();
@@ -82,6 +98,7 @@ void RunCommand() {
     case screenkit::kKeyCodeF5:
       lptport::RunTestSignal();
       DrawKeyLegend();
+      ClearCountLeftUnwatched();
       break;
     case screenkit::kKeyCodeF10:
       EndRequested = true;
@@ -112,6 +129,7 @@ bool PollOnce() {
   if (EventBegins(status)) RecordEvent();
   lptport::WriteLevelAt(3, 10, "HIGH", error);
   platform::RunLogPass();
+  if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched();
   return platform::KeyPressed();
 }
 

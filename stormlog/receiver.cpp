@@ -98,7 +98,9 @@ bool CollectEvent() {
   return true;
 }
 
-void ResetReceiverCounter() {
+namespace {
+
+void SendCounterReset() {
   lptport::SelectBoardLine(kReceiverLine, 0);
   lptport::SetStrobe(1);
   lptport::SetStrobe(0);
@@ -106,7 +108,19 @@ void ResetReceiverCounter() {
   platform::DelayMs(kResetPauseMs);
   lptport::SetStrobe(0);
   lptport::SetStrobe(1);
+}
+
+}  // namespace
+
+void ResetReceiverCounter() {
+  SendCounterReset();
   screenkit::WriteNumAt(51, 11, "HIGH", ReadStrength(), 5, 0);
+}
+
+uint8_t ClearUnwatchedCount() {
+  const uint8_t left = ReadStrength();
+  SendCounterReset();
+  return left;
 }
 
 }  // namespace stormlog

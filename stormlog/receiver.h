@@ -38,4 +38,9 @@ bool CollectEvent();
 // F3: two reset pulses 15 ms apart, then the count shown at (51, 11).
 void ResetReceiverCounter();
 
+// The same reset pulses without F3's field, for the times the program was
+// not watching (start, help, test signal, a stop from outside): gives the
+// count read just before them, which belongs to no event it saw.
+uint8_t ClearUnwatchedCount();
+
 }  // namespace stormlog

@@ -59,6 +59,9 @@ void EndProgram(uint8_t exitCode) {
 void KeepPortForInterrupt(uint16_t, uint8_t, uint16_t, uint8_t) {}
 void ForgetPortForInterrupt() {}
 
+// Nothing stops a DOS program and lets it go on.
+bool TakeResumedAfterStop() { return false; }
+
 // The place is the caller's return address in its code segment. The step
 // text is for platforms that name files instead.
 void RuntimeStop(uint16_t errorNumber, lpt::TextView) {

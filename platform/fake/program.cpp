@@ -13,7 +13,11 @@ struct Ended {
   RunResult result;
 };
 
+bool resumedAfterStop = false;
+
 }  // namespace
+
+void ContinueAfterStop() { resumedAfterStop = true; }
 
 [[noreturn]] void EndRun(const RunResult& result) { throw Ended{result}; }
 
@@ -24,6 +28,7 @@ struct Ended {
 }
 
 RunResult Run(const std::function<void()>& body) {
+  resumedAfterStop = false;
   try {
     body();
   } catch (const Ended& ended) {
@@ -35,6 +40,12 @@ RunResult Run(const std::function<void()>& body) {
 }  // namespace platform::fake
 
 namespace platform {
+
+bool TakeResumedAfterStop() {
+  const bool resumed = platform::fake::resumedAfterStop;
+  platform::fake::resumedAfterStop = false;
+  return resumed;
+}
 
 [[noreturn]] void EndProgram(uint8_t exitCode) {
   platform::fake::RunResult result;

@@ -18,4 +18,8 @@ struct RunResult {
 // ScriptEnded.
 RunResult Run(const std::function<void()>& body);
 
+// The program was stopped from outside and goes on: TakeResumedAfterStop
+// tells it once.
+void ContinueAfterStop();
+
 }  // namespace platform::fake

@@ -34,12 +34,17 @@ bool inputEnded = false;
 
 // Sleeps until input is there, the terminal was resized, or `timeoutNs`
 // passed (kForever: no limit); true when input is there.
+// A terminal that has not yet taken the last frame gets the rest (and then
+// the screen as it is) as soon as it can take it.
 bool WaitForInput(uint64_t timeoutNs) {
-  pollfd fds[2] = {{inputFd, POLLIN, 0}, {platform::posix::term::WakeFd(), POLLIN, 0}};
+  pollfd fds[3] = {{inputFd, POLLIN, 0},
+                   {platform::posix::term::WakeFd(), POLLIN, 0},
+                   {platform::posix::term::OutputWaitFd(), POLLOUT, 0}};
   timespec timeout{static_cast<time_t>(timeoutNs / 1000000000u), static_cast<long>(timeoutNs % 1000000000u)};
-  const int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutNs == kForever ? nullptr : &timeout, nullptr);
+  const int ready = ppoll(fds, 3, timeoutNs == kForever ? nullptr : &timeout, nullptr);
   if (ready <= 0) return false;
   if (fds[1].revents != 0) platform::posix::term::DrainWake();
+  if (fds[2].revents != 0) platform::posix::term::Flush();
   return fds[0].revents != 0;
 }
 

@@ -116,6 +116,8 @@ void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPo
 
 void ForgetPortForInterrupt() { portKept = 0; }
 
+bool TakeResumedAfterStop() { return platform::posix::term::TakeResumed(); }
+
 void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
   // "Runtime error 3 at create /home/u/Zorodavi/19990714.GEW."
   char line[platform::posix::files::kMaxPathLength + 320];

@@ -10,6 +10,7 @@
 
 #include "platform/posix/terminal.h"
 #include "platform/posix/utf8.h"
+#include "platform/textscreen.h"
 
 namespace platform {
 namespace {
@@ -41,12 +42,18 @@ size_t Encode(lpt::TextView text, char* line, size_t size) {
   return length;
 }
 
+// The port dialog is over: cleared, and the terminal given back, so the
+// lines follow on the plain stream without it above them.
+void EndDialog() {
+  if (!platform::posix::term::Active()) return;
+  platform::textscreen::Clear();
+  platform::posix::term::Finish(nullptr);
+}
+
 }  // namespace
 
 bool WriteReportLine(lpt::TextView text) {
-  // The port dialog may have drawn on the terminal: it is given back first,
-  // so the lines follow on the plain stream.
-  if (platform::posix::term::Active()) platform::posix::term::Finish(nullptr);
+  EndDialog();
   ClearProgress();
   char line[lpt::kMaxTextLength * 3 + 1];
   Encode(text, line, sizeof line);
@@ -64,7 +71,7 @@ void ShowProgress(lpt::TextView text) {
   const int64_t now = MonotonicMicros();
   if (progressShown != 0 && now - progressAtMicros < kProgressGapMicros) return;
   progressAtMicros = now;
-  if (platform::posix::term::Active()) platform::posix::term::Finish(nullptr);
+  EndDialog();
   char line[lpt::kMaxTextLength * 3 + 1];
   const size_t length = Encode(text, line, sizeof line);
   ClearProgress();

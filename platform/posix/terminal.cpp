@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/posix/keyinput.h"
+#include "platform/posix/termoutput.h"
 #include "platform/posix/utf8.h"
 #include "platform/textscreen.h"
 
@@ -32,11 +33,14 @@ namespace ts = platform::textscreen;
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 24;  // the programs draw rows 1..24; row 25 only scrolls
 constexpr uint64_t kFrameNs = 1000000000ull / 60;
+// How long the end waits for a terminal that is slow to take the last bytes.
+constexpr int kEndWaitMs = 2000;
 
 SCREEN* screen = nullptr;
 FILE* output = nullptr;
 int outputFd = -1;
 termios savedModes;
+termios programModes;  // what a stop gave back is set again from these
 bool haveSavedModes = false;
 bool hasAlternateScreen = false;
 
@@ -45,6 +49,11 @@ volatile sig_atomic_t resizePending = 0;
 // even when the signal comes just before the wait begins.
 int wakeFds[2] = {-1, -1};
 volatile sig_atomic_t restoreArmed = 0;
+// Set by SIGCONT: the terminal was the shell's meanwhile, draw it all anew.
+volatile sig_atomic_t redrawPending = 0;
+// Set by SIGCONT too, taken by the program (TakeResumed).
+volatile sig_atomic_t resumedForProgram = 0;
+struct sigaction stopAction;
 // What a signal handler writes to give the display back: cancel a sequence
 // cut short, attributes off, cursor on, leave the alternate screen.
 char resetSequence[256];
@@ -108,15 +117,93 @@ void MakeWakePipe() {
   if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) wakeFds[0] = wakeFds[1] = -1;
 }
 
-// Ctrl-S and Ctrl-Q are keys of the programs, not the terminal's flow
-// control. ncurses keeps this as the program's mode, so it comes back after
-// a suspend; the modes saved at start give flow control back at the end.
-void TurnOffFlowControl() {
-  termios modes{};
-  if (tcgetattr(outputFd, &modes) != 0) return;
-  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-  tcsetattr(outputFd, TCSANOW, &modes);
-  def_prog_mode();
+// The modes ncurses would set on a terminal it writes to itself: keys at
+// once and unechoed (Ctrl-C and Ctrl-\ stay signals), CR and LF as they
+// come, no CR added to a line feed. Ctrl-S and Ctrl-Q are keys of the
+// programs, not the terminal's flow control.
+void ApplyProgramModes() {
+  if (!haveSavedModes) return;
+  programModes = savedModes;
+  programModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  programModes.c_lflag |= ISIG;
+  programModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  programModes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  tcsetattr(outputFd, TCSANOW, &programModes);
+}
+
+void GiveTerminalBackNow() {
+  if (resetLength > 0) platform::posix::termout::WriteNow(resetSequence, resetLength);
+  if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  if (restoreArmed && haveSavedModes) tcsetattr(outputFd, TCSANOW, &programModes);
+  redrawPending = 1;
+  resumedForProgram = 1;
+  if (wakeFds[1] >= 0) {
+    const ssize_t written = write(wakeFds[1], "c", 1);
+    (void)written;
+  }
+  errno = savedErrno;
+}
+
+// Ctrl-Z: the terminal goes back to the shell for the stop; SIGCONT takes
+// it again.
+void OnStopKey(int) {
+  const int savedErrno = errno;
+  if (restoreArmed) GiveTerminalBackNow();
+  struct sigaction stopHere {};
+  stopHere.sa_handler = SIG_DFL;
+  sigemptyset(&stopHere.sa_mask);
+  sigaction(SIGTSTP, &stopHere, nullptr);
+  sigset_t stopOnly;
+  sigemptyset(&stopOnly);
+  sigaddset(&stopOnly, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &stopAction, nullptr);
+  errno = savedErrno;
+}
+
+void InstallStopHandlers() {
+  struct sigaction before {};
+  sigaction(SIGTSTP, nullptr, &before);
+  // Without job control (ignored by the shell) Ctrl-Z stays without effect.
+  if (before.sa_handler != SIG_IGN) {
+    stopAction = {};
+    stopAction.sa_handler = OnStopKey;
+    sigemptyset(&stopAction.sa_mask);
+    stopAction.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stopAction, nullptr);
+  }
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, nullptr);
+}
+
+// After a stop: the alternate screen again, and every cell drawn anew.
+void TakeResume() {
+  redrawPending = 0;
+  const char* smcup = tigetstr("smcup");
+  if (smcup != nullptr && smcup != reinterpret_cast<char*>(-1)) {
+    platform::posix::termout::Append(smcup, std::strlen(smcup));
+  }
+  curs_set(1);  // the stop showed the cursor; ncurses is to know
+  drawnVisible = 1;
+  clearok(curscr, TRUE);
+  drawnValid = false;
+  drawnColumn = -1;
+}
+
+// What ncurses drew, to the terminal.
+void Present() {
+  doupdate();
+  platform::posix::termout::Send();
 }
 
 bool CodesetIsUtf8() {
@@ -211,7 +298,7 @@ void ShowTooSmall() {
   drawnColumn = -1;
   drawnValid = false;
   wnoutrefresh(stdscr);
-  doupdate();
+  Present();
   noticeDrawn = true;
 }
 
@@ -239,6 +326,12 @@ int LastUsedRow() {
     }
   }
   return 0;
+}
+
+int AppendOutput(int c) {
+  const char byte = static_cast<char>(c);
+  platform::posix::termout::Append(&byte, 1);
+  return c;
 }
 
 // A terminal capability, or an empty text where the terminal lacks it.
@@ -284,8 +377,15 @@ void ReprintCells(FILE* to) {
 }
 
 // Sends what changed; `nowNs` becomes the time of the frame when one goes out.
+// While the terminal has not taken the last frame, no new one is made: once
+// it has, it gets the screen as it is then.
 void SendFrame(uint64_t nowNs) {
   if (screen == nullptr) return;
+  if (platform::posix::termout::Behind() && !platform::posix::termout::Send()) {
+    lastFrameNs = nowNs;  // tried again a frame later
+    return;
+  }
+  if (redrawPending) TakeResume();
   if (resizePending) TakeNewSize();
   if (tooSmall) {
     if (!noticeDrawn) {
@@ -320,6 +420,7 @@ void SendFrame(uint64_t nowNs) {
   wnoutrefresh(stdscr);
   doupdate();
   if (visibilityChanged && wantVisible) curs_set(1);
+  platform::posix::termout::Send();
   drawnVisible = wantVisible ? 1 : 0;
   lastFrameNs = nowNs;
 }
@@ -349,9 +450,10 @@ bool Start(char* message, size_t messageSize) {
   resize.sa_handler = OnResize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, nullptr);  // ours, so that ncurses keeps out of it
+  InstallStopHandlers();  // before ncurses, which then leaves Ctrl-Z to us
 
   if (!StartOn(stdout, stdin, nullptr, message, messageSize)) return false;
-  TurnOffFlowControl();
+  ApplyProgramModes();
   return true;
 }
 
@@ -389,8 +491,13 @@ bool CheckTerminalType(char* message, size_t messageSize) {
 }
 
 bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_t messageSize) {
-  screen = newterm(terminalType, out, in);
+  FILE* const drawTo = platform::posix::termout::Open(fileno(out), message, messageSize);
+  if (drawTo == nullptr) return false;
+  // ncurses draws into memory and never sees the terminal: the modes are
+  // ours (ApplyProgramModes), and so are the size and the sending.
+  screen = newterm(terminalType, drawTo, in);
   if (screen == nullptr) {
+    platform::posix::termout::Close();
     const char* type = terminalType != nullptr ? terminalType : std::getenv("TERM");
     std::snprintf(message, messageSize, "terminal type '%s' (TERM) is not known here",
                   type != nullptr ? type : "");
@@ -399,7 +506,12 @@ bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_
   set_term(screen);
   output = out;
   outputFd = fileno(out);
-  cbreak();  // keys at once; Ctrl-C and Ctrl-\ stay signals
+  winsize size{};
+  if (ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  // ncurses' own idea of the modes, for its cursor motions (no CR with LF).
+  cbreak();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -457,10 +569,19 @@ void DrainWake() {
 
 void SetCursorVisible(bool visible) { wantVisible = visible; }
 
+int OutputWaitFd() { return platform::posix::termout::BehindFd(); }
+
+bool TakeResumed() {
+  const bool resumed = resumedForProgram != 0;
+  resumedForProgram = 0;
+  return resumed;
+}
+
 void Bell() {
   if (screen == nullptr) return;
   Flush();
   beep();
+  platform::posix::termout::Send();
 }
 
 void Finish(const char* reportLine) {
@@ -468,11 +589,17 @@ void Finish(const char* reportLine) {
   if (screen != nullptr) {
     to = output;
     endwin();
+    // Where no alternate screen takes the program's screen away, a screen
+    // the program cleared is cleared on the terminal too, cursor home.
+    const bool cleared = LastUsedRow() == 0;
+    if (!hasAlternateScreen && cleared) tputs(Capability("clear"), 1, AppendOutput);
+    platform::posix::termout::SendAll(kEndWaitMs);
+    platform::posix::termout::Close();
     if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
     restoreArmed = 0;
     if (hasAlternateScreen) {
       ReprintCells(to);
-    } else if (reportLine != nullptr) {
+    } else if (reportLine != nullptr && !cleared) {
       std::fputc('\n', to);  // ncurses left the cursor on the last row, which may hold text
     }
     delscreen(screen);
@@ -488,11 +615,8 @@ void Finish(const char* reportLine) {
 void EmergencyRestore() {
   if (!restoreArmed) return;
   restoreArmed = 0;
-  if (resetLength > 0) {
-    const ssize_t written = write(outputFd, resetSequence, resetLength);
-    (void)written;  // nothing more can be done from a signal handler
-  }
-  if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
+  GiveTerminalBackNow();
+  platform::posix::termout::RestoreFlagsNow();
 }
 
 }  // namespace platform::posix::term

@@ -1,7 +1,8 @@
 // The Linux terminal behind the console: the cell model drawn through
-// ncursesw, only what changed and at most 60 times a second, and the
-// terminal given back sane however the program ends (normal end, runtime
-// stop, signals). Only this module talks to ncurses.
+// ncursesw, only what changed and at most 60 times a second, sent without
+// ever blocking (termoutput.h), and the terminal given back sane however
+// the program ends or stops (normal end, runtime stop, signals, Ctrl-Z).
+// Only this module talks to ncurses.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,13 @@ bool TooSmall();
 // before Start), for waits in poll(2); DrainWake empties it.
 int WakeFd();
 void DrainWake();
+
+// The terminal's descriptor while it has not taken the last frame (wait
+// for POLLOUT, then Flush), else -1.
+int OutputWaitFd();
+
+// True once after the program was stopped (Ctrl-Z, SIGSTOP) and went on.
+bool TakeResumed();
 
 // Takes effect with the next flush.
 void SetCursorVisible(bool visible);

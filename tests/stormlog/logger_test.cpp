@@ -322,5 +322,47 @@ TEST_F(LoggerTest, ACountLeftByAStuckLineDoesNotReachTheNextEvent) {
   EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  5\r\n");
 }
 
+// Strikes the program did not watch (the test signal, a stop from outside) are counted by the receiver all the same; added to the
+// next event they would give it a wrong strength. Each case: 124 counted
+// unwatched, then a strike of 26 that must be logged as 26, not 127.
+struct UnwatchedCase {
+  const char* name;
+  std::function<void()> schedule;  // the unwatched time around 500 ms
+};
+
+TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
+  const UnwatchedCase cases[] = {
+      {"F5",
+       [] {
+         platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF5);
+         At(500 * kMs, "strike 124");
+         platform::fake::PushKeyAt(1200 * kMs, 'q');
+       }},
+      {"stop",
+       [] {
+         // Stopped: no poll sees the Error line rise and fall.
+         platform::fake::At(500 * kMs, [] {
+           BenchCommand("strike 124 2");
+           platform::fake::Advance(100 * kMs);
+           platform::fake::ContinueAfterStop();
+         });
+       }},
+  };
+  for (const UnwatchedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench("clock=1999-07-14T15:32:07");
+    c.schedule();
+    std::string notice;
+    platform::fake::At(1500 * kMs, [&] { notice = Cells(5, 14, 65); });
+    At(2000 * kMs, "strike 26");
+    platform::fake::PushExtendedAt(3000 * kMs, platform::kKeyF10);
+    EXPECT_EQ(Run().end, End::Returned);
+    const std::string content = platform::fake::FileContent(kJuly14);
+    ASSERT_EQ(content.size(), kHeader.size() + 46u) << content;
+    EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  26\r\n");
+    EXPECT_EQ(notice, "Blitze während Test oder Halt nicht beobachtet, Zählerstand   124");
+  }
+}
+
 }  // namespace
 }  // namespace stormlogtest
