@@ -18,6 +18,33 @@ constexpr uint8_t kKeyPad5 = 76;
 constexpr uint8_t kKeyF11 = 133;
 constexpr uint8_t kKeyF12 = 134;
 
+// Modifier bits as xterm counts them: its parameter is 1 + these.
+constexpr uint8_t kShift = 1;
+constexpr uint8_t kAlt = 2;
+constexpr uint8_t kCtrl = 4;
+constexpr uint8_t kMeta = 8;  // taken as Alt
+
+// The PC's codes of F1..F10 with Shift, Ctrl and Alt run on from these;
+// F11 and F12 have theirs after the plain ones.
+constexpr uint8_t kShiftF1 = 84;
+constexpr uint8_t kCtrlF1 = 94;
+constexpr uint8_t kAltF1 = 104;
+constexpr uint8_t kShiftF11 = 135;
+constexpr uint8_t kCtrlF11 = 137;
+constexpr uint8_t kAltF11 = 139;
+
+// The cursor block with Ctrl and with Alt; with Shift it gives its own code.
+struct ModifiedKey {
+  uint8_t plain;
+  uint8_t ctrl;
+  uint8_t alt;
+};
+constexpr ModifiedKey kCursorBlock[] = {
+    {kKeyUp, 141, 152},   {kKeyDown, 145, 160},   {kKeyLeft, 115, 155},     {kKeyRight, 116, 157},
+    {kKeyHome, 119, 151}, {kKeyEnd, 117, 159},    {kKeyPageUp, 132, 153},   {kKeyPageDown, 118, 161},
+    {kKeyInsert, 146, 162}, {kKeyDelete, 147, 163}, {kKeyPad5, 143, kKeyPad5},
+};
+
 struct FinalKey {
   uint8_t final;
   uint8_t second;
@@ -36,6 +63,12 @@ constexpr FinalKey kTildeKeys[] = {
     {6, kKeyPageDown}, {7, kKeyHome}, {8, kKeyEnd},   {11, kKeyF1},  {12, kKeyF2},
     {13, kKeyF3},   {14, kKeyF4},    {15, kKeyF5},    {17, kKeyF6},  {18, kKeyF7},
     {19, kKeyF8},   {20, kKeyF9},    {21, kKeyF10},   {23, kKeyF11}, {24, kKeyF12},
+};
+
+// CSI n ~ that rxvt and the Linux console send for Shift with F3..F10 (and
+// for Shift-F1 and F2 the codes of F11 and F12, which cannot be told apart).
+constexpr FinalKey kShiftedTildeKeys[] = {
+    {25, kKeyF3}, {26, kKeyF4}, {28, kKeyF5}, {29, kKeyF6}, {31, kKeyF7}, {32, kKeyF8}, {33, kKeyF9}, {34, kKeyF10},
 };
 
 // SS3 from the numeric keypad in application mode: the characters it stands for.
@@ -85,6 +118,38 @@ uint8_t Lookup(const Table& table, uint16_t key) {
 
 bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+// xterm's modifier parameter (2..16) as modifier bits.
+uint8_t ModifiersOf(uint16_t parameter) {
+  if (parameter < 2 || parameter > 16) return 0;
+  const auto bits = static_cast<uint8_t>(parameter - 1);
+  return static_cast<uint8_t>((bits & (kShift | kAlt | kCtrl)) | ((bits & kMeta) != 0 ? kAlt : 0));
+}
+
+// The PC's code of an extended key held with modifiers: Alt before Ctrl
+// before Shift, as the BIOS looks at them.
+uint8_t WithModifiers(uint8_t second, uint8_t modifiers) {
+  if (modifiers == 0) return second;
+  if (second >= kKeyF1 && second <= kKeyF10) {
+    const auto index = static_cast<uint8_t>(second - kKeyF1);
+    if ((modifiers & kAlt) != 0) return static_cast<uint8_t>(kAltF1 + index);
+    if ((modifiers & kCtrl) != 0) return static_cast<uint8_t>(kCtrlF1 + index);
+    return static_cast<uint8_t>(kShiftF1 + index);
+  }
+  if (second == kKeyF11 || second == kKeyF12) {
+    const auto index = static_cast<uint8_t>(second - kKeyF11);
+    if ((modifiers & kAlt) != 0) return static_cast<uint8_t>(kAltF11 + index);
+    if ((modifiers & kCtrl) != 0) return static_cast<uint8_t>(kCtrlF11 + index);
+    return static_cast<uint8_t>(kShiftF11 + index);
+  }
+  for (const ModifiedKey& key : kCursorBlock) {
+    if (key.plain != second) continue;
+    if ((modifiers & kAlt) != 0) return key.alt;
+    if ((modifiers & kCtrl) != 0) return key.ctrl;
+    return second;
+  }
+  return second;
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(uint8_t byte) {
@@ -100,6 +165,8 @@ void KeyDecoder::Feed(uint8_t byte) {
 }
 
 void KeyDecoder::Expire() {
+  if (altPrefix_ && (state_ == State::kEscape || state_ == State::kCsi || state_ == State::kSs3)) Push(kEsc);
+  altPrefix_ = false;
   if (state_ == State::kEscape) {
     Push(kEsc);
   } else if ((state_ == State::kCsi || state_ == State::kSs3) && parameterLength_ == 0 &&
@@ -113,6 +180,8 @@ void KeyDecoder::Expire() {
 
 void KeyDecoder::SettleLoneEsc() {
   if (state_ != State::kEscape) return;
+  if (altPrefix_) Push(kEsc);
+  altPrefix_ = false;
   Push(kEsc);
   state_ = State::kEscSettled;
 }
@@ -132,6 +201,7 @@ bool KeyDecoder::TakeInterrupt() {
 }
 
 void KeyDecoder::Ground(uint8_t byte) {
+  altPrefix_ = false;
   const bool wasAfterCr = afterCr_;
   afterCr_ = false;
   if (byte == kEsc) {
@@ -171,7 +241,8 @@ void KeyDecoder::Ground(uint8_t byte) {
 void KeyDecoder::StartSequence(State sequence) {
   parameterLength_ = 0;
   firstParameter_ = 0;
-  inFirstParameter_ = true;
+  secondParameter_ = 0;
+  parameterIndex_ = 0;
   privateParameters_ = false;
   state_ = sequence;
 }
@@ -182,15 +253,22 @@ void KeyDecoder::Escape(uint8_t byte) {
   } else if (byte == 'O') {
     StartSequence(State::kSs3);
   } else if (byte == kEsc) {
-    Push(kEsc);  // Esc pressed twice; the second may still start a sequence
-  } else if (const uint8_t alt = AltCode(byte); alt != 0) {
-    // Alt with a key; Esc and a key typed as quickly are no different.
-    state_ = State::kGround;
-    PushExtended(alt);
+    // Esc pressed twice, or rxvt's Alt before a sequence: which, the next
+    // byte tells.
+    if (altPrefix_) Push(kEsc);
+    altPrefix_ = true;
   } else {
-    Push(kEsc);
-    state_ = State::kGround;
-    Ground(byte);
+    if (altPrefix_) Push(kEsc);
+    altPrefix_ = false;
+    if (const uint8_t alt = AltCode(byte); alt != 0) {
+      // Alt with a key; Esc and a key typed as quickly are no different.
+      state_ = State::kGround;
+      PushExtended(alt);
+    } else {
+      Push(kEsc);
+      state_ = State::kGround;
+      Ground(byte);
+    }
   }
 }
 
@@ -213,8 +291,9 @@ void KeyDecoder::Sequence(uint8_t byte) {
     const bool drop = dropSequence_;
     dropSequence_ = false;
     if (byte >= 'A' && byte <= 'E' && !drop) {
-      PushExtended(static_cast<uint8_t>(kKeyF1 + (byte - 'A')));
+      PushExtended(WithModifiers(static_cast<uint8_t>(kKeyF1 + (byte - 'A')), altPrefix_ ? kAlt : 0));
     }
+    altPrefix_ = false;
     return;
   }
   if (byte < 0x20 || byte == kDel) {
@@ -228,7 +307,9 @@ void KeyDecoder::Sequence(uint8_t byte) {
     state_ = State::kLinuxFunction;
     return;
   }
-  if (IsFinalByte(byte)) {
+  // rxvt ends a key with Shift in '$' (with Ctrl in '^', both in '@').
+  const bool rxvtShift = state_ == State::kCsi && byte == '$' && parameterLength_ > 0;
+  if (IsFinalByte(byte) || rxvtShift) {
     const State sequence = state_;
     state_ = State::kGround;
     const bool drop = dropSequence_;
@@ -244,11 +325,10 @@ void KeyDecoder::Sequence(uint8_t byte) {
   // Parameter and intermediate bytes.
   if (parameterLength_ <= kMaxParameters) ++parameterLength_;
   if (byte >= '0' && byte <= '9') {
-    if (inFirstParameter_ && firstParameter_ < 1000) {
-      firstParameter_ = static_cast<uint16_t>(firstParameter_ * 10 + (byte - '0'));
-    }
+    uint16_t& parameter = parameterIndex_ == 0 ? firstParameter_ : secondParameter_;
+    if (parameterIndex_ < 2 && parameter < 1000) parameter = static_cast<uint16_t>(parameter * 10 + (byte - '0'));
   } else if (byte == ';') {
-    inFirstParameter_ = false;
+    if (parameterIndex_ < 2) ++parameterIndex_;
   } else {
     // '<', '=', '>', '?' and intermediates: mouse and private reports, no keys.
     privateParameters_ = true;
@@ -256,19 +336,33 @@ void KeyDecoder::Sequence(uint8_t byte) {
 }
 
 void KeyDecoder::FinishCsi(uint8_t final) {
+  uint8_t modifiers = ModifiersOf(secondParameter_);
+  if (altPrefix_) modifiers |= kAlt;
+  altPrefix_ = false;
   uint8_t second = 0;
-  if (final == '~') {
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    if (final == '$' || final == '@') modifiers |= kShift;
+    if (final == '^' || final == '@') modifiers |= kCtrl;
     second = Lookup(kTildeKeys, firstParameter_);
+    if (second == 0) {
+      second = Lookup(kShiftedTildeKeys, firstParameter_);
+      if (second != 0) modifiers |= kShift;
+    }
   } else {
     second = Lookup(kLetterKeys, final);
+    if (second == kKeyShiftTab) modifiers = 0;  // Shift is in the key already
   }
-  if (second != 0) PushExtended(second);
+  if (second != 0) PushExtended(WithModifiers(second, modifiers));
 }
 
 void KeyDecoder::FinishSs3(uint8_t final) {
+  // Some terminals put the modifier right after the O: ESC O 5 P.
+  uint8_t modifiers = ModifiersOf(firstParameter_);
+  if (altPrefix_) modifiers |= kAlt;
+  altPrefix_ = false;
   const uint8_t second = Lookup(kLetterKeys, final);
   if (second != 0) {
-    PushExtended(second);
+    PushExtended(WithModifiers(second, modifiers));
     return;
   }
   const uint8_t character = Lookup(kKeypadCharacters, final);

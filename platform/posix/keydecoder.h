@@ -2,10 +2,12 @@
 // the PC keyboard BIOS: characters in code page 437, and extended keys as 0
 // followed by their second code. Pure: fed byte by byte, no terminal needed.
 //
-// Understood: xterm/VT220 CSI and SS3 sequences (with or without modifier
-// parameters, which are ignored), the rxvt and Linux console function keys,
-// Alt with a letter, digit or punctuation key (sent as Esc and the key), as
-// the PC's extended Alt codes, UTF-8. A lone Esc cannot be told from the
+// Understood: xterm/VT220 CSI and SS3 sequences, their modifier parameters
+// (Shift, Ctrl, Alt with function and cursor keys give the PC's own codes:
+// Shift-F10 0,93, Ctrl-F10 0,103, Alt-F10 0,113), the rxvt and Linux console
+// function keys with rxvt's '$' '^' '@' endings and Esc before a sequence as
+// Alt, Alt with a letter, digit or punctuation key (sent as Esc and the
+// key), as the PC's extended Alt codes, UTF-8. A lone Esc cannot be told from the
 // start of a sequence by its byte alone: the caller says when nothing more
 // came with it (SettleLoneEsc) and when the wait for more is over (Expire).
 #pragma once
@@ -65,7 +67,9 @@ class KeyDecoder {
   bool dropSequence_ = false;  // the rest of a sequence whose Esc was given
   uint8_t parameterLength_ = 0;
   uint16_t firstParameter_ = 0;
-  bool inFirstParameter_ = true;
+  uint16_t secondParameter_ = 0;  // xterm's modifier
+  uint8_t parameterIndex_ = 0;
+  bool altPrefix_ = false;  // an Esc before the sequence's own: rxvt's Alt
   uint32_t codePoint_ = 0;
   uint32_t codePointMinimum_ = 0;
   uint8_t utf8Left_ = 0;

@@ -99,30 +99,67 @@ logger() {
   keys F10
   wait_for_exit 0 || return 1
   finish
-  # Every event of the storm from the first one logged on, none lost, none
-  # joined with another: the file's strengths are a run of the storm's list.
+  # Every event of the storm from the first one logged on, none lost: the
+  # file's strengths follow the storm's list. A strike that began and ended
+  # while the busy machine gave the logger no processor (or a day-file
+  # fsync took long) is counted into the next event, as on a PC that looked
+  # away, and one that ended right while a count was cleared is gone: such
+  # a line holds the sum of a run of the list's events or follows an event
+  # or two left out, and may be one in fifty. A logger that waited for its
+  # terminal ends the file early.
   sed -n '2,$p' "$log" | sed 's/.*= *//; s/\r$//' >"$WORK/logged"
   lines=$(wc -l <"$WORK/logged")
   [ "$lines" -gt 100 ] || fail "only $lines events logged"
-  elapsed_s=$(((resumed_ms - $(cat "$WORK/logger.start") / 1000000) / 1000 + 5))
-  "$STORMLIST" "$STORM" "$SEED" "$elapsed_s" >"$WORK/storm" || { fail "stormlist failed"; return 1; }
+  started_ms=$(($(cat "$WORK/logger.start") / 1000000))
+  "$STORMLIST" "$STORM" "$SEED" $(((resumed_ms - started_ms) / 1000 + 5)) >"$WORK/storm" ||
+    { fail "stormlist failed"; return 1; }
   # Events that began before the terminal read again, less a second of slack.
-  due=$(awk -v t=$(((resumed_ms - $(cat "$WORK/logger.start") / 1000000 - 1000) * 1000)) '$1 < t' "$WORK/storm" | wc -l)
+  due=$(awk -v t=$(((resumed_ms - started_ms - 1000) * 1000)) '$1 < t' "$WORK/storm" | wc -l)
   verdict=$(awk -v due="$due" '
     NR == FNR { logged[n++] = $1; next }
     { storm[m++] = $2 }
-    END {
-      for (first = 0; first + n <= m; first++) {
-        ok = 1
-        for (i = 1; i < n && ok; i++) if (storm[first + i] != logged[i]) ok = 0
-        if (ok) break
+    # The events from `from` on that make up a line of `strength`: their
+    # number, or 0 when none do.
+    function take(from, strength,   j, sum) {
+      sum = 0
+      for (j = from; j < m && sum < strength; j++) sum += storm[j]
+      return (sum > 127 ? 127 : sum) == strength ? j - from : 0
+    }
+    # Follows the file from event `first` on; sets joined, end, bad.
+    function follow(first,   i, j, k, skip) {
+      joined = 0
+      j = first
+      for (i = 1; i < n; i++) {
+        for (skip = 0; skip < 3 && !(k = take(j + skip, logged[i])); skip++) {}
+        if (!k) { bad = i; return 0 }
+        if (k > 1 || skip > 0) joined++
+        j += skip + k
       }
-      if (!ok) { print "the day file is no run of the storm'"'"'s list"; exit }
-      if (first + n < due) print "the file ends at event " first + n ", " due " events came before the stall ended"
+      end = j
+      return 1
+    }
+    END {
+      best = 0
+      for (first = 0; first < 100 && first < m; first++) {
+        if (follow(first)) break
+        if (bad > best) { best = bad; bestFirst = first }
+      }
+      if (first == 100 || first == m) {
+        printf "the day file is no run of the storm'"'"'s list: line %d holds %s", best + 2, logged[best]
+        exit
+      }
+      if (end < due) printf "the file ends at event %d, %d events came before the stall ended", end, due
+      else if (joined * 50 > n) printf "%d of the lines join events", joined
+      else print "ok " joined
     }' "$WORK/logged" "$WORK/storm")
-  [ -z "$verdict" ] || fail "$verdict ($lines lines)"
+  [ -n "${STALL_KEEP:-}" ] && cp "$WORK/logged" "$WORK/storm" "$log" "$STALL_KEEP"
+  case "$verdict" in
+    "ok "*) joined=${verdict#ok } ;;
+    *) fail "$verdict ($lines lines)" ;;
+  esac
   grep -qF "$shown" "$log" || fail "the screen after the stall shows \"$shown\", no event's time in the file"
-  echo "logger: $lines events logged, $due came before the stall ended, $queued bytes waited in the pty"
+  echo "logger: $lines lines logged ($joined joining events the busy machine let pass unseen)," \
+    "$due events came before the stall ended, $queued bytes waited in the pty"
 }
 
 porttest_status() {

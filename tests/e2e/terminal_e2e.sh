@@ -103,6 +103,12 @@ if start keys "$PORTTEST" "ports=378,plug=loopback"; then
       keys Escape
       wait_for_cells 5 17 "Statusbyte"
     fi
+    # Shift, Ctrl and Alt with a function key are other PC keys: no command.
+    keys S-F10 C-F10 M-F10 S-F1 C-F5 M-F1
+    sleep 0.3
+    keys d 2
+    wait_for_cells 5 5 "  6 \$06 00000110"
+    screen | grep -qF "Mit beliebiger Taste" && fail "a modified F5 started the test signal"
     keys F10
     wait_for_exit 0
   fi
@@ -158,17 +164,35 @@ if start ifcidle "$IFCTEST" "ports=378,plug=board"; then
   finish
 fi
 
-# ---- stormlog: a key ends its test signal at once ----
-if start stormtest "$STORMLOG" "ports=378,plug=board"; then
+# ---- stormlog: a key ends its test signal at once; strikes during the
+# test and during a stop (Ctrl-Z, then fg) are cleared and told ----
+unwatched="Blitze während Test oder Halt nicht beobachtet, Zählerstand"
+if start stormtest "$STORMLOG" "ports=378,plug=board,storm=600,seed=3"; then
   if choose_port && wait_for_text "Blitzereignisse"; then
     keys F5
     if wait_for_text "Mit beliebiger Taste Test beenden!"; then
+      sleep 1  # some ten strikes unwatched
       _sent=$(now_ms)
       keys Escape
       wait_for_cells 5 22 "<F1> Hilfe"
       _took=$(($(now_ms) - _sent))
       [ "$_took" -lt 400 ] || fail "Esc ended the logger's test after $_took ms"
+      wait_for_cells 5 14 "$unwatched"
     fi
+    # The notice is written again by the next clearing after a stop.
+    keys F1
+    wait_for_text "Zur Programmrückkehr bitte eine Taste drücken!"
+    keys x
+    wait_for_cells 5 22 "<F1> Hilfe"
+    expect_cells 5 14 "      "
+    # A stop gives the terminal back to the shell; going on takes it again.
+    kill -TSTP "$(cat "$WORK/stormtest.pid")"
+    wait_for_gone "Blitzereignisse"
+    sleep 1
+    kill -CONT "$(cat "$WORK/stormtest.pid")"
+    wait_for_text "Blitzereignisse"
+    wait_for_cells 5 14 "$unwatched"
+    expect_cells 5 22 "<F1> Hilfe     <F3> Reset     <F5> Test"
     keys F10
     wait_for_exit 0
   fi

@@ -81,7 +81,7 @@ const Case kCases[] = {
     {"CtrlAtIsExtended", std::string(1, '\0'), Extended(3)},
     {"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D", Extended(72) + Extended(80) + Extended(77) + Extended(75)},
     {"ArrowsSs3", "\x1bOA\x1bOD", Extended(72) + Extended(75)},
-    {"ArrowWithModifier", "\x1b[1;5C", Extended(77)},
+    {"ShiftArrowIsTheArrow", "\x1b[1;2C\x1b[1;2A", Extended(77) + Extended(72)},
     {"HomeEndXterm", "\x1b[H\x1b[F\x1bOH\x1bOF", Extended(71) + Extended(79) + Extended(71) + Extended(79)},
     {"HomeEndVt220", "\x1b[1~\x1b[4~", Extended(71) + Extended(79)},
     {"HomeEndRxvt", "\x1b[7~\x1b[8~", Extended(71) + Extended(79)},
@@ -90,7 +90,6 @@ const Case kCases[] = {
     {"F1toF4Rxvt", "\x1b[11~\x1b[14~", Extended(59) + Extended(62)},
     {"F5toF10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      Extended(63) + Extended(64) + Extended(65) + Extended(66) + Extended(67) + Extended(68)},
-    {"ShiftF10Modifier", "\x1b[21;2~", Extended(68)},
     {"LinuxConsoleF1F5", "\x1b[[A\x1b[[E", Extended(59) + Extended(63)},
     {"F11F12", "\x1b[23~\x1b[24~", Extended(133) + Extended(134)},
     {"ShiftTab", "\x1b[Z", Extended(15)},
@@ -107,6 +106,38 @@ const Case kCases[] = {
     {"ControlCutsSequence", "\x1b[1\r", "\r"},
     {"SequenceAfterText", "ab\x1b[Ac", "ab" + Extended(72) + "c"},
 };
+
+// Function and cursor keys with Shift, Ctrl and Alt give the PC's codes, in
+// each form terminals send them: xterm's modifier parameter, SS3 with the
+// modifier, rxvt's endings and its Esc before the sequence, and the codes
+// rxvt and the Linux console send for Shift with F3..F10.
+const Case kModifiedCases[] = {
+    {"XtermShiftCtrlAltF10", "\x1b[21;2~\x1b[21;5~\x1b[21;3~", Extended(93) + Extended(103) + Extended(113)},
+    {"XtermShiftCtrlAltF1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", Extended(84) + Extended(94) + Extended(104)},
+    {"XtermShiftF4F5F9", "\x1b[1;2S\x1b[15;2~\x1b[20;2~", Extended(87) + Extended(88) + Extended(92)},
+    {"XtermCtrlF5", "\x1b[15;5~", Extended(98)},
+    {"XtermF11F12Modified", "\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~",
+     Extended(135) + Extended(136) + Extended(137) + Extended(138) + Extended(139) + Extended(140)},
+    {"AltBeforeCtrlBeforeShift", "\x1b[21;8~\x1b[21;6~\x1b[21;4~\x1b[21;9~",
+     Extended(113) + Extended(103) + Extended(113) + Extended(113)},
+    {"Ss3WithModifier", "\x1bO2P\x1bO5Q", Extended(84) + Extended(95)},
+    {"RxvtShiftF3toF10", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+     Extended(86) + Extended(87) + Extended(88) + Extended(89) + Extended(90) + Extended(91) + Extended(92) +
+         Extended(93)},
+    {"RxvtShiftEndings", "\x1b[23$\x1b[24$\x1b[15$", Extended(135) + Extended(136) + Extended(88)},
+    {"RxvtCtrlEndings", "\x1b[11^\x1b[21^\x1b[24^\x1b[34^", Extended(94) + Extended(103) + Extended(138) + Extended(103)},
+    {"RxvtCtrlShiftEndingIsCtrl", "\x1b[15@", Extended(98)},
+    {"RxvtAltIsEscBeforeTheSequence", "\x1b\x1b[21~\x1b\x1b[11~\x1b\x1bOA",
+     Extended(113) + Extended(104) + Extended(152)},
+    {"LinuxConsoleAltF1", "\x1b\x1b[[A", Extended(104)},
+    {"CtrlAndAltCursorKeys", "\x1b[1;5A\x1b[1;5B\x1b[1;5D\x1b[1;5C\x1b[1;3H\x1b[5;5~\x1b[3;3~",
+     Extended(141) + Extended(145) + Extended(115) + Extended(116) + Extended(151) + Extended(132) + Extended(163)},
+    {"EscEscThenLetterIsEscAndAltLetter", "\x1b\x1bs", "\x1b" + Extended(31)},
+    {"EscThreeTimes", "\x1b\x1b\x1b", "\x1b\x1b\x1b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modified, KeyDecoding, testing::ValuesIn(kModifiedCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoding, testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
