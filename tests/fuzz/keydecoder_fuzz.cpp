@@ -28,6 +28,12 @@ bool IsKnownSecondCode(uint8_t code) {
   if ((code >= 16 && code <= 27) || (code >= 30 && code <= 41) || (code >= 43 && code <= 53)) return true;  // Alt rows
   if (code >= 120 && code <= 131) return true;  // Alt with the digit row
   if (code >= platform::kKeyF1 && code <= platform::kKeyF10) return true;
+  if (code >= 84 && code <= 113) return true;   // F1..F10 with Shift, Ctrl, Alt
+  if (code >= 135 && code <= 140) return true;  // F11, F12 with Shift, Ctrl, Alt
+  if ((code >= 115 && code <= 119) || code == 132 || code == 141 || code == 143 || (code >= 145 && code <= 147))
+    return true;  // the cursor block with Ctrl
+  if ((code >= 151 && code <= 153) || code == 155 || code == 157 || (code >= 159 && code <= 163))
+    return true;  // the cursor block with Alt
   return code >= platform::kKeyHome && code <= platform::kKeyDelete;  // cursor block and keypad 5
 }
 
