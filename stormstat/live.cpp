@@ -124,7 +124,9 @@ void DayFollower::Open(const Date& day) {
   checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
     TakeEvent(e);
     ++today_;
+    if (onTodayEvent_) onTodayEvent_(e);
   });
+  if (onOpen_) onOpen_();
 }
 
 bool DayFollower::ReadNew() {

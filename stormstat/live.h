@@ -83,6 +83,14 @@ class DayFollower {
   std::string LastMessage() const { return lastMessage_; }
   std::string Messages() const { return messages_.str(); }
 
+  // Told when today's file is (re)opened from its start -- a new day, or the
+  // file replaced or cut back -- and of each of its events as it is read.
+  // For a reader that keeps more of the day than the last hour.
+  void Listen(std::function<void()> onOpen, std::function<void(const EventLine&)> onTodayEvent) {
+    onOpen_ = std::move(onOpen);
+    onTodayEvent_ = std::move(onTodayEvent);
+  }
+
  private:
   bool ReadNew();
   void Open(const Date& day);
@@ -111,6 +119,8 @@ class DayFollower {
   std::string lastMessage_;
   size_t messagesSeen_ = 0;
   std::function<void(const LiveEvent&)> onEvent_;
+  std::function<void()> onOpen_;
+  std::function<void(const EventLine&)> onTodayEvent_;
 };
 
 // What the live view shows at `now`, for the terminal, the web page and the

@@ -12,6 +12,9 @@
 #include "stormstat/run.h"
 #include "stormstat/sources.h"
 #include "stormstat/watch.h"
+#ifdef STORMSTAT_SERVE
+#include "stormstat/serve/serve.h"
+#endif
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -39,5 +42,14 @@ int main(int argc, char** argv) {
   }
   if (options.output == stormstat::Output::Follow) return stormstat::RunFollow(options.paths.front());
   if (options.output == stormstat::Output::Watch) return stormstat::RunWatch(options.paths.front(), options.alert);
+  if (options.output == stormstat::Output::Serve) {
+#ifdef STORMSTAT_SERVE
+    return stormstat::RunServe(options);
+#else
+    std::cerr << "stormstat: this stormstat was built without --serve (libmicrohttpd and nlohmann-json were "
+                 "missing when it was built)\n";
+    return 2;
+#endif
+  }
   return stormstat::RunReport(options, std::cout, std::cerr);
 }

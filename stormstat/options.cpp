@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "stormstat/serve/listen.h"
+
 namespace stormstat {
 
 const char* const kHelpText =
@@ -36,6 +38,9 @@ const char* const kHelpText =
     "  --mqtt-auth FILE   user on the first line, password on the second; the file\n"
     "                     must not be readable by group or others\n"
     "  --mqtt-cafile FILE TLS to the broker, checked against these CAs (port 8883)\n"
+    "  --serve [ADDR:]PORT  the live view and the reports as a web page, read-only;\n"
+    "                     default 127.0.0.1:8080 (this PC only); 0.0.0.0:8080 or\n"
+    "                     [::]:8080 for every PC and phone on the network\n"
     "Days:\n"
     "  --from YYYY-MM-DD  leave out the days before\n"
     "  --to YYYY-MM-DD    leave out the days after\n"
@@ -230,7 +235,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
       }
       value = arguments[++i];
-    } else if (!wantsValue && hasValue) {
+    } else if (!wantsValue && hasValue && argument != "--serve") {
       error = argument + " takes no value";
       return false;
     }
@@ -258,6 +263,18 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       if (!SetOutput(options, Output::Follow, argument, error)) return false;
     } else if (argument == "--watch") {
       if (!SetOutput(options, Output::Watch, argument, error)) return false;
+    } else if (argument == "--serve") {
+      if (!SetOutput(options, Output::Serve, argument, error)) return false;
+      // The address is optional: the word after is one when it reads as one
+      // (a folder named like a port is given as ./8080).
+      serve::ListenAddress address;
+      std::string ignored;
+      if (!hasValue && i + 1 < arguments.size() && serve::ParseListenAddress(arguments[i + 1], address, ignored)) {
+        value = arguments[++i];
+        hasValue = true;
+      }
+      options.listen = hasValue ? value : serve::kDefaultListen;
+      if (!serve::ParseListenAddress(options.listen, address, error)) return false;
     } else if (argument == "--svg") {
       if (value.empty()) {
         error = "--svg needs a file name";
@@ -310,6 +327,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     }
     if (options.paths.size() > 1) {
       error = name + " watches one folder";
+      return false;
+    }
+  }
+  if (options.output == Output::Serve) {
+    if (options.rangeGiven) {
+      error = "--serve shows every day: it cannot go with --day, --from or --to";
+      return false;
+    }
+    if (options.paths.size() > 1) {
+      error = "--serve serves one folder";
       return false;
     }
   }

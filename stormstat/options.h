@@ -9,7 +9,7 @@
 
 namespace stormstat {
 
-enum class Output { Table, Day, Csv, Svg, Storms, Follow, Watch, Help, Version };
+enum class Output { Table, Day, Csv, Svg, Storms, Follow, Watch, Serve, Help, Version };
 
 // The alert's settings and where its changes go.
 struct AlertOptions {
@@ -34,6 +34,7 @@ struct Options {
   std::string svgFile;      // "-": standard output
   int gapMinutes = 30;      // --gap: what ends a storm
   AlertOptions alert;
+  std::string listen;       // --serve [ADDR:]PORT, as given
 };
 
 extern const char* const kHelpText;

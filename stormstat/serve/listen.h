@@ -1,0 +1,25 @@
+// Where the web page listens: [ADDR:]PORT as the command line gives it,
+// numeric addresses only (a name could resolve to anything), IPv6 in
+// brackets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace stormstat::serve {
+
+constexpr const char* kDefaultListen = "127.0.0.1:8080";
+
+struct ListenAddress {
+  std::string host = "127.0.0.1";  // without brackets
+  bool ipv6 = false;
+  uint16_t port = 8080;  // 0: any free port, told on standard output
+};
+
+// False with `error` set when `text` is no [ADDR:]PORT.
+bool ParseListenAddress(std::string_view text, ListenAddress& address, std::string& error);
+// "127.0.0.1:8080", "[::1]:8080".
+std::string ListenText(const ListenAddress& address);
+
+}  // namespace stormstat::serve

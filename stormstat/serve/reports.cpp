@@ -1,0 +1,100 @@
+#include "stormstat/serve/reports.h"
+
+#include <memory>
+#include <sstream>
+
+#include "stormstat/options.h"
+#include "stormstat/run.h"
+
+namespace stormstat::serve {
+namespace {
+
+class SummarySink : public DaySink {
+ public:
+  void BeginDay(const Date& date) override {
+    date_ = date;
+    day_ = std::make_unique<DayStats>();
+  }
+  void Event(const EventLine& event) override { day_->Add(event.millis, event.strength); }
+  void EndDay() override {
+    DaySummary summary;
+    summary.date = date_;
+    summary.events = day_->Events();
+    summary.maxStrength = day_->MaxStrength();
+    summary.strengthSum = day_->StrengthSum();
+    summary.hours = day_->HourCounts();
+    summary.hourMaxStrengths = day_->HourMaxStrengths();
+    if (summary.events > 0) {
+      summary.first = day_->FirstMillis();
+      summary.last = day_->LastMillis();
+      summary.busiest = day_->BusiestTenMinutes();
+      summary.episodes = day_->Episodes();
+    }
+    days.push_back(std::move(summary));
+  }
+
+  std::vector<DaySummary> days;
+
+ private:
+  Date date_;
+  std::unique_ptr<DayStats> day_;
+};
+
+// The command line's own run for --csv or --svg -, its diagnostics dropped.
+std::string RunLikeCommandLine(const std::string& folder, const DayRange& range, bool rangeGiven, Output output) {
+  Options options;
+  options.output = output;
+  options.paths = {folder};
+  options.range = range;
+  options.rangeGiven = rangeGiven;
+  options.svgFile = "-";
+  std::ostringstream out, err;
+  RunReport(options, out, err);
+  return out.str();
+}
+
+}  // namespace
+
+std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped) {
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  const std::vector<DayFile> files = FindDayFiles({folder}, range, diagnostics);
+  SummarySink sink;
+  ReadDays(files, diagnostics, sink);
+  skipped = diagnostics.SkippedLines();
+  return std::move(sink.days);
+}
+
+std::vector<MonthSummary> RollUpMonths(const std::vector<DaySummary>& days) {
+  std::vector<MonthSummary> months;
+  for (const DaySummary& day : days) {
+    if (months.empty() || months.back().year != day.date.year || months.back().month != day.date.month) {
+      months.push_back({});
+      months.back().year = day.date.year;
+      months.back().month = day.date.month;
+    }
+    MonthSummary& month = months.back();
+    ++month.days;
+    month.events += day.events;
+    month.strengthSum += day.strengthSum;
+    if (day.events > 0) ++month.stormDays;
+    if (day.maxStrength > month.maxStrength) month.maxStrength = day.maxStrength;
+    if (day.events > month.busiestDayEvents) {
+      month.busiestDayEvents = day.events;
+      month.busiestDay = day.date;
+    }
+  }
+  return months;
+}
+
+std::string CsvOfDays(const std::string& folder, const DayRange& range) {
+  return RunLikeCommandLine(folder, range, true, Output::Csv);
+}
+
+std::string SvgOfDays(const std::string& folder, const DayRange& range, bool spanGiven, bool& found) {
+  const std::string svg = RunLikeCommandLine(folder, range, spanGiven, Output::Svg);
+  found = !svg.empty();
+  return svg;
+}
+
+}  // namespace stormstat::serve

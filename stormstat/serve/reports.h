@@ -1,0 +1,52 @@
+// The reports the web pages and the JSON show, read from the day files on
+// each request (the folder is the only truth; nothing is cached): a
+// summary per day, storms, months. One day's counters are in memory at a
+// time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stormstat/daystats.h"
+#include "stormstat/sources.h"
+
+namespace stormstat::serve {
+
+struct DaySummary {
+  Date date;
+  uint64_t events = 0;
+  uint32_t first = 0;  // ms of the day; with events only
+  uint32_t last = 0;
+  int maxStrength = -1;
+  uint64_t strengthSum = 0;
+  Busiest busiest;
+  std::array<uint64_t, 24> hours{};
+  std::array<int, 24> hourMaxStrengths{};
+  std::vector<Episode> episodes;
+};
+
+struct MonthSummary {
+  int year = 0;
+  int month = 0;
+  uint64_t days = 0;        // with a day file
+  uint64_t stormDays = 0;   // with an event
+  uint64_t events = 0;
+  int maxStrength = -1;
+  uint64_t strengthSum = 0;
+  Date busiestDay;
+  uint64_t busiestDayEvents = 0;
+};
+
+// The days of `folder` in `range`, in order of date; `skipped` counts the
+// bad lines left out.
+std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped);
+std::vector<MonthSummary> RollUpMonths(const std::vector<DaySummary>& days);
+
+// What the command line's --csv and --svg give for these days: the same
+// bytes. `found` is false when there was nothing to chart.
+std::string CsvOfDays(const std::string& folder, const DayRange& range);
+std::string SvgOfDays(const std::string& folder, const DayRange& range, bool spanGiven, bool& found);
+
+}  // namespace stormstat::serve
