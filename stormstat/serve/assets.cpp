@@ -44,7 +44,7 @@ a { color: var(--accent); }
 .ago { color: var(--muted); }
 .chart { width: 100%; height: 120px; display: block; }
 .chart rect { fill: var(--bar); }
-.chart text { fill: var(--muted); font-size: 11px; }
+.scale { font-weight: 400; font-size: .85rem; }
 .chart line { stroke: var(--line); }
 .axis { display: flex; justify-content: space-between; color: var(--muted); font-size: .8rem; }
 table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nums; }
@@ -92,7 +92,7 @@ const char* const kLiveScript = R"js("use strict";
   }
   function timeOf(iso) { return iso.substring(11, 23); }
 
-  function bars(svg, counts, width, height) {
+  function bars(svg, scale, counts, width, height) {
     while (svg.firstChild) svg.removeChild(svg.firstChild);
     var top = Math.max.apply(null, counts.concat([1]));
     var w = width / counts.length;
@@ -102,7 +102,7 @@ const char* const kLiveScript = R"js("use strict";
     svg.appendChild(base);
     counts.forEach(function (count, i) {
       if (!count) return;
-      var h = Math.max(2, count / top * (height - 16));
+      var h = Math.max(2, count / top * (height - 4));
       var rect = document.createElementNS(SVG, "rect");
       rect.setAttribute("x", (i * w + w * 0.1).toFixed(1));
       rect.setAttribute("width", (w * 0.8).toFixed(1));
@@ -113,10 +113,7 @@ const char* const kLiveScript = R"js("use strict";
       rect.appendChild(title);
       svg.appendChild(rect);
     });
-    var label = document.createElementNS(SVG, "text");
-    label.setAttribute("x", 2); label.setAttribute("y", 11);
-    label.textContent = "max " + top;
-    svg.appendChild(label);
+    setText(scale, "(top " + top + ")");
   }
 
   function drawRecent(recent) {
@@ -163,8 +160,8 @@ const char* const kLiveScript = R"js("use strict";
     setText("file", now.file + (now.file_seen ? "" : " (not there yet)"));
     setText("bad_lines", now.bad_lines ? now.bad_lines + " bad lines skipped" : "");
     $("silent").hidden = !now.logger_silent;
-    bars($("rate"), now.per_minute, 600, 120);
-    bars($("hours"), now.hours, 480, 120);
+    bars($("rate"), "rate_top", now.per_minute, 600, 120);
+    bars($("hours"), "hours_top", now.hours, 480, 120);
     drawRecent(now.recent);
     tick();
   }

@@ -122,16 +122,18 @@ std::string LivePage() {
 <h2>Last strike</h2>
 <p class="last"><span id="last_strike">&ndash;</span> <span id="ago" class="ago"></span></p>
 </section>
+<div class="grid2">
 <section class="card">
-<h2>Strikes per minute, last hour</h2>
+<h2>Strikes per minute, last hour <span id="rate_top" class="scale"></span></h2>
 <svg id="rate" class="chart" viewBox="0 0 600 120" preserveAspectRatio="none" role="img" aria-label="strikes per minute over the last hour"></svg>
 <div class="axis"><span>&minus;60 min</span><span>&minus;30</span><span>now</span></div>
 </section>
 <section class="card">
-<h2>Today per hour</h2>
+<h2>Today per hour <span id="hours_top" class="scale"></span></h2>
 <svg id="hours" class="chart" viewBox="0 0 480 120" preserveAspectRatio="none" role="img" aria-label="strikes per hour today"></svg>
 <div class="axis"><span>0</span><span>6</span><span>12</span><span>18</span><span>24</span></div>
 </section>
+</div>
 <section class="card">
 <h2>Last 10 strikes</h2>
 <table class="recent"><thead><tr><th>time</th><th class="n">strength</th></tr></thead>

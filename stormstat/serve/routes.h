@@ -50,6 +50,7 @@ class Site {
       : folder_(std::move(folder)), feed_(feed), clock_(std::move(clock)) {}
 
   Response Handle(const Request& request) const;
+  WallMillis Time() const { return clock_(); }
 
  private:
   Response Day(const std::string& when) const;

@@ -293,6 +293,31 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
 
 void DropLog(void*, const char*, va_list) {}
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX decoded in place, except %00: a NUL would end the path early in C
+// strings ("/days%00.html" is no name of /days), so it stays as it is.
+size_t Unescape(void*, MHD_Connection*, char* text) {
+  char* out = text;
+  for (const char* in = text; *in != '\0';) {
+    const int high = in[0] == '%' ? HexValue(in[1]) : -1;
+    const int low = high >= 0 ? HexValue(in[2]) : -1;
+    if (low >= 0 && (high | low) != 0) {
+      *out++ = static_cast<char>(high * 16 + low);
+      in += 3;
+    } else {
+      *out++ = *in++;
+    }
+  }
+  *out = '\0';
+  return static_cast<size_t>(out - text);
+}
+
 }  // namespace
 
 void Server::State::FillStream(Stream& stream) {
@@ -316,7 +341,7 @@ void Server::State::FillStream(Stream& stream) {
   if (strikes.size() < kStrikesPerFill && (version != stream.version || refreshRound != stream.refresh)) {
     stream.version = version;
     stream.refresh = refreshRound;
-    stream.pending += Message("now", NowJson(feed.Now(WallNow())));
+    stream.pending += Message("now", NowJson(feed.Now(site.Time())));
   }
 }
 
@@ -360,6 +385,7 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
       MHD_OPTION_NOTIFY_COMPLETED, RequestCompleted, &state,                                   //
       MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,                                                  //
       MHD_OPTION_EXTERNAL_LOGGER, DropLog, nullptr,                                            //
+      MHD_OPTION_UNESCAPE_CALLBACK, Unescape, nullptr,                                         //
       MHD_OPTION_END);
   if (state.daemon == nullptr) {
     error = "cannot listen on " + ListenText(address) + ": " + std::strerror(errno);

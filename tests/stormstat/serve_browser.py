@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The live page in a real browser: headless chromium driven through its
+DevTools protocol (over a pipe, so no port of its own). The page loads, a
+strike appended to today's file shows up in its counters and last strike
+without a reload, the page survives the server restarting, the page's
+policy blocks nothing of its own, and it is shot at 360 and 1280 px wide.
+
+usage: serve_browser.py STORMSTAT CHROMIUM [SCREENSHOT_DIR]"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngcheck import read_png  # noqa: E402
+from serve_lib import Server, day_line, header_line, today_file  # noqa: E402
+
+TIMEOUT = 20.0
+
+
+class Browser:
+    """Chromium with --remote-debugging-pipe: commands as JSON on fd 3,
+    answers and events from fd 4, each ended by a NUL."""
+
+    def __init__(self, chromium, profile):
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                 "--remote-debugging-pipe", f"--user-data-dir={profile}", "about:blank"]
+        if os.geteuid() == 0:
+            flags.insert(0, "--no-sandbox")  # the sandbox refuses to run as root
+
+        def fds():
+            os.dup2(to_browser_r, 3)
+            os.dup2(from_browser_w, 4)
+
+        self.process = subprocess.Popen([chromium] + flags, preexec_fn=fds, close_fds=False,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+        self.session = None
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        os.close(self.to_browser)
+        os.close(self.from_browser)
+
+    def _read_message(self, deadline):
+        while b"\0" not in self.buffer:
+            if time.monotonic() > deadline:
+                raise TimeoutError("no answer from chromium")
+            chunk = os.read(self.from_browser, 65536)
+            if not chunk:
+                raise RuntimeError("chromium closed its pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, params=None, session=True):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session and self.session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            answer = self._read_message(deadline)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError(f"{method}: {answer['error']}")
+                return answer.get("result", {})
+            self.events.append(answer)
+
+    def wait_event(self, method):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            for i, event in enumerate(self.events):
+                if event.get("method") == method:
+                    return self.events.pop(i)
+            self.events.append(self._read_message(deadline))
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        return result["result"].get("value")
+
+    def open_page(self):
+        target = self.call("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
+                                 session=False)["sessionId"]
+        for domain in ("Page.enable", "Runtime.enable", "Log.enable"):
+            self.call(domain)
+
+
+FAILURES = []
+
+
+def fail(text):
+    print("FAIL:", text)
+    FAILURES.append(text)
+
+
+def wait_for(browser, expression, expected, seconds):
+    """Seconds it took for `expression` to give `expected`, or None."""
+    start = time.monotonic()
+    value = None
+    while time.monotonic() - start < seconds:
+        value = browser.evaluate(expression)
+        if value == expected:
+            return time.monotonic() - start
+        time.sleep(0.05)
+    print(f"  {expression} is {value!r}, not {expected!r}")
+    return None
+
+
+def text_of(element_id):
+    return f"document.getElementById('{element_id}').textContent"
+
+
+def not_blank(path, width):
+    w, h, channels, rows = read_png(path)
+    if w != width:
+        fail(f"{path}: {w} px wide, expected {width}")
+    colours = set()
+    for row in rows[::max(1, h // 60)]:
+        for x in range(0, w * channels, channels * max(1, w // 60)):
+            colours.add(bytes(row[x:x + 3]))
+    if len(colours) < 6:
+        fail(f"{path}: only {len(colours)} colours: blank")
+
+
+def screenshot(browser, width, path):
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": width < 600})
+    time.sleep(0.5)
+    shot = browser.call("Page.captureScreenshot", {"format": "png"})
+    import base64
+    with open(path, "wb") as out:
+        out.write(base64.b64decode(shot["data"]))
+    not_blank(path, width)
+
+
+def main():
+    stormstat, chromium = sys.argv[1], sys.argv[2]
+    shots = sys.argv[3] if len(sys.argv) > 3 else None
+    work = tempfile.mkdtemp(prefix="lpt-serve-browser.")
+    browser = None
+    server = None
+    try:
+        folder = os.path.join(work, "Zorodavi")
+        os.mkdir(folder)
+        name, now = today_file(folder)
+        with open(name, "w", newline="") as out:
+            out.write(header_line())
+            for minutes_ago, strength in ((50, 12), (20, 64), (2, 101)):
+                out.write(day_line(now - minutes_ago * 60, strength))
+        server = Server(stormstat, folder)
+        url = f"http://127.0.0.1:{server.port}/"
+
+        browser = Browser(chromium, os.path.join(work, "profile"))
+        browser.open_page()
+        browser.call("Emulation.setDeviceMetricsOverride",
+                     {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+        browser.call("Page.navigate", {"url": url})
+        browser.wait_event("Page.loadEventFired")
+        if wait_for(browser, text_of("link"), "live", 10) is None:
+            fail("the event stream did not come up")
+        if wait_for(browser, text_of("today"), "3", 5) is None:
+            fail("the page does not show today's 3 strikes")
+        if browser.evaluate(text_of("state")) != "STORM":
+            fail(f"state {browser.evaluate(text_of('state'))!r} two minutes after a strike")
+
+        browser.evaluate("window.notReloaded = true")
+        strike_at = time.time()
+        with open(name, "a", newline="") as out:
+            out.write(day_line(strike_at, 77))
+        expected_time = time.strftime("%H:%M:%S", time.localtime(strike_at))
+        took = wait_for(browser, text_of("today"), "4", 5)
+        if took is None:
+            fail("the appended strike did not reach the page")
+        else:
+            print(f"appended strike on the page after {took:.2f} s")
+            if took > 2.0:
+                fail(f"the strike took {took:.2f} s to show")
+        last = browser.evaluate(text_of("last_strike")) or ""
+        if expected_time not in last:
+            fail(f"last strike shows {last!r}, expected {expected_time}")
+        if browser.evaluate(text_of("last_minute")) not in ("1", "2"):
+            fail(f"last minute shows {browser.evaluate(text_of('last_minute'))!r}")
+        if browser.evaluate("window.notReloaded === true") is not True:
+            fail("the page was reloaded")
+
+        # The server goes away and comes back on the same port.
+        port = server.port
+        server.stop()
+        time.sleep(0.5)
+        with open(name, "a", newline="") as out:
+            out.write(day_line(time.time(), 55))
+        server = Server(stormstat, folder, port=port)
+        took = wait_for(browser, text_of("today"), "5", 15)
+        if took is None:
+            fail("the page did not come back after the server restarted")
+        else:
+            print(f"after the restart the page was current again in {took:.2f} s")
+        if browser.evaluate("window.notReloaded === true") is not True:
+            fail("the page was reloaded")
+
+        blocked = [e for e in browser.events if e.get("method") == "Log.entryAdded"
+                   and "Content Security Policy" in e["params"]["entry"].get("text", "")]
+        for event in blocked:
+            fail("blocked by the page's own policy: " + event["params"]["entry"]["text"])
+
+        out_dir = shots or work
+        for width in (360, 1280):
+            path = os.path.join(out_dir, f"stormstat-live-{width}.png")
+            screenshot(browser, width, path)
+            print("screenshot", path)
+    finally:
+        if browser:
+            browser.close()
+        if server:
+            server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    if FAILURES:
+        sys.exit(1)
+    print("ok")
+
+
+main()

@@ -1,0 +1,567 @@
+// The web page: its routes on hand-counted day files at a time the test
+// sets (the API, the pages, the same CSV and SVG bytes as the command line,
+// refusals), the live feed as the file grows, shrinks and is replaced, and
+// the server on the loopback address: the headers on every answer, the
+// size limits, encoded paths, a slow client, a thousand connections and
+// the caps on streams.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+#include "http_client.h"
+#include "stormstat/options.h"
+#include "stormstat/run.h"
+#include "stormstat/serve/feed.h"
+#include "stormstat/serve/listen.h"
+#include "stormstat/serve/routes.h"
+#include "stormstat/serve/server.h"
+
+namespace {
+
+using nlohmann::json;
+using stormstat::Date;
+using stormstat::WallMillis;
+using stormstat::WallTime;
+using stormstat::serve::LiveFeed;
+using stormstat::serve::Request;
+using stormstat::serve::Response;
+using stormstat::serve::Site;
+using stormstattest::Fetch;
+using stormstattest::HttpAnswer;
+using stormstattest::kHeader;
+using stormstattest::Line;
+using stormstattest::TempFolder;
+
+constexpr uint32_t kSecond = 1000;
+constexpr uint32_t kMinute = 60 * kSecond;
+constexpr uint32_t kHour = 60 * kMinute;
+const std::string kCrLf = "\r\n";
+const Date kToday{2000, 2, 29};
+const Date kYesterday{2000, 2, 28};
+const Date kEarlier{2000, 2, 20};
+
+std::string File(std::initializer_list<std::string> lines) {
+  std::string text = std::string(kHeader) + kCrLf;
+  for (const std::string& line : lines) text += line + kCrLf;
+  return text;
+}
+
+// Central European time: winter, +01:00.
+class ServeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    // Hand-counted: today three strikes in the last hour (one in the last
+    // minute, two in the last ten), one in the morning; yesterday one late
+    // strike; a day a week before with two storms.
+    folder.Write("20000229.GEW", File({Line(2000, 2, 29, 8, 15, 0, 0, 20), Line(2000, 2, 29, 11, 5, 0, 0, 30),
+                                       Line(2000, 2, 29, 11, 52, 0, 0, 40), Line(2000, 2, 29, 11, 59, 30, 250, 127)}));
+    folder.Write("20000228.GEW", File({Line(2000, 2, 28, 23, 50, 0, 0, 11)}));
+    folder.Write("20000220.GEW", File({Line(2000, 2, 20, 14, 0, 0, 0, 10), Line(2000, 2, 20, 14, 10, 0, 0, 90),
+                                       Line(2000, 2, 20, 20, 0, 0, 0, 50)}));
+  }
+
+  Response Get(const std::string& path, std::vector<std::pair<std::string, std::string>> query = {},
+               const std::string& method = "GET") {
+    return site.Handle(Request{method, path, std::move(query)});
+  }
+  json Now() { return json::parse(Get("/api/now").body); }
+
+  TempFolder folder;
+  WallMillis now = WallTime(kToday, 12 * kHour);
+  LiveFeed feed{folder.Path()};
+  Site site{folder.Path(), feed, [this] { return now; }};
+};
+
+TEST_F(ServeTest, ApiNowCountsTheLiveFolderAndTakesAnAppendedStrike) {
+  feed.Update(now);
+  json state = Now();
+  EXPECT_EQ(state["today"], 4);
+  EXPECT_EQ(state["last_minute"], 1);
+  EXPECT_EQ(state["last_10_minutes"], 2);
+  EXPECT_EQ(state["last_hour"], 3);
+  EXPECT_EQ(state["last_strike"], "2000-02-29T11:59:30.250+01:00");
+  EXPECT_EQ(state["seconds_since_last"], 29);
+  EXPECT_EQ(state["state"], "storm");
+  EXPECT_EQ(state["all_clear_in"], 1800 - 29);
+  EXPECT_EQ(state["file"], "20000229.GEW");
+  EXPECT_EQ(state["bad_lines"], 0);
+  EXPECT_EQ(state["hours"][8], 1);
+  EXPECT_EQ(state["hours"][11], 3);
+  EXPECT_EQ(state["recent"].size(), 5u) << "today's four and yesterday's";
+  EXPECT_EQ(state["recent"][0]["strength"], 127);
+  EXPECT_EQ(state["per_minute"][59], 1);
+
+  const uint64_t before = feed.Version();
+  const uint64_t seq = feed.NextSeq();
+  folder.Append("20000229.GEW", Line(2000, 2, 29, 11, 59, 59, 0, 66) + kCrLf + "junk" + kCrLf);
+  EXPECT_TRUE(feed.Update(now));
+  EXPECT_GT(feed.Version(), before);
+  state = Now();
+  EXPECT_EQ(state["today"], 5);
+  EXPECT_EQ(state["last_minute"], 2);
+  EXPECT_EQ(state["last_strike"], "2000-02-29T11:59:59.000+01:00");
+  EXPECT_EQ(state["all_clear_in"], 1799);
+  EXPECT_EQ(state["bad_lines"], 1);
+  std::vector<stormstat::serve::Strike> strikes;
+  ASSERT_TRUE(feed.StrikesFrom(seq, 100, strikes));
+  ASSERT_EQ(strikes.size(), 1u) << "what was there at the start is no news";
+  EXPECT_EQ(strikes[0].strength, 66);
+  EXPECT_FALSE(feed.Update(now)) << "nothing new";
+}
+
+TEST_F(ServeTest, StateIsQuietStormOrAllClear) {
+  struct Case {
+    std::string today;  // the file's content; empty: no file
+    WallMillis at;
+    const char* state;
+    json allClearIn;
+  };
+  const WallMillis noon = WallTime(kToday, 12 * kHour);
+  const Case cases[] = {
+      {"", noon, "quiet", nullptr},
+      {"", WallTime(kToday, 0 * kHour + 10 * kMinute), "storm", 1800 - 20 * 60},  // yesterday's 23:50
+      {File({Line(kToday, 11 * kHour + 30 * kMinute, 5)}), noon, "all_clear", nullptr},
+      {File({Line(kToday, 11 * kHour + 30 * kMinute + 1, 5)}), noon, "storm", 1},
+      {File({}), noon, "quiet", nullptr},
+  };
+  for (const Case& c : cases) {
+    TempFolder other;
+    other.Write("20000228.GEW", File({Line(2000, 2, 28, 23, 50, 0, 0, 11)}));
+    if (!c.today.empty()) other.Write("20000229.GEW", c.today);
+    LiveFeed otherFeed(other.Path());
+    otherFeed.Update(c.at);
+    Site otherSite(other.Path(), otherFeed, [&] { return c.at; });
+    const json state = json::parse(otherSite.Handle({"GET", "/api/now", {}}).body);
+    EXPECT_EQ(state["state"], c.state) << c.today;
+    EXPECT_EQ(state["all_clear_in"], c.allClearIn) << c.today;
+  }
+}
+
+TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
+  feed.Update(now);
+  const uint64_t seq = feed.NextSeq();
+  folder.Write("20000229.GEW", File({Line(2000, 2, 29, 9, 0, 0, 0, 1)}));  // shorter: cut back
+  feed.Update(now);
+  EXPECT_EQ(Now()["today"], 1);
+  EXPECT_EQ(Now()["hours"][11], 0);
+  EXPECT_EQ(Now()["last_hour"], 0);
+
+  // Replaced by a new file (another inode) of the same length and more.
+  const std::string replacement = File({Line(2000, 2, 29, 9, 0, 0, 0, 1), Line(2000, 2, 29, 11, 58, 0, 0, 2)});
+  folder.Write("20000229.GEW.new", replacement);
+  std::filesystem::rename(folder / "20000229.GEW.new", folder / "20000229.GEW");
+  feed.Update(now);
+  EXPECT_EQ(Now()["today"], 2);
+  EXPECT_EQ(Now()["last_10_minutes"], 1);
+  std::vector<stormstat::serve::Strike> strikes;
+  ASSERT_TRUE(feed.StrikesFrom(seq, 100, strikes));
+  EXPECT_TRUE(strikes.empty());
+
+  std::filesystem::remove(folder / "20000229.GEW");
+  feed.Update(now);
+  EXPECT_EQ(Now()["file_seen"], false);
+}
+
+TEST_F(ServeTest, ApiDaysIsTheTableOfTheDaysAsked) {
+  const json all = json::parse(Get("/api/days").body);
+  ASSERT_EQ(all["days"].size(), 3u);
+  const json& day = all["days"][0];
+  EXPECT_EQ(day["date"], "2000-02-20");
+  EXPECT_EQ(day["events"], 3);
+  EXPECT_EQ(day["first"], "14:00");
+  EXPECT_EQ(day["last"], "20:00");
+  EXPECT_EQ(day["max_strength"], 90);
+  EXPECT_DOUBLE_EQ(day["mean_strength"].get<double>(), 50.0);
+  EXPECT_EQ(day["busiest_10_minutes"]["start"], "14:00");
+  EXPECT_EQ(day["busiest_10_minutes"]["events"], 1);
+  EXPECT_EQ(day["hours"][14], 2);
+
+  const json two = json::parse(Get("/api/days", {{"from", "2000-02-28"}, {"to", "2000-02-29"}}).body);
+  ASSERT_EQ(two["days"].size(), 2u);
+  EXPECT_EQ(two["days"][1]["events"], 4);
+}
+
+// The bytes of `stormstat ARGS... FOLDER`.
+std::string CommandLine(std::vector<std::string> arguments, const std::string& folder) {
+  arguments.push_back(folder);
+  stormstat::Options options;
+  std::string error;
+  EXPECT_TRUE(stormstat::ParseOptions(arguments, options, error)) << error;
+  std::ostringstream out, err;
+  stormstat::RunReport(options, out, err);
+  return out.str();
+}
+
+TEST_F(ServeTest, CsvAndSvgAreTheCommandLinesBytes) {
+  EXPECT_EQ(Get("/events.csv").body, CommandLine({"--csv"}, folder.Path()));
+  const Response csv = Get("/events.csv", {{"from", "2000-02-21"}, {"to", "2000-02-29"}});
+  EXPECT_EQ(csv.body, CommandLine({"--csv", "--from", "2000-02-21", "--to", "2000-02-29"}, folder.Path()));
+  EXPECT_EQ(csv.type, "text/csv; charset=utf-8");
+
+  const Response svg = Get("/chart.svg", {{"from", "2000-02-20"}, {"to", "2000-02-20"}});
+  EXPECT_EQ(svg.status, 200);
+  EXPECT_EQ(svg.type, "image/svg+xml");
+  EXPECT_EQ(svg.body, CommandLine({"--svg", "-", "--from", "2000-02-20", "--to", "2000-02-20"}, folder.Path()));
+  EXPECT_EQ(Get("/chart.svg").body, CommandLine({"--svg", "-"}, folder.Path()));
+  // A span without day files still has an axis to draw, as on the command line.
+  EXPECT_EQ(Get("/chart.svg", {{"from", "1999-01-01"}, {"to", "1999-01-02"}}).body,
+            CommandLine({"--svg", "-", "--from", "1999-01-01", "--to", "1999-01-02"}, folder.Path()));
+  EXPECT_EQ(Get("/chart.svg", {{"from", "2001-01-01"}}).status, 404) << "no days and no span: no chart";
+}
+
+TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
+  const Response days = Get("/days");
+  EXPECT_EQ(days.status, 200);
+  EXPECT_NE(days.body.find("<a href=\"/day/2000-02-20\">"), std::string::npos);
+  EXPECT_NE(days.body.find("3 days, 8 strikes, strongest 127"), std::string::npos);
+  EXPECT_LT(days.body.find("2000-02-29"), days.body.find("2000-02-20")) << "newest first";
+
+  const Response day = Get("/day/2000-02-28");
+  EXPECT_EQ(day.status, 200);
+  EXPECT_NE(day.body.find("href=\"/day/2000-02-20\" rel=\"prev\""), std::string::npos);
+  EXPECT_NE(day.body.find("href=\"/day/2000-02-29\" rel=\"next\""), std::string::npos);
+  EXPECT_NE(day.body.find("src=\"/chart.svg?from=2000-02-28&amp;to=2000-02-28\""), std::string::npos);
+  const Response missing = Get("/day/2000-02-25");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_NE(missing.body.find("rel=\"next\""), std::string::npos) << "still a way on";
+
+  const Response storms = Get("/storms");
+  // 2000-02-20 holds two storms (14:00-14:10 and 20:00).
+  EXPECT_NE(storms.body.find("<td>14:00:00</td><td>14:10:00</td>"), std::string::npos);
+  EXPECT_NE(storms.body.find("<td>20:00:00</td><td>20:00:00</td>"), std::string::npos);
+  const Response months = Get("/months");
+  EXPECT_NE(months.body.find("February 2000"), std::string::npos);
+  EXPECT_NE(months.body.find("<a href=\"/day/2000-02-29\">2000-02-29</a> (4)"), std::string::npos);
+
+  for (const char* path : {"/", "/days", "/day/2000-02-28", "/storms", "/months"}) {
+    const Response page = Get(path);
+    EXPECT_EQ(page.type, "text/html; charset=utf-8") << path;
+    EXPECT_EQ(page.policy, stormstat::serve::kPagePolicy) << path;
+    EXPECT_EQ(page.body.find("http"), std::string::npos) << path << ": nothing from elsewhere";
+    EXPECT_EQ(page.body.find("style="), std::string::npos) << path << ": nothing the policy blocks";
+  }
+}
+
+TEST_F(ServeTest, RefusesWhatIsNotARouteOrADate) {
+  struct Case {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> query;
+    std::string method;
+    int status;
+  };
+  const Case cases[] = {
+      {"/day/../../etc/passwd", {}, "GET", 400},
+      {"/day/2000-02-30", {}, "GET", 400},
+      {"/day/2000-2-28", {}, "GET", 400},
+      {"/day/2000-02-28/", {}, "GET", 400},
+      {"/day/", {}, "GET", 400},
+      {"/../etc/passwd", {}, "GET", 404},
+      {"/days/", {}, "GET", 404},
+      {"/index.html", {}, "GET", 404},
+      {"/api/days", {{"from", "yesterday"}}, "GET", 400},
+      {"/api/days", {{"from", "2000-02-28"}, {"from", "2000-02-29"}}, "GET", 400},
+      {"/events.csv", {{"from", "2000-02-29"}, {"to", "2000-02-28"}}, "GET", 400},
+      {"/chart.svg", {{"to", "2000-13-01"}}, "GET", 400},
+      {"/api/days", {{"other", "x"}}, "GET", 200},
+      {"/", {}, "POST", 405},
+      {"/api/now", {}, "PUT", 405},
+      {"/api/now", {}, "HEAD", 200},
+  };
+  for (const Case& c : cases) {
+    const Response response = Get(c.path, c.query, c.method);
+    EXPECT_EQ(response.status, c.status) << c.method << " " << c.path;
+    EXPECT_FALSE(response.type.empty()) << c.path;
+    EXPECT_FALSE(response.policy.empty()) << c.path;
+    EXPECT_FALSE(response.cacheControl.empty()) << c.path;
+    EXPECT_EQ(response.body.find("root:"), std::string::npos) << c.path;
+    if (c.status == 405) {
+      EXPECT_EQ(response.allow, "GET, HEAD");
+    }
+  }
+}
+
+TEST(ListenAddressTest, TakesPortsAndNumericAddresses) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    bool ipv6;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"8080", true, "127.0.0.1", false, 8080},        {"0.0.0.0:80", true, "0.0.0.0", false, 80},
+      {"[::]:8080", true, "::", true, 8080},           {"[::1]:0", true, "::1", true, 0},
+      {"127.0.0.1:65535", true, "127.0.0.1", false, 65535},
+      {"65536", false, "", false, 0},                  {"localhost:8080", false, "", false, 0},
+      {"::1:8080", false, "", false, 0},               {"127.0.0.1:", false, "", false, 0},
+      {"", false, "", false, 0},                       {"/var/log", false, "", false, 0},
+  };
+  for (const Case& c : cases) {
+    stormstat::serve::ListenAddress address;
+    std::string error;
+    ASSERT_EQ(stormstat::serve::ParseListenAddress(c.text, address, error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(address.host, c.host);
+    EXPECT_EQ(address.ipv6, c.ipv6);
+    EXPECT_EQ(address.port, c.port);
+  }
+}
+
+TEST(ServeOptionsTest, TheAddressIsOptionalAndTheFolderOne) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool ok;
+    const char* listen;
+    size_t paths;
+  };
+  const Case cases[] = {
+      {{"--serve"}, true, "127.0.0.1:8080", 0},
+      {{"--serve", "9000"}, true, "9000", 0},
+      {{"--serve", "0.0.0.0:9000", "/srv/z"}, true, "0.0.0.0:9000", 1},
+      {{"--serve", "/srv/z"}, true, "127.0.0.1:8080", 1},
+      {{"--serve=[::]:80", "/srv/z"}, true, "[::]:80", 1},
+      {{"--serve=host:80"}, false, "", 0},
+      {{"--serve", "/a", "/b"}, false, "", 0},
+      {{"--serve", "--day", "2000-01-01"}, false, "", 0},
+      {{"--serve", "--csv"}, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    stormstat::Options options;
+    std::string error;
+    ASSERT_EQ(stormstat::ParseOptions(c.arguments, options, error), c.ok) << c.arguments[0] << " " << error;
+    if (!c.ok) continue;
+    EXPECT_EQ(options.output, stormstat::Output::Serve);
+    EXPECT_EQ(options.listen, c.listen);
+    EXPECT_EQ(options.paths.size(), c.paths);
+  }
+}
+
+// The server on 127.0.0.1 with a free port and small caps.
+class ServerTest : public ServeTest {
+ protected:
+  void Start(stormstat::serve::Limits limits = {}) {
+    feed.Update(now);
+    server = std::make_unique<stormstat::serve::Server>(site, feed, limits);
+    stormstat::serve::ListenAddress address;
+    address.port = 0;
+    std::string error;
+    ASSERT_TRUE(server->Start(address, error)) << error;
+    port = server->Port();
+    ASSERT_NE(port, 0);
+  }
+  void TearDown() override {
+    if (server) server->Stop();
+  }
+
+  std::unique_ptr<stormstat::serve::Server> server;
+  uint16_t port = 0;
+};
+
+void ExpectSafeHeaders(const HttpAnswer& answer, const std::string& what) {
+  EXPECT_NE(answer.status, 0) << what;
+  EXPECT_FALSE(answer.headers.count("content-type") == 0) << what;
+  EXPECT_EQ(answer.Header("x-content-type-options"), "nosniff") << what;
+  EXPECT_NE(answer.headers.count("content-security-policy"), 0u) << what;
+  EXPECT_NE(answer.headers.count("cache-control"), 0u) << what;
+}
+
+TEST_F(ServerTest, AnswersWithItsHeadersAndLimitsOnTheNetwork) {
+  Start();
+  struct Case {
+    std::string target;
+    std::string method;
+    std::string headers;
+    int status;
+  };
+  const std::string bigHeader = "X-Filler: " + std::string(9000, 'a') + "\r\n";
+  const Case cases[] = {
+      {"/", "GET", "", 200},
+      {"/api/now", "HEAD", "", 200},
+      {"/day/..%2F..%2Fetc%2Fpasswd", "GET", "", 400},
+      {"/day/%2e%2e/%2e%2e/etc/passwd", "GET", "", 400},
+      {"/%2e%2e/%2e%2e/etc/passwd", "GET", "", 404},
+      {"/days%00.html", "GET", "", 404},
+      {"/chart.svg?from=2000-02-20&to=2000-02-20", "GET", "", 200},
+      {"/chart.svg?from=2000-02-20&to=bad", "GET", "", 400},
+      {"/api/now", "DELETE", "", 405},
+      {"/api/now", "OPTIONS", "", 405},
+      {"/" + std::string(3000, 'a'), "GET", "", 414},
+      {"/api/now?x=" + std::string(3000, 'a'), "GET", "", 414},
+      {"/", "GET", bigHeader, 431},
+      {"/api/now", "GET", "Content-Length: 5000\r\n", 413},
+      {"/api/now", "GET", "Transfer-Encoding: chunked\r\n", 413},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer answer = Fetch(port, c.target, c.method, c.headers);
+    EXPECT_EQ(answer.status, c.status) << c.method << " " << c.target.substr(0, 60);
+    ExpectSafeHeaders(answer, c.method + " " + c.target.substr(0, 60));
+    if (c.method == "HEAD") {
+      EXPECT_TRUE(answer.body.empty());
+    }
+    EXPECT_EQ(answer.body.find("root:"), std::string::npos);
+  }
+  const HttpAnswer live = Fetch(port, "/api/now");
+  EXPECT_EQ(live.Header("content-type"), "application/json");
+  EXPECT_EQ(live.Header("cache-control"), "no-store");
+  EXPECT_EQ(json::parse(live.body)["today"], 4);
+  EXPECT_EQ(Fetch(port, "/api/now", "POST", "Content-Length: 3\r\n").Header("allow"), "GET, HEAD");
+}
+
+TEST_F(ServerTest, ASlowClientIsCutOffWhileOthersAreAnswered) {
+  stormstat::serve::Limits limits;
+  limits.headDeadline = std::chrono::milliseconds(1500);
+  Start(limits);
+  const int slow = stormstattest::ConnectLoopback(port);
+  ASSERT_GE(slow, 0);
+  std::atomic<bool> ticking{true};
+  std::thread ticker([&] {
+    while (ticking) {
+      server->Tick(false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const std::string request = "GET /api/now HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(100, 'z');
+  const auto start = std::chrono::steady_clock::now();
+  bool cut = false;
+  for (const char c : request) {
+    if (send(slow, &c, 1, MSG_NOSIGNAL) != 1) {
+      cut = true;
+      break;
+    }
+    EXPECT_EQ(Fetch(port, "/api/now").status, 200) << "others are answered meanwhile";
+    pollfd waiting{slow, POLLIN, 0};
+    if (poll(&waiting, 1, 200) > 0) {
+      char byte;
+      cut = recv(slow, &byte, 1, 0) <= 0;
+      if (cut) break;
+    }
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  ticking = false;
+  ticker.join();
+  close(slow);
+  EXPECT_TRUE(cut) << "the slow client was never cut off";
+  EXPECT_LT(took, std::chrono::seconds(4));
+}
+
+TEST_F(ServerTest, AThousandConnectionsAtOnceGetAnswersOrA503) {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 2300) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 2300);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur < 2300) GTEST_SKIP() << "fewer than 2300 open files allowed";
+  stormstat::serve::Limits limits;
+  limits.connections = 300;
+  Start(limits);
+  std::vector<int> sockets;
+  for (int i = 0; i < 1000; ++i) {
+    const int fd = stormstattest::ConnectLoopback(port);
+    if (fd >= 0) sockets.push_back(fd);
+  }
+  for (const int fd : sockets) {
+    stormstattest::SendAll(fd, "GET /api/now HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  }
+  int ok = 0, busy = 0, refused = 0, other = 0;
+  for (const int fd : sockets) {
+    const HttpAnswer answer = stormstattest::ParseAnswer(stormstattest::ReadUntilClosed(fd, std::chrono::seconds(20)));
+    close(fd);
+    if (answer.status == 200) {
+      ++ok;
+    } else if (answer.status == 503) {
+      ++busy;
+      EXPECT_EQ(answer.Header("retry-after"), "5");
+    } else if (answer.status == 0) {
+      ++refused;  // beyond the hard cap: closed unanswered
+    } else {
+      ++other;
+    }
+  }
+  EXPECT_GE(ok, 300);
+  EXPECT_GT(busy + refused, 0) << "the cap of 300 was never reached";
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(Fetch(port, "/api/now").status, 200) << "answering again afterwards";
+}
+
+// Opens an event stream; the socket, with the head and the first events
+// read.
+int OpenStream(uint16_t port, std::string& got) {
+  const int fd = stormstattest::ConnectLoopback(port);
+  stormstattest::SendAll(fd, "GET /api/stream HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  got = stormstattest::ReadUntilClosed(fd, std::chrono::milliseconds(500));
+  return fd;
+}
+
+TEST_F(ServerTest, StreamsGetEveryStrikeAndTheCapIsA503) {
+  stormstat::serve::Limits limits;
+  limits.streams = 3;
+  Start(limits);
+  std::vector<int> streams;
+  std::vector<std::string> received(3);
+  for (int i = 0; i < 3; ++i) {
+    streams.push_back(OpenStream(port, received[static_cast<size_t>(i)]));
+    const HttpAnswer head = stormstattest::ParseAnswer(received[static_cast<size_t>(i)]);
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.Header("content-type"), "text/event-stream");
+    EXPECT_NE(received[static_cast<size_t>(i)].find("event: now\ndata: {"), std::string::npos);
+  }
+  const HttpAnswer refused = Fetch(port, "/api/stream");
+  EXPECT_EQ(refused.status, 503);
+  ExpectSafeHeaders(refused, "503");
+  EXPECT_EQ(Fetch(port, "/api/now").status, 200) << "other routes are still answered";
+
+  // 100 strikes in 10 batches, 10 a second for the last minute's sake.
+  for (int batch = 0; batch < 10; ++batch) {
+    std::string lines;
+    for (int i = 0; i < 10; ++i) {
+      lines += Line(kToday, 11 * kHour + 59 * kMinute + 40 * kSecond + static_cast<uint32_t>(batch * 1000 + i * 100),
+                    batch * 10 + i) +
+               kCrLf;
+    }
+    folder.Append("20000229.GEW", lines);
+    server->Tick(feed.Update(now));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (size_t i = 0; i < streams.size(); ++i) {
+    received[i] += stormstattest::ReadUntilClosed(streams[i], std::chrono::milliseconds(800));
+    close(streams[i]);
+    std::vector<int> strengths;
+    for (size_t at = received[i].find("event: strike\ndata: "); at != std::string::npos;
+         at = received[i].find("event: strike\ndata: ", at + 1)) {
+      const size_t start = at + std::strlen("event: strike\ndata: ");
+      strengths.push_back(json::parse(received[i].substr(start, received[i].find('\n', start) - start))["strength"]);
+    }
+    ASSERT_EQ(strengths.size(), 100u) << "stream " << i;
+    for (int k = 0; k < 100; ++k) EXPECT_EQ(strengths[static_cast<size_t>(k)], k);
+    // The last snapshot counts them all.
+    const size_t last = received[i].rfind("event: now\ndata: ");
+    ASSERT_NE(last, std::string::npos);
+    const size_t start = last + std::strlen("event: now\ndata: ");
+    EXPECT_EQ(json::parse(received[i].substr(start, received[i].find('\n', start) - start))["today"], 104);
+  }
+}
+
+TEST_F(ServerTest, NeverWritesIntoTheFolder) {
+  Start();
+  const auto before = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
+  for (const char* target : {"/", "/days", "/day/2000-02-29", "/storms", "/months", "/chart.svg", "/events.csv",
+                             "/api/days", "/api/now"}) {
+    EXPECT_EQ(Fetch(port, target).status, 200) << target;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), before);
+}
+
+}  // namespace
