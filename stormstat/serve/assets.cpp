@@ -90,7 +90,7 @@ const char* const kLiveScript = R"js("use strict";
     var h = Math.floor(seconds / 3600), m = Math.floor(seconds / 60) % 60, s = seconds % 60;
     return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s);
   }
-  function timeOf(iso) { return iso.substring(11, 23); }
+  function timeOf(iso) { return iso.substring(11, 19); }
 
   function bars(svg, scale, counts, width, height) {
     while (svg.firstChild) svg.removeChild(svg.firstChild);

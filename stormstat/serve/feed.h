@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "stormstat/alert.h"
 #include "stormstat/daystats.h"
 #include "stormstat/live.h"
+#include "stormstat/stormalert.h"
 
 namespace stormstat::serve {
 
@@ -22,48 +24,38 @@ constexpr size_t kStrikesKept = 4096;
 
 struct Strike {
   uint64_t seq = 0;
-  WallMillis at = 0;
+  TrueMillis at = 0;
   int strength = 0;
 };
 
-enum class AlertState { Quiet, Storm, AllClear };
-
 struct NowState {
-  WallMillis now = 0;
+  TrueMillis now = 0;
   std::string file;  // YYYYMMDD.GEW
   bool fileSeen = false;
   uint64_t today = 0;
   uint64_t lastMinute = 0;
   uint64_t last10Minutes = 0;
   uint64_t lastHour = 0;
-  std::optional<WallMillis> lastStrike;
+  std::optional<TrueMillis> lastStrike;
   std::optional<int64_t> secondsSinceLast;
   std::optional<int64_t> allClearIn;
   AlertState state = AlertState::Quiet;
   uint64_t badLines = 0;
-  std::vector<LiveEvent> recent;  // newest first
+  std::vector<Strike> recent;  // newest first, without numbers
   std::array<uint64_t, kRateMinutes> perMinute{};
   std::array<uint64_t, 24> hours{};
 };
 
-const char* StateName(AlertState state);
-
-// Milliseconds since 1970 UTC of a local wall time (the local zone's rules
-// applied), and the zone's offset from UTC there in seconds.
-int64_t EpochMillis(WallMillis wall);
-int LocalOffsetSeconds(WallMillis wall);
-// 2026-12-25T19:03:47.450+01:00
-std::string IsoWithOffset(WallMillis wall);
-
 class LiveFeed {
  public:
-  explicit LiveFeed(std::string folder, size_t strikesKept = kStrikesKept);
+  explicit LiveFeed(std::string folder, const AlertSettings& alert = {}, size_t strikesKept = kStrikesKept);
   LiveFeed(const LiveFeed&) = delete;
   LiveFeed& operator=(const LiveFeed&) = delete;
 
-  // Reads what is new. True when anything a reader shows changed.
-  bool Update(WallMillis now);
-  NowState Now(WallMillis now) const;
+  // Reads what is new and moves the alert on to `now`. True when anything
+  // a reader shows changed.
+  bool Update(TrueMillis now);
+  NowState Now(TrueMillis now) const;
   // Counts every change Update found, so that a stream can tell it has
   // shown the newest state.
   uint64_t Version() const;
@@ -78,6 +70,7 @@ class LiveFeed {
 
   mutable std::mutex mutex_;
   DayFollower follower_;
+  StormAlert alert_;  // hooked into the follower before its first read
   DayStats today_;
   Date openedDay_;
   bool started_ = false;

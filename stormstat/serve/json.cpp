@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "stormstat/report.h"
+#include "stormstat/truetime.h"
 
 namespace stormstat::serve {
 namespace {
@@ -14,13 +15,13 @@ json OrNull(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
-json EventJson(WallMillis at, int strength) { return {{"time", IsoWithOffset(at)}, {"strength", strength}}; }
+json EventJson(TrueMillis at, int strength) { return {{"time", IsoWithOffset(at)}, {"strength", strength}}; }
 
 }  // namespace
 
 std::string NowJson(const NowState& now) {
   json recent = json::array();
-  for (const LiveEvent& event : now.recent) recent.push_back(EventJson(event.at, event.strength));
+  for (const Strike& strike : now.recent) recent.push_back(EventJson(strike.at, strike.strength));
   const json document = {
       {"today", now.today},
       {"last_minute", now.lastMinute},
@@ -29,7 +30,7 @@ std::string NowJson(const NowState& now) {
       {"last_strike", now.lastStrike ? json(IsoWithOffset(*now.lastStrike)) : json(nullptr)},
       {"seconds_since_last", OrNull(now.secondsSinceLast)},
       {"all_clear_in", OrNull(now.allClearIn)},
-      {"state", StateName(now.state)},
+      {"state", std::string(AlertStateName(now.state))},
       {"file", now.file},
       {"bad_lines", now.badLines},
       // Beyond the counts: what the page draws.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stormstat/serve/feed.h"
+#include "stormstat/truetime.h"
 
 namespace stormstat::serve {
 
@@ -45,12 +46,12 @@ Response Refusal(int status, const std::string& title, const std::string& text);
 
 class Site {
  public:
-  using Clock = std::function<WallMillis()>;
-  Site(std::string folder, const LiveFeed& feed, Clock clock = WallNow)
+  using Clock = std::function<TrueMillis()>;
+  Site(std::string folder, const LiveFeed& feed, Clock clock = TrueNow)
       : folder_(std::move(folder)), feed_(feed), clock_(std::move(clock)) {}
 
   Response Handle(const Request& request) const;
-  WallMillis Time() const { return clock_(); }
+  TrueMillis Time() const { return clock_(); }
 
  private:
   Response Day(const std::string& when) const;

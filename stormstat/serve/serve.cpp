@@ -13,6 +13,7 @@
 #include "stormstat/serve/routes.h"
 #include "stormstat/serve/server.h"
 #include "stormstat/sources.h"
+#include "stormstat/truetime.h"
 
 namespace stormstat {
 namespace {
@@ -58,7 +59,7 @@ int RunServe(const Options& options) {
   ::signal(SIGPIPE, SIG_IGN);
 
   serve::LiveFeed feed(folder);
-  feed.Update(WallNow());
+  feed.Update(TrueNow());
   serve::Site site(folder, feed);
   serve::Server server(site, feed);
   if (!server.Start(address, error)) {
@@ -72,7 +73,7 @@ int RunServe(const Options& options) {
   for (;;) {
     const int signal = sigtimedwait(&ending, nullptr, &pause);
     if (signal > 0) break;
-    server.Tick(feed.Update(WallNow()));
+    server.Tick(feed.Update(TrueNow()));
   }
   server.Stop();
   return 0;
