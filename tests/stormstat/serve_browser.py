@@ -199,7 +199,9 @@ def main():
 
         # The server goes away and comes back on the same port.
         port = server.port
-        server.stop()
+        code = server.stop()
+        if code != 0:
+            fail(f"stormstat --serve ended with {code} on SIGTERM")
         time.sleep(0.5)
         with open(name, "a", newline="") as out:
             out.write(day_line(time.time(), 55))
@@ -225,8 +227,8 @@ def main():
     finally:
         if browser:
             browser.close()
-        if server:
-            server.stop()
+        if server and server.stop() != 0:
+            fail("stormstat --serve did not end cleanly on SIGTERM")
         shutil.rmtree(work, ignore_errors=True)
     if FAILURES:
         sys.exit(1)
