@@ -97,10 +97,11 @@ TrueMillis DayFollower::TrueTimeOf(const EventLine& event) const {
   return TrueOfLocal(event.date, event.millis, now_ + kClockSlack);
 }
 
-void DayFollower::TakeEvent(const EventLine& event) {
+LiveEvent DayFollower::TakeEvent(const EventLine& event) {
   const LiveEvent live{TrueTimeOf(event), event.date, event.millis, event.strength};
   window_.Add(live);
   if (onEvent_) onEvent_(live);
+  return live;
 }
 
 void DayFollower::ReadWholeDay(const Date& day) {
@@ -122,9 +123,9 @@ void DayFollower::Open(const Date& day) {
   fileSeen_ = false;
   splitter_.Clear();
   checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
-    TakeEvent(e);
+    const LiveEvent live = TakeEvent(e);
     ++today_;
-    if (onTodayEvent_) onTodayEvent_(e);
+    if (onTodayEvent_) onTodayEvent_(live);
   });
   if (onOpen_) onOpen_();
 }

@@ -86,7 +86,7 @@ class DayFollower {
   // Told when today's file is (re)opened from its start -- a new day, or the
   // file replaced or cut back -- and of each of its events as it is read.
   // For a reader that keeps more of the day than the last hour.
-  void Listen(std::function<void()> onOpen, std::function<void(const EventLine&)> onTodayEvent) {
+  void Listen(std::function<void()> onOpen, std::function<void(const LiveEvent&)> onTodayEvent) {
     onOpen_ = std::move(onOpen);
     onTodayEvent_ = std::move(onTodayEvent);
   }
@@ -95,7 +95,7 @@ class DayFollower {
   bool ReadNew();
   void Open(const Date& day);
   void ReadWholeDay(const Date& day);
-  void TakeEvent(const EventLine& event);
+  LiveEvent TakeEvent(const EventLine& event);
   TrueMillis TrueTimeOf(const EventLine& event) const;
   void NoteMessages();
 
@@ -120,7 +120,7 @@ class DayFollower {
   size_t messagesSeen_ = 0;
   std::function<void(const LiveEvent&)> onEvent_;
   std::function<void()> onOpen_;
-  std::function<void(const EventLine&)> onTodayEvent_;
+  std::function<void(const LiveEvent&)> onTodayEvent_;
 };
 
 // What the live view shows at `now`, for the terminal, the web page and the

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "stormstat/truetime.h"
 
 namespace stormstat::serve {
 
 LiveFeed::LiveFeed(std::string folder, const AlertSettings& alert, size_t strikesKept)
     : follower_(std::move(folder)), alert_(follower_, alert), strikesKept_(strikesKept) {
-  follower_.Listen([this] { Opened(); }, [this](const EventLine& event) { Took(event); });
+  follower_.Listen([this] { Opened(); }, [this](const LiveEvent& event) { Took(event); });
 }
 
 void LiveFeed::Opened() {
@@ -21,11 +20,11 @@ void LiveFeed::Opened() {
   changed_ = true;
 }
 
-void LiveFeed::Took(const EventLine& event) {
+void LiveFeed::Took(const LiveEvent& event) {
   today_.Add(event.millis, event.strength);
   changed_ = true;
   if (replaying_) return;
-  strikes_.push_back({nextSeq_++, TrueTimeOfWall(WallTime(event.date, event.millis)), event.strength});
+  strikes_.push_back({nextSeq_++, event.at, event.strength});
   if (strikes_.size() > strikesKept_) strikes_.pop_front();
 }
 
@@ -35,7 +34,7 @@ bool LiveFeed::Update(TrueMillis now) {
   const uint64_t skipped = follower_.SkippedLines();
   const bool seen = follower_.FileSeen();
   changed_ = false;
-  follower_.Update(WallOfTrueTime(now));
+  follower_.Update(now);
   replaying_ = false;
   const StormAlert::News news = alert_.Update(now);
   changed_ = changed_ || !news.changes.empty();
@@ -59,11 +58,11 @@ NowState LiveFeed::Now(TrueMillis now) const {
   state.last10Minutes = report.last10Minutes;
   state.lastHour = report.lastHour;
   state.badLines = follower_.SkippedLines();
-  state.perMinute = window.PerMinute(WallOfTrueTime(now));
+  state.perMinute = window.PerMinute(now);
   state.hours = today_.HourCounts();
   const auto& recent = window.Recent();
   for (auto event = recent.rbegin(); event != recent.rend(); ++event) {
-    state.recent.push_back({0, TrueTimeOfWall(event->at), event->strength});
+    state.recent.push_back({0, event->at, event->strength});
   }
   state.state = report.state;
   if (report.anyStrike) {

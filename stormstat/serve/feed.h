@@ -66,7 +66,7 @@ class LiveFeed {
 
  private:
   void Opened();
-  void Took(const EventLine& event);
+  void Took(const LiveEvent& event);
 
   mutable std::mutex mutex_;
   DayFollower follower_;
