@@ -24,7 +24,7 @@ const char* const kHelpText =
     "  --watch            the storm alert on today's file in FOLDER, without a\n"
     "                     screen: one line per change of state, and one a minute\n"
     "                     during a storm, for the journal; ends on SIGTERM\n"
-    "Storm alert (with --follow and --watch; durations take s, m or h):\n"
+    "Storm alert (with --follow, --watch, --serve; durations take s, m or h):\n"
     "  --alert-strikes N  a storm begins with N strikes within the window (1)\n"
     "  --alert-window D   the window for --alert-strikes (10m)\n"
     "  --clear-after D    all clear once no strike has come for D (30m)\n"
@@ -189,9 +189,10 @@ bool TakeAlertOption(const std::string& option, const std::string& value, AlertO
 // What only the alert's outputs take, and what needs what.
 bool CheckAlertOptions(const Options& options, std::string& error) {
   const AlertOptions& alert = options.alert;
-  const bool live = options.output == Output::Follow || options.output == Output::Watch;
+  const bool live =
+      options.output == Output::Follow || options.output == Output::Watch || options.output == Output::Serve;
   if (alert.given && !live) {
-    error = "the alert options go with --follow or --watch";
+    error = "the alert options go with --follow, --watch or --serve";
     return false;
   }
   const bool sends = !alert.onAlert.empty() || !alert.onClear.empty() || !alert.mqttHost.empty();

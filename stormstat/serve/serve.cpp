@@ -58,7 +58,7 @@ int RunServe(const Options& options) {
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
 
-  serve::LiveFeed feed(folder);
+  serve::LiveFeed feed(folder, options.alert.settings);
   feed.Update(TrueNow());
   serve::Site site(folder, feed);
   serve::Server server(site, feed);

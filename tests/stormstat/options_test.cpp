@@ -68,7 +68,7 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
       {{"--follow", "--from", "2000-01-01"}, "--follow shows today: it cannot go with --day, --from or --to"},
       {{"--follow", "a", "b"}, "--follow watches one folder"},
       {{"--watch", "a", "b"}, "--watch watches one folder"},
-      {{"--alert-strikes", "3"}, "the alert options go with --follow or --watch"},
+      {{"--alert-strikes", "3"}, "the alert options go with --follow, --watch or --serve"},
       {{"--follow", "--on-alert", "/bin/true"}, "--on-alert, --on-clear and --mqtt go with --watch"},
       {{"--watch", "--mqtt-auth", "f"}, "--mqtt-topic, --mqtt-auth and --mqtt-cafile go with --mqtt"},
       {{"--watch", "--alert-strikes", "0"}, "--alert-strikes needs a number of 1 to 100000, not \"0\""},
