@@ -167,6 +167,11 @@ void Diagnostics::FileError(const std::string& path, const std::string& what) {
 
 void Diagnostics::Note(const std::string& what) { out_ << "stormstat: " << what << '\n'; }
 
+void Diagnostics::Missing(const std::string& what) {
+  ++missing_;
+  Note(what);
+}
+
 DayFileChecker::DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics,
                                EventFunction onEvent)
     : path_(std::move(path)), diagnostics_(diagnostics), onEvent_(std::move(onEvent)) {

@@ -59,8 +59,9 @@ class LineSplitter {
 };
 
 // Where bad lines and unreadable files are reported: stderr in the program.
-// The exit code follows what was reported: 0 all read, 1 lines skipped,
-// 2 a file (or argument) that could not be used.
+// The exit code follows what was reported: 0 all read, 1 lines skipped or
+// a day asked for without its file, 2 a file (or argument) that could not
+// be used.
 class Diagnostics {
  public:
   explicit Diagnostics(std::ostream& out, uint64_t shownPerFile = 100) : out_(out), shownPerFile_(shownPerFile) {}
@@ -70,16 +71,19 @@ class Diagnostics {
   void EndOfFile(const std::string& path);
   void FileError(const std::string& path, const std::string& what);
   void Note(const std::string& what);
+  // A day asked for by name that has no file: a note, and exit code 1.
+  void Missing(const std::string& what);
 
   uint64_t SkippedLines() const { return skipped_; }
   uint64_t FileErrors() const { return fileErrors_; }
-  int ExitCode() const { return fileErrors_ > 0 ? 2 : (skipped_ > 0 ? 1 : 0); }
+  int ExitCode() const { return fileErrors_ > 0 ? 2 : (skipped_ > 0 || missing_ > 0 ? 1 : 0); }
 
  private:
   std::ostream& out_;
   uint64_t shownPerFile_;
   uint64_t skipped_ = 0;
   uint64_t fileErrors_ = 0;
+  uint64_t missing_ = 0;
   uint64_t inThisFile_ = 0;
 };
 

@@ -51,7 +51,7 @@ std::string NoDayFiles(const Options& options) {
   const DayRange& range = options.range;
   std::string text = "no day file";
   if (range.from == range.to) {
-    text += " of " + IsoDate(range.from);
+    text += " for " + IsoDate(range.from);
   } else {
     text += "s";
     if (range.from.year > 1) text += " from " + IsoDate(range.from);
@@ -64,22 +64,34 @@ std::string NoDayFiles(const Options& options) {
 
 }  // namespace
 
-bool WriteFileWhole(const std::string& path, const std::string& content) {
+namespace {
+
+bool WriteAllTo(int fd, const std::string& content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// A new file beside `path`, renamed over it when whole.
+bool ReplaceWhole(const std::string& path, const std::string& content, const struct stat* old) {
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    const ssize_t wrote = write(fd, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<size_t>(wrote);
+  mode_t mode = 0;
+  if (old != nullptr) {
+    mode = old->st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
   }
-  ok = ok && fsync(fd) == 0;
+  fchmod(fd, mode);
+  bool ok = WriteAllTo(fd, content) && fsync(fd) == 0;
   const int saved = errno;
   ok = close(fd) == 0 && ok;
   if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
@@ -89,17 +101,76 @@ bool WriteFileWhole(const std::string& path, const std::string& content) {
   return false;
 }
 
+// Where a chain of symbolic links ends (the target need not exist); false
+// with errno set for a loop.
+bool FollowLinks(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4095) + 1, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return false;
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const std::string& given, const std::string& content, std::string& why) {
+  std::string path = given;
+  if (!FollowLinks(path)) {
+    why = ErrorText(errno);
+    return false;
+  }
+  struct stat info {};
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) {
+    why = ErrorText(errno);
+    return false;
+  }
+  bool ok = false;
+  if (!exists || S_ISREG(info.st_mode)) {
+    ok = ReplaceWhole(path, content, exists ? &info : nullptr);
+  } else if (S_ISDIR(info.st_mode)) {
+    why = "a folder: give the chart a file name";
+    return false;
+  } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
+    // Never replaced: whoever reads the pipe or the device gets the chart.
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ok = fd >= 0 && WriteAllTo(fd, content);
+    const int saved = errno;
+    if (fd >= 0) ok = close(fd) == 0 && ok;
+    if (!ok && fd >= 0) errno = saved;
+  } else {
+    why = "not a regular file, a named pipe or a character device: not written";
+    return false;
+  }
+  if (!ok) why = ErrorText(errno);
+  return ok;
+}
+
 int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
   Diagnostics diagnostics(err);
   const std::vector<DayFile> files = FindDayFiles(options.paths, options.range, diagnostics);
+  // A day named for the CSV, the chart or the storms that has no file.
+  if (options.dayGiven && options.output != Output::Day && files.empty() && diagnostics.FileErrors() == 0) {
+    diagnostics.Missing(NoDayFiles(options));
+    out.flush();
+    return diagnostics.ExitCode();
+  }
 
   switch (options.output) {
     case Output::Day: {
       DaySinkOne sink;
       ReadDays(files, diagnostics, sink);
-      // A day file that could not be read is reported, not shown as quiet.
-      if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
-      if (sink.hasFile || files.empty()) WriteDayView(out, options.day, sink.day, sink.hasFile);
+      // A day without a file, or one that could not be read, is no quiet
+      // day: said, and no hours of zeros shown.
+      if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Missing(NoDayFiles(options));
+      if (sink.hasFile) WriteDayView(out, options.day, sink.day, sink.hasFile);
       break;
     }
     case Output::Csv: {
@@ -126,8 +197,8 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       chart.Write(svg);
       if (options.svgFile == "-") {
         out << svg.str();
-      } else if (!WriteFileWhole(options.svgFile, svg.str())) {
-        diagnostics.FileError(options.svgFile, ErrorText(errno));
+      } else if (std::string why; !WriteOutputFile(options.svgFile, svg.str(), why)) {
+        diagnostics.FileError(options.svgFile, why);
       }
       break;
     }

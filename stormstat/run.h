@@ -12,8 +12,11 @@ namespace stormstat {
 // target that could not be used.
 int RunReport(const Options& options, std::ostream& out, std::ostream& err);
 
-// Writes `content` to `path` through a new file beside it, renamed over
-// the old one only when whole; false with errno set.
-bool WriteFileWhole(const std::string& path, const std::string& content);
+// Writes `content` to `path` as what `path` is: a regular file (or none)
+// through a new file beside it, renamed over the old one only when whole
+// (keeping the old one's permissions); a named pipe or a character device
+// written straight into; a symbolic link followed to its target. False
+// with `why` set for a folder or another kind of file, or a failure.
+bool WriteOutputFile(const std::string& path, const std::string& content, std::string& why);
 
 }  // namespace stormstat

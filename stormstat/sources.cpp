@@ -99,29 +99,103 @@ std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const D
   return files;
 }
 
+namespace {
+
+// One file's day handed on as it is read: no event kept.
+void ReadOneFile(const DayFile& file, Diagnostics& diagnostics, DaySink& sink) {
+  bool begun = false;
+  const auto begin = [&] {
+    if (!begun) sink.BeginDay(file.date);
+    begun = true;
+  };
+  DayFileChecker checker(file.path, &file.date, diagnostics, [&](const EventLine& event) {
+    begin();
+    sink.Event(event);
+  });
+  int error = 0;
+  if (ReadDayFile(file.path, checker, error)) {
+    begin();
+  } else {
+    diagnostics.FileError(file.path, ErrorText(error));
+  }
+  if (begun) sink.EndDay();
+}
+
+struct ReadFile {
+  const DayFile* file;
+  std::vector<std::pair<uint32_t, int>> events;
+};
+
+std::string Names(const std::vector<const ReadFile*>& files) {
+  std::string text;
+  for (size_t i = 0; i < files.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i]->file->path;
+  }
+  return text;
+}
+
+// Several files of one date: a copy (the same events) counts once, files
+// that differ are added up; either way said.
+void ReadSameDate(const std::vector<const DayFile*>& files, Diagnostics& diagnostics, DaySink& sink) {
+  std::vector<ReadFile> read;
+  for (const DayFile* file : files) {
+    ReadFile one{file, {}};
+    DayFileChecker checker(file->path, &file->date, diagnostics,
+                           [&one](const EventLine& event) { one.events.emplace_back(event.millis, event.strength); });
+    int error = 0;
+    if (ReadDayFile(file->path, checker, error)) {
+      read.push_back(std::move(one));
+    } else {
+      diagnostics.FileError(file->path, ErrorText(error));
+    }
+  }
+  if (read.empty()) return;
+  // Groups of files with the same events, in the order first seen.
+  std::vector<std::vector<const ReadFile*>> groups;
+  for (const ReadFile& one : read) {
+    auto same = std::find_if(groups.begin(), groups.end(),
+                             [&one](const auto& group) { return group.front()->events == one.events; });
+    if (same == groups.end()) {
+      groups.push_back({&one});
+    } else {
+      same->push_back(&one);
+    }
+  }
+  const std::string date = IsoDate(files.front()->date);
+  for (const auto& group : groups) {
+    if (group.size() > 1) diagnostics.Note(Names(group) + " hold the same events of " + date + ": counted once");
+  }
+  if (groups.size() > 1) {
+    std::vector<const ReadFile*> firsts;
+    for (const auto& group : groups) firsts.push_back(group.front());
+    diagnostics.Note(Names(firsts) + " are files of " + date + " with different events: added up");
+  }
+  sink.BeginDay(files.front()->date);
+  for (const auto& group : groups) {
+    for (const auto& [millis, strength] : group.front()->events) {
+      EventLine event;
+      event.date = files.front()->date;
+      event.millis = millis;
+      event.strength = strength;
+      sink.Event(event);
+    }
+  }
+  sink.EndDay();
+}
+
+}  // namespace
+
 void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink) {
   for (size_t i = 0; i < files.size();) {
-    const Date date = files[i].date;
-    // Begun by the first file read: a day whose files could not be read is
-    // no quiet day.
-    bool begun = false;
-    const auto begin = [&] {
-      if (!begun) sink.BeginDay(date);
-      begun = true;
-    };
-    for (; i < files.size() && files[i].date == date; ++i) {
-      DayFileChecker checker(files[i].path, &date, diagnostics, [&](const EventLine& event) {
-        begin();
-        sink.Event(event);
-      });
-      int error = 0;
-      if (ReadDayFile(files[i].path, checker, error)) {
-        begin();
-      } else {
-        diagnostics.FileError(files[i].path, ErrorText(error));
-      }
+    std::vector<const DayFile*> sameDate;
+    for (const Date date = files[i].date; i < files.size() && files[i].date == date; ++i) {
+      sameDate.push_back(&files[i]);
     }
-    if (begun) sink.EndDay();
+    if (sameDate.size() == 1) {
+      ReadOneFile(*sameDate.front(), diagnostics, sink);
+    } else {
+      ReadSameDate(sameDate, diagnostics, sink);
+    }
   }
 }
 

@@ -57,7 +57,9 @@ void Line(std::ostream& out, double x1, double y1, double x2, double y2, const c
 struct TimeAxis {
   int32_t firstDay = 0;
   int32_t dayCount = 1;
-  double X(double minuteOfSpan) const { return kLeft + minuteOfSpan / (dayCount * kMinutesPerDay) * kPlotWidth; }
+  double X(double minuteOfSpan) const {
+    return kLeft + minuteOfSpan / (static_cast<double>(dayCount) * kMinutesPerDay) * kPlotWidth;
+  }
 };
 
 void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
@@ -68,17 +70,18 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
   if (hourStep > 0) {
     for (int d = 0; d < days; ++d) {
       for (int h = 0; h < 24; h += hourStep) {
-        const double x = axis.X(d * kMinutesPerDay + h * 60);
+        const double x = axis.X(static_cast<double>(d) * kMinutesPerDay + h * 60);
         Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
         Text(out, x, bottom + 18, (h < 10 ? "0" : "") + std::to_string(h) + ":00", "middle");
       }
     }
-    const double end = axis.X(days * kMinutesPerDay);
+    const double end = axis.X(static_cast<double>(days) * kMinutesPerDay);
     Line(out, end, bottom, end, bottom + 5, "stroke=\"#333\"");
     Text(out, end, bottom + 18, "24:00", "middle");
   }
-  const auto tick = [&](int day, const std::string& label, bool grid) {
-    const double x = axis.X(day * kMinutesPerDay);
+  // In doubles: a span of thousands of years has more minutes than an int.
+  const auto tick = [&](int32_t day, const std::string& label, bool grid) {
+    const double x = axis.X(static_cast<double>(day) * kMinutesPerDay);
     Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
     if (!label.empty()) Text(out, x, bottom + 18, label, "middle");
     if (grid && day > 0) Line(out, x, kTop, x, bottom, "stroke=\"#999\" stroke-dasharray=\"3,3\"");

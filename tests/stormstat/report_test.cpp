@@ -4,8 +4,12 @@
 // worked out by hand from the lines written here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <sstream>
 #include <string>
 
@@ -151,11 +155,16 @@ TEST(ReportTest, DayViewHourByHourWithEpisodes) {
 TEST(ReportTest, DayViewOfADayWithoutFile) {
   TempFolder folder;
   WriteFixture(folder);
-  const RunResult run = RunWith({"--day", "2001-01-01", folder.Path()});
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "2001-01-01: no day file");
-  EXPECT_NE(run.out.find("storm episodes (no gap over 30 minutes): none"), std::string::npos);
-  EXPECT_EQ(run.err, "stormstat: no day file of 2001-01-01 in " + folder.Path() + "\n");
-  EXPECT_EQ(run.code, 0);
+  const std::vector<std::vector<std::string>> outputsOfTheDay = {{}, {"--csv"}, {"--svg=-"}, {"--storms"}};
+  for (const std::vector<std::string>& outputs : outputsOfTheDay) {
+    std::vector<std::string> arguments = outputs;
+    arguments.insert(arguments.end(), {"--day", "2001-01-01", folder.Path()});
+    const RunResult run = RunWith(arguments);
+    const std::string output = outputs.empty() ? "--day" : outputs.front();
+    EXPECT_EQ(run.out, "") << output;
+    EXPECT_EQ(run.err, "stormstat: no day file for 2001-01-01 in " + folder.Path() + "\n") << output;
+    EXPECT_EQ(run.code, 1) << output;
+  }
 }
 
 TEST(ReportTest, UnreadableFilesAndFoldersAreExitCodeTwo) {
@@ -276,6 +285,82 @@ TEST(ReportTest, ANamedPipeIsNotReadAndDoesNotHang) {
   EXPECT_EQ(run.code, 2);
   run = RunWith({folder / "20000304.GEW", "--storms"});
   EXPECT_EQ(run.code, 2);
+}
+
+// A copy of a day's file beside it (another case of the name, or a backup
+// folder named too) is the same day once; files of a date that differ are
+// added up. Both are said.
+TEST(ReportTest, CopiesOfADayCountOnceAndFilesThatDifferAreAddedUp) {
+  TempFolder folder, backup;
+  const std::string day = CrLf(kHeader) + CrLf(Line(2025, 7, 1, 14, 0, 0, 0, 30)) + CrLf(Line(2025, 7, 1, 14, 1, 0, 0, 90));
+  folder.Write("20250701.GEW", day);
+  folder.Write("20250701.gew", day);
+  backup.Write("20250701.GEW", day);
+  RunResult run = RunWith({folder.Path(), backup.Path()});
+  EXPECT_NE(run.out.find("2025-07-01        2 14:00 14:01   90  60.0 14:00     2"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "stormstat: " + folder / "20250701.GEW" + ", " + folder / "20250701.gew" + " and " +
+                         backup / "20250701.GEW" + " hold the same events of 2025-07-01: counted once\n");
+  EXPECT_EQ(run.code, 0);
+
+  backup.Append("20250701.GEW", CrLf(Line(2025, 7, 1, 15, 0, 0, 0, 10)));
+  run = RunWith({folder.Path(), backup.Path()});
+  EXPECT_NE(run.out.find("2025-07-01        5 14:00 15:00   90  50.0 14:00     4"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "stormstat: " + folder / "20250701.GEW" + " and " + folder / "20250701.gew" +
+                         " hold the same events of 2025-07-01: counted once\n"
+                         "stormstat: " + folder / "20250701.GEW" + " and " + backup / "20250701.GEW" +
+                         " are files of 2025-07-01 with different events: added up\n");
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The chart's file as what it is: a regular file replaced whole with its
+// permissions kept, a link's target written (the link stays), a named
+// pipe's reader and a device given the chart, a folder refused.
+TEST(WriteOutputFileTest, WritesEachKindOfFileAsWhatItIs) {
+  TempFolder folder;
+  std::string why;
+  EXPECT_TRUE(stormstat::WriteOutputFile(folder / "new.svg", "one", why)) << why;
+  EXPECT_EQ(Contents(folder / "new.svg"), "one");
+
+  folder.Write("old.svg", "old chart");
+  chmod((folder / "old.svg").c_str(), 0640);
+  EXPECT_TRUE(stormstat::WriteOutputFile(folder / "old.svg", "two", why)) << why;
+  EXPECT_EQ(Contents(folder / "old.svg"), "two");
+  struct stat info {};
+  ASSERT_EQ(stat((folder / "old.svg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  std::filesystem::create_directory(folder / "charts");
+  std::filesystem::create_symlink("charts/target.svg", folder / "link.svg");
+  EXPECT_TRUE(stormstat::WriteOutputFile(folder / "link.svg", "three", why)) << why;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.svg"));
+  EXPECT_EQ(Contents(folder / "charts/target.svg"), "three");
+
+  ASSERT_EQ(mkfifo((folder / "pipe.svg").c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = Contents(folder / "pipe.svg"); });
+  EXPECT_TRUE(stormstat::WriteOutputFile(folder / "pipe.svg", "four", why)) << why;
+  reader.join();
+  EXPECT_EQ(piped, "four");
+  ASSERT_EQ(lstat((folder / "pipe.svg").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  EXPECT_TRUE(stormstat::WriteOutputFile("/dev/null", "five", why)) << why;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_FALSE(stormstat::WriteOutputFile("/dev/full", "six", why));
+    EXPECT_EQ(why, "No space left on device");
+    ASSERT_EQ(stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+
+  EXPECT_FALSE(stormstat::WriteOutputFile(folder / "charts", "seven", why));
+  EXPECT_EQ(why, "a folder: give the chart a file name");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "charts"));
 }
 
 }  // namespace
