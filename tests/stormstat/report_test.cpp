@@ -291,23 +291,30 @@ TEST(ReportTest, ANamedPipeIsNotReadAndDoesNotHang) {
 // folder named too) is the same day once; files of a date that differ are
 // added up. Both are said.
 TEST(ReportTest, CopiesOfADayCountOnceAndFilesThatDifferAreAddedUp) {
-  TempFolder folder, backup;
+  // The files of a date are taken in order of their paths.
+  TempFolder root;
+  std::filesystem::create_directory(root / "a");
+  std::filesystem::create_directory(root / "b");
+  const std::string folder = root / "a", backup = root / "b";
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
   const std::string day = CrLf(kHeader) + CrLf(Line(2025, 7, 1, 14, 0, 0, 0, 30)) + CrLf(Line(2025, 7, 1, 14, 1, 0, 0, 90));
-  folder.Write("20250701.GEW", day);
-  folder.Write("20250701.gew", day);
-  backup.Write("20250701.GEW", day);
-  RunResult run = RunWith({folder.Path(), backup.Path()});
+  write(folder + "/20250701.GEW", day);
+  write(folder + "/20250701.gew", day);
+  write(backup + "/20250701.GEW", day);
+  RunResult run = RunWith({folder, backup});
   EXPECT_NE(run.out.find("2025-07-01        2 14:00 14:01   90  60.0 14:00     2"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "stormstat: " + folder / "20250701.GEW" + ", " + folder / "20250701.gew" + " and " +
-                         backup / "20250701.GEW" + " hold the same events of 2025-07-01: counted once\n");
+  EXPECT_EQ(run.err, "stormstat: " + folder + "/20250701.GEW" + ", " + folder + "/20250701.gew" + " and " +
+                         backup + "/20250701.GEW" + " hold the same events of 2025-07-01: counted once\n");
   EXPECT_EQ(run.code, 0);
 
-  backup.Append("20250701.GEW", CrLf(Line(2025, 7, 1, 15, 0, 0, 0, 10)));
-  run = RunWith({folder.Path(), backup.Path()});
+  std::ofstream(backup + "/20250701.GEW", std::ios::binary | std::ios::app) << CrLf(Line(2025, 7, 1, 15, 0, 0, 0, 10));
+  run = RunWith({folder, backup});
   EXPECT_NE(run.out.find("2025-07-01        5 14:00 15:00   90  50.0 14:00     4"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "stormstat: " + folder / "20250701.GEW" + " and " + folder / "20250701.gew" +
+  EXPECT_EQ(run.err, "stormstat: " + folder + "/20250701.GEW" + " and " + folder + "/20250701.gew" +
                          " hold the same events of 2025-07-01: counted once\n"
-                         "stormstat: " + folder / "20250701.GEW" + " and " + backup / "20250701.GEW" +
+                         "stormstat: " + folder + "/20250701.GEW" + " and " + backup + "/20250701.GEW" +
                          " are files of 2025-07-01 with different events: added up\n");
 }
 
