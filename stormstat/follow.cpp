@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "stormstat/live.h"
+#include "stormstat/stormalert.h"
 #include "stormstat/sources.h"
 
 namespace stormstat {
@@ -138,7 +139,7 @@ bool SetUpSignals() {
 
 }  // namespace
 
-int RunFollow(const std::string& folder) {
+int RunFollow(const std::string& folder, const AlertSettings& settings) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
     std::cerr << "stormstat: " << folder << ": " << ErrorText(errno) << '\n';
@@ -158,6 +159,7 @@ int RunFollow(const std::string& folder) {
   }
   const int watch = WatchFolder(folder);
   DayFollower follower(folder);
+  StormAlert alert(follower, settings);
   Terminal terminal;
   bool keys = terminal.Enter();
 
@@ -174,9 +176,10 @@ int RunFollow(const std::string& folder) {
     const int64_t paced = MonotonicMillis();
     // Without inotify, the once-a-second wake is also the look at the file.
     dirty = follower.Update(now) || dirty;
+    dirty = !alert.Update(now).changes.empty() || dirty;
     const bool due = paced - lastDraw >= kShortestRedrawGap;
     if (due && (dirty || now / 1000 != lastSecond)) {
-      terminal.Draw(LiveScreen(follower, now), redrawAll);
+      terminal.Draw(LiveScreen(follower, now, &alert.Machine()), redrawAll);
       lastDraw = paced;
       lastSecond = now / 1000;
       dirty = redrawAll = false;

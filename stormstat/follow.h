@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "stormstat/alert.h"
+
 namespace stormstat {
 
 // Follows the day files of `folder` until q or a signal; the exit code
 // (the program ends by the signal itself after Ctrl-C and the like).
-int RunFollow(const std::string& folder);
+// The alert's state, on `settings`, stands beside the last strike.
+int RunFollow(const std::string& folder, const AlertSettings& settings = {});
 
 }  // namespace stormstat

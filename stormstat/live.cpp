@@ -225,7 +225,24 @@ LiveReading ReadLive(const DayFollower& follower, TrueMillis now) {
   return reading;
 }
 
-std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now) {
+namespace {
+
+// The alert's word at the right of the last-strike line.
+std::string AlertText(const AlertMachine& alert, TrueMillis now) {
+  switch (alert.State()) {
+    case AlertState::Storm:
+      return "STORM, all clear in " + SpanText(alert.AllClearIn(now) + 999).substr(2);
+    case AlertState::AllClear:
+      return "ALL CLEAR";
+    case AlertState::Quiet:
+      break;
+  }
+  return "quiet";
+}
+
+}  // namespace
+
+std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now, const AlertMachine* alert) {
   const LiveWindow& window = follower.Window();
   const LiveReading reading = ReadLive(follower, now);
   std::vector<std::string> lines;
@@ -266,12 +283,14 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now)
   lines.emplace_back();
 
   if (!reading.anyStrike) {
-    lines.push_back(Spread("no strike since yesterday began", "ALL CLEAR"));
+    lines.push_back(Spread("no strike since yesterday began", alert != nullptr ? AlertText(*alert, now) : "ALL CLEAR"));
   } else {
     const std::string left =
         "last strike " + ClockText(reading.last.millis) + ", " + SpanText(reading.sinceLast) + " ago";
     const std::string right =
-        reading.allClear ? "ALL CLEAR" : "all clear in " + SpanText(reading.allClearIn + 999).substr(2);
+        alert != nullptr ? AlertText(*alert, now)
+        : reading.allClear ? "ALL CLEAR"
+                           : "all clear in " + SpanText(reading.allClearIn + 999).substr(2);
     lines.push_back(Spread(left, right));
   }
   lines.emplace_back();

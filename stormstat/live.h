@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "stormstat/alert.h"
 #include "stormstat/clock.h"
 #include "stormstat/dayfile.h"
 #include "stormstat/dayline.h"
@@ -141,7 +142,8 @@ struct LiveReading {
 };
 LiveReading ReadLive(const DayFollower& follower, TrueMillis now);
 
-// The live screen, at most 80 x 24, as lines of UTF-8.
-std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now);
+// The live screen, at most 80 x 24, as lines of UTF-8. With `alert`, its
+// state and countdown stand where the plain 30-minute countdown would.
+std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now, const AlertMachine* alert = nullptr);
 
 }  // namespace stormstat

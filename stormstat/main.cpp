@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     }
     options.paths.push_back(folder);
   }
-  if (options.output == stormstat::Output::Follow) return stormstat::RunFollow(options.paths.front());
+  if (options.output == stormstat::Output::Follow) {
+    return stormstat::RunFollow(options.paths.front(), options.alert.settings);
+  }
   if (options.output == stormstat::Output::Watch) return stormstat::RunWatch(options.paths.front(), options.alert);
   if (options.output == stormstat::Output::Serve) {
 #ifdef STORMSTAT_SERVE

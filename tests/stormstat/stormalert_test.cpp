@@ -93,6 +93,10 @@ TEST_F(CentralEuropeanTime, ARestartDuringAStormNeitherWarnsAgainNorClears) {
   EXPECT_EQ(report.today, 3u);
   EXPECT_EQ(report.lastHour, 3u);
   EXPECT_EQ(report.last10Minutes, 0u);
+  // The live view shows the alert's state and countdown.
+  const auto screen = stormstat::LiveScreen(program.follower, Utc(2026, 7, 14, 13, 40), &program.alert.Machine());
+  ASSERT_GT(screen.size(), 11u);
+  EXPECT_EQ(screen[11], "last strike 15:25:00, 0:15:00 ago                      STORM, all clear in 15:00");
 
   EXPECT_TRUE(program.Tick(Utc(2026, 7, 14, 13, 50)).changes.empty());
   folder.Append("20260714.GEW", Line(2026, 7, 14, 15, 51, 0, 0, 7) + "\r\n");
@@ -109,6 +113,8 @@ TEST_F(CentralEuropeanTime, ARestartDuringAStormNeitherWarnsAgainNorClears) {
   // Started again after the all-clear: all clear, told nothing.
   Program again(folder.Path(), Utc(2026, 7, 14, 15, 0));
   EXPECT_EQ(again.alert.State(), AlertState::AllClear);
+  EXPECT_EQ(stormstat::LiveScreen(again.follower, Utc(2026, 7, 14, 15, 0), &again.alert.Machine())[11].substr(70),
+            " ALL CLEAR");
   EXPECT_TRUE(again.first.changes.empty());
   EXPECT_TRUE(again.Tick(Utc(2026, 7, 14, 15, 1)).changes.empty());
 }

@@ -49,7 +49,7 @@ SCENARIO=quit
 if run_in_pane quit; then
   file="$WORK/quit.d/$(date +%Y%m%d).GEW"
   if wait_for_text "stormstat: waiting for"; then
-    wait_for_text "ALL CLEAR"
+    wait_for_text "quiet"
     { day_header; line_ago 3 5; line_ago 2 127; } >"$file"
     wait_for_text "last minute 2 "
     wait_for_text "today 2"
