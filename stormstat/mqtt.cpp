@@ -39,7 +39,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
   mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   if (!options.mqttAuth.empty()) {
     MqttLogin login;
-    if (!ReadMqttLogin(options.mqttAuth, login, error)) {
+    if (!ReadMqttLogin(options.mqttAuth, login, error, !options.mqttAuthFromSystemd)) {
       error = "--mqtt-auth " + error;
       return nullptr;
     }

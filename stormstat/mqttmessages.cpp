@@ -142,7 +142,7 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const s
   return configs;
 }
 
-bool ReadMqttLogin(const std::string& path, MqttLogin& login, std::string& error) {
+bool ReadMqttLogin(const std::string& path, MqttLogin& login, std::string& error, bool checkMode) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = path + ": " + ErrorText(errno);
@@ -156,7 +156,7 @@ bool ReadMqttLogin(const std::string& path, MqttLogin& login, std::string& error
   } else if (!S_ISREG(info.st_mode)) {
     error = path + ": not a plain file";
     ok = false;
-  } else if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+  } else if (checkMode && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
     error = path + ": group or others may read or change it (mode " + mode + "); chmod 600 it";

@@ -45,7 +45,9 @@ struct MqttLogin {
 };
 // User on the first line, password on the second (CR LF taken too). False
 // with `error` set (never holding the password) for a file that cannot be
-// read, is not a plain file, or can be read or written by group or others.
-bool ReadMqttLogin(const std::string& path, MqttLogin& login, std::string& error);
+// read, is not a plain file, or (when `checkMode`) can be read or written
+// by group or others. systemd's credentials are guarded by their folder and
+// may carry an ACL's group bits: they are read without the mode check.
+bool ReadMqttLogin(const std::string& path, MqttLogin& login, std::string& error, bool checkMode = true);
 
 }  // namespace stormstat

@@ -21,6 +21,7 @@ struct AlertOptions {
   int mqttPort = 0;       // 0: 1883, or 8883 with --mqtt-cafile
   std::string mqttTopic;  // empty: stormlog/HOSTNAME
   std::string mqttAuth;   // file of user and password
+  bool mqttAuthFromSystemd = false;  // systemd's credential: its folder guards it
   std::string mqttCafile;
 };
 

@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -82,6 +84,16 @@ int WatchFolder(const std::string& folder) {
   return fd;
 }
 
+// The login systemd hands the service as the credential mqtt-login, when
+// there is one: a file only this service can read.
+std::string CredentialLogin() {
+  const char* folder = getenv("CREDENTIALS_DIRECTORY");
+  if (folder == nullptr || folder[0] != '/') return "";
+  const std::string path = std::string(folder) + "/mqtt-login";
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : "";
+}
+
 void Say(const std::string& line) {
   std::cout << line << '\n';
   std::cout.flush();
@@ -123,7 +135,15 @@ std::string MinuteLine(const AlertReport& report) {
   return line;
 }
 
-int RunWatch(const std::string& folder, const AlertOptions& options) {
+int RunWatch(const std::string& folder, const AlertOptions& given) {
+  // The service may be given a capability to read the logger's folder; the
+  // programs run for the alert get none of it.
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  AlertOptions options = given;
+  if (!options.mqttHost.empty() && options.mqttAuth.empty()) {
+    options.mqttAuth = CredentialLogin();
+    options.mqttAuthFromSystemd = !options.mqttAuth.empty();
+  }
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
     std::cerr << "stormstat: " << folder << ": " << ErrorText(errno) << '\n';

@@ -252,6 +252,17 @@ WATCH=$!
 wait_for "$WORK/wrong" "not authorised"
 kill "$WATCH"; wait "$WATCH" 2>/dev/null
 WATCH=
+# Under systemd the login comes as a credential, its folder guarding it
+# (the file itself may carry an ACL's group bits).
+mkdir -p "$WORK/credentials"
+printf '%s\n%s\n' "$USER_NAME" "$SECRET" >"$WORK/credentials/mqtt-login"
+chmod 640 "$WORK/credentials/mqtt-login"
+CREDENTIALS_DIRECTORY=$WORK/credentials "$PROGRAM" --watch "$WORK/days" --mqtt "127.0.0.1:$PORT" \
+  --mqtt-topic test/credential >"$WORK/watch-credential" 2>&1 &
+WATCH=$!
+wait_for "$WORK/watch-credential" "mqtt: connected to 127.0.0.1:$PORT"
+kill "$WATCH"; wait "$WATCH" 2>/dev/null
+WATCH=
 for journal in "$WORK"/watch* "$WORK/open" "$WORK/wrong"; do
   grep -qF "$SECRET" "$journal" && fail "the password is in $(basename "$journal")"
 done
