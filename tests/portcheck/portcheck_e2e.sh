@@ -87,6 +87,23 @@ expect_rc 4
 expect_line "No parallel port installed (the BIOS table lists none)"
 expect_line "Verdict: no port: nothing was checked"
 
+# The interface board on the port, seen from outside through the trace of
+# its lines: no plug answers, so the control lines keep the levels they were
+# found at (set once at the start, never changed: no Init edge, no Strobe
+# pulse) and the board's latch keeps its line.
+SCENARIO=board
+LPT_BENCH=plug=board LPT_TRACE="$WORK/board.vcd" "$PROGRAM" --port 1 </dev/null >"$WORK/out" 2>"$WORK/err"
+rc=$?
+expect_rc 3
+awk '$1 == "$var" { name[$4] = $5 }
+     /^[01]/ { n = name[substr($0, 2)]; if (n != "") changes[n]++ }
+     END { for (n in changes) print n, changes[n] }' "$WORK/board.vcd" >"$WORK/changes"
+for wire in p01_strobe p14_autofeed p16_init p17_select_in select3 select2 select1 select0 \
+  address3 address2 address1 address0 count0; do
+  grep -qx "$wire 1" "$WORK/changes" || fail "$wire changed on the board: $(grep "^$wire " "$WORK/changes")"
+done
+grep -qx "p02_d0 1" "$WORK/changes" && fail "the data lines did not move: no check ran"
+
 # A report that cannot be written has its own code.
 SCENARIO=full
 LPT_BENCH=plug=loopback "$PROGRAM" --port 1 </dev/null >/dev/full 2>"$WORK/err"
