@@ -3,6 +3,7 @@
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "platform/portio.h"
+#include "portcheck/registers.h"
 
 namespace portcheck {
 
@@ -17,8 +18,6 @@ const Input kInputs[kWireCount] = {
 namespace {
 
 constexpr uint8_t kAllWires = (1u << kWireCount) - 1;
-constexpr uint8_t kControlLines =
-    lptport::kStrobeBit | lptport::kAutofeedBit | lptport::kInitBit | lptport::kSelectInBit;
 
 constexpr Output kDataOutputs[kWireCount] = {
     {0x01, 0, false, 2, "D0"}, {0x02, 0, false, 3, "D1"}, {0x04, 0, false, 4, "D2"},
@@ -192,7 +191,7 @@ uint8_t InputLevels(uint8_t status) {
 }
 
 LoopbackReadings ReadLoopback(PlugKind kind, uint8_t control) {
-  control = static_cast<uint8_t>(control & ~(kind == PlugKind::kControl ? kControlLines : 0));
+  control = static_cast<uint8_t>(control & ~(kind == PlugKind::kControl ? kControlLineBits : 0));
   SettleInputs();
   LoopbackReadings readings;
   for (uint8_t wire = 0; wire < kWireCount; ++wire) {
