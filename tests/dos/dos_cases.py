@@ -453,6 +453,7 @@ CASES.update({
             errorlevel_lines("PORTCHK 1 > REPORT.TXT", "L1"),
             errorlevel_lines("PORTCHK 2 > NOPORT.TXT", "L2"),
             errorlevel_lines("PORTCHK X > BADARG.TXT", "L3"),
+            errorlevel_lines("PORTCHK /? > USAGE.TXT", "L4"),
         ]),
         files={
             "REPORT.TXT": re.compile(
@@ -469,6 +470,9 @@ CASES.update({
             "L2.TXT": level(2),
             "BADARG.TXT": b"",
             "L3.TXT": level(2),
+            "USAGE.TXT": re.compile(rb"Usage: PORTCHK \[N\] .*\r\nERRORLEVEL: 0 passed, 1 a check failed, .*"
+                                    rb"5 the report could not be written\.\r\n", re.S),
+            "L4.TXT": level(0),
         },
     ),
     "portcheck_batch_no_port": Case(

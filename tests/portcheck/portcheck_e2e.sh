@@ -123,10 +123,15 @@ sed -n '/^\.SH EXAMPLE$/,/^\.fi$/p' "$SOURCE/man/portcheck.1" | sed -n '/^\$ por
   sed '1d;$d;s/\\-/-/g' >"$WORK/man"
 head -n -2 "$WORK/out" | cmp -s "$WORK/man" - || { fail "the man page's example differs:"; head -n -2 "$WORK/out" | diff "$WORK/man" -; }
 run "ports=378,plug=none" --port 1
-sed -n '/^Without a plug (`plug=none`/,/^## /p' "$SOURCE/README.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
+sed -n '/^Without a plug (`plug=none`/,/^With the control plug/p' "$SOURCE/README.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
 [ -s "$WORK/readme" ] || fail "no run without a plug found in the README"
 tail -n "$(wc -l <"$WORK/readme")" "$WORK/out" | cmp -s "$WORK/readme" - ||
   { fail "README's run without a plug differs:"; tail -n 3 "$WORK/out" | diff "$WORK/readme" -; }
+run "ports=378,plug=loopback-control:short=Init+SelectIn" --port 1
+sed -n '/^With the control plug whose wires from Init/,/^## /p' "$SOURCE/README.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
+[ -s "$WORK/readme" ] || fail "no run with the control plug found in the README"
+tail -n "$(wc -l <"$WORK/readme")" "$WORK/out" | cmp -s "$WORK/readme" - ||
+  { fail "README's run with the control plug differs:"; tail -n 9 "$WORK/out" | diff "$WORK/readme" -; }
 
 # A reader that takes one line and goes: the program still ends by itself,
 # not by SIGPIPE: with its verdict's code where the pipe took every line
