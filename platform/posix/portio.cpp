@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include "platform/posix/ports.h"
-#include "platform/trace/porttrace.h"
 
 namespace platform {
 namespace {
@@ -25,20 +24,14 @@ void TakeAccessTime(int64_t start, uint16_t nanos) {
 
 uint8_t PortRead(uint16_t address) {
   const PortBackend& backend = platform::posix::ports::Active();
-  uint8_t value = 0;
-  if (backend.accessNanos == 0) {
-    value = backend.read(address);
-  } else {
-    const int64_t start = NowNanos();
-    value = backend.read(address);
-    TakeAccessTime(start, backend.accessNanos);
-  }
-  if (trace::tracing) trace::NoteRead(address, value);
+  if (backend.accessNanos == 0) return backend.read(address);
+  const int64_t start = NowNanos();
+  const uint8_t value = backend.read(address);
+  TakeAccessTime(start, backend.accessNanos);
   return value;
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
-  if (trace::tracing) trace::NoteWrite(address, value);
   const PortBackend& backend = platform::posix::ports::Active();
   if (backend.accessNanos == 0) {
     backend.write(address, value);

@@ -45,14 +45,18 @@ bool ChooseAccess(const platform::PortBackend*& chosen, const Failure& failure) 
 // LPT_TRACE, once the ports are open and root is given up, so that the file
 // is made with the user's own rights. The bench's trace runs on its
 // simulated time, real ports' on the monotonic clock.
-bool StartTrace(const platform::PortBackend& backend, char* message, size_t messageSize) {
+bool StartTrace(const platform::PortBackend*& backend, char* message, size_t messageSize) {
   const char* value = getenv("LPT_TRACE");
   if (value == nullptr || *value == '\0') return true;
   platform::trace::Settings settings;
   if (!platform::trace::ParseSettings(value, settings, message, messageSize)) return false;
   const platform::trace::TimeBase timeBase =
-      &backend == &bench::kPortBackend ? platform::trace::TimeBase::kHostMicros : platform::trace::TimeBase::kMonotonic;
-  return platform::trace::Start(settings, backend.table(), timeBase, backend.name, message, messageSize);
+      backend == &bench::kPortBackend ? platform::trace::TimeBase::kHostMicros : platform::trace::TimeBase::kMonotonic;
+  if (!platform::trace::Start(settings, backend->table(), timeBase, backend->name, message, messageSize)) {
+    return false;
+  }
+  backend = &platform::trace::Traced(*backend);  // untraced, nothing stands between
+  return true;
 }
 
 }  // namespace
@@ -65,7 +69,7 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   const char* settings = getenv("LPT_BENCH");
   if (settings != nullptr) chosen = &bench::kPortBackend;  // needs no privileges and takes none away
   if (!chosen->open(settings, message, messageSize, exitCode)) return false;
-  if (!StartTrace(*chosen, message, messageSize)) {
+  if (!StartTrace(chosen, message, messageSize)) {
     chosen->release();
     exitCode = kExitBadSetting;
     return false;

@@ -349,9 +349,39 @@ void Stop() {
   if (writer.fd >= 0) vcd::Close(writer, Now());
 }
 
-void NoteRead(uint16_t address, uint8_t value) { NoteAccess(address, value, false); }
+void NoteRead(uint16_t address, uint8_t value) {
+  if (tracing) NoteAccess(address, value, false);
+}
 
-void NoteWrite(uint16_t address, uint8_t value) { NoteAccess(address, value, true); }
+void NoteWrite(uint16_t address, uint8_t value) {
+  if (tracing) NoteAccess(address, value, true);
+}
+
+namespace {
+
+const platform::PortBackend* inner = nullptr;
+platform::PortBackend traced{};
+
+uint8_t TracedRead(uint16_t address) {
+  const uint8_t value = inner->read(address);
+  NoteRead(address, value);
+  return value;
+}
+
+void TracedWrite(uint16_t address, uint8_t value) {
+  NoteWrite(address, value);
+  inner->write(address, value);
+}
+
+}  // namespace
+
+const platform::PortBackend& Traced(const platform::PortBackend& backend) {
+  inner = &backend;
+  traced = backend;
+  traced.read = TracedRead;
+  traced.write = TracedWrite;
+  return traced;
+}
 
 void ObserveHardwareWith(HardwareObserver hardwareObserver) { observer = hardwareObserver; }
 

@@ -3,8 +3,8 @@
 // program drives and reads them, stamped with the time of each access; on
 // the bench also the simulated hardware behind the port (the board's latch
 // and data output, the receiver's Error and count), in a scope of its own.
-// The port-access layer reports every register access here; while no trace
-// runs that costs it one test of a flag.
+// Every register access is reported here while a trace runs; otherwise
+// nothing stands in the way of an access.
 #pragma once
 
 #include <cstddef>
@@ -44,14 +44,20 @@ bool Start(const Settings& settings, const platform::PortTable& table, TimeBase 
 // from a signal handler.
 void Stop();
 
-// Read on every register access, so a plain flag: untraced, an access costs
-// one test of it.
+// True while a trace is written; the test fake's port access and the bench
+// look at it before they report anything.
 inline bool tracing = false;
 
 // A register access, reported by the port-access layer: a write before it is
 // made, a read with the value it gave.
 void NoteRead(uint16_t address, uint8_t value);
 void NoteWrite(uint16_t address, uint8_t value);
+
+// `backend` as the trace sees it: a copy whose read and write report each
+// access as above. The Linux platform reaches its ports through it while
+// LPT_TRACE is set, and through `backend` itself otherwise, so that an
+// untraced access costs what it did before the trace existed.
+const platform::PortBackend& Traced(const platform::PortBackend& backend);
 
 // What a simulated backend shows of the hardware behind the port at `base`.
 struct HardwareView {

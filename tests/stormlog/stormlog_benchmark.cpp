@@ -15,7 +15,6 @@
 #include "platform/portio.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/ports.h"
-#include "platform/trace/porttrace.h"
 #include "stormlog/logger.h"
 #include "stormlog/receiver.h"
 #include "stormlog/record.h"
@@ -68,46 +67,25 @@ void BM_PollPass(benchmark::State& state) {
 }
 BENCHMARK(BM_PollPass)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same pass with LPT_TRACE on: the status lines stay as they are, so
-// the trace compares and writes nothing; the cost of looking.
+// The same pass with LPT_TRACE on, set up as the program sets it up: the
+// status lines stay as they are, so the trace writes nothing; the cost of
+// looking.
 void BM_PollPassTraced(benchmark::State& state) {
   if (!SetUp(state)) return;
-  platform::trace::Settings settings;
-  char message[256] = "";
   const std::string path = "/tmp/stormlog-bench-" + std::to_string(getpid()) + ".vcd";
-  if (!platform::trace::ParseSettings(path.c_str(), settings, message, sizeof message) ||
-      !platform::trace::Start(settings, platform::posix::ports::Active().table(),
-                              platform::trace::TimeBase::kHostMicros, "bench", message, sizeof message)) {
-    return state.SkipWithError(message);
-  }
+  setenv("LPT_TRACE", path.c_str(), 1);
+  char message[256] = "";
+  int exitCode = 0;
+  const bool traced = platform::posix::ports::SetUp(message, sizeof message, exitCode);
+  unsetenv("LPT_TRACE");
+  if (!traced) return state.SkipWithError(message);
+  stormlog::StartReceiver();
   for (auto _ : state) benchmark::DoNotOptimize(stormlog::PollOnce());
-  platform::trace::Stop();
+  // Back to the untraced bench for what follows.
+  if (!platform::posix::ports::SetUp(message, sizeof message, exitCode)) state.SkipWithError(message);
   unlink(path.c_str());
 }
 BENCHMARK(BM_PollPassTraced)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// A status read traced while a status line moves at every read: the cost
-// of a change written, one stamp and one line of the file.
-void BM_TracedStatusChange(benchmark::State& state) {
-  if (!SetUp(state)) return;
-  platform::trace::Settings settings;
-  char message[256] = "";
-  const std::string path = "/tmp/stormlog-bench-" + std::to_string(getpid()) + ".vcd";
-  const platform::PortTable table{1, {kBase, 0, 0}};
-  if (!platform::trace::ParseSettings(path.c_str(), settings, message, sizeof message) ||
-      !platform::trace::Start(settings, table, platform::trace::TimeBase::kMonotonic, "bench", message,
-                              sizeof message)) {
-    return state.SkipWithError(message);
-  }
-  uint8_t status = 0;
-  for (auto _ : state) {
-    status ^= 0x08;  // Error
-    platform::trace::NoteRead(lptport::StatusPort, status);
-  }
-  platform::trace::Stop();
-  unlink(path.c_str());
-}
-BENCHMARK(BM_TracedStatusChange)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One event from the stamp to the screen with the line on the disk (create
 // once, then open, write, fsync, close per event) in a temporary C: drive.

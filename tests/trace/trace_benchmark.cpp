@@ -1,8 +1,9 @@
-// What the trace costs the port-access layer of the Linux platform. The
-// backend is the one that stands before the ports are set up (no port: FFh,
-// no access time), so the figures are the layer's own: untraced, a read is
-// an indirect call and one test of a flag; traced, the lines are compared
-// with the last ones, and a change writes a stamp and a line.
+// What the trace costs a port access on the Linux platform. Untraced, the
+// platform reaches the backend itself, so a read is what it was before the
+// trace existed (the port layer's own read, with no port behind it, shows
+// that figure); traced, it reaches it through trace::Traced, which compares
+// the lines with the last ones and writes a stamp and a line on a change.
+// The backend here answers at once, so the figures are the trace's own.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,8 +15,21 @@
 
 namespace {
 
+constexpr uint16_t kData = 0x378;
 constexpr uint16_t kStatus = 0x379;
 
+bool OpenAtOnce(const char*, char*, size_t, int&) { return true; }
+uint8_t ReadAtOnce(uint16_t) { return 0x7F; }
+void WriteAtOnce(uint16_t, uint8_t) {}
+void ReleaseAtOnce() {}
+platform::PortTable TableAtOnce() { return platform::PortTable{1, {kData, 0, 0}}; }
+
+const platform::PortBackend kAtOnce = {
+    "at once", OpenAtOnce, ReadAtOnce, WriteAtOnce, ReleaseAtOnce, TableAtOnce, nullptr, nullptr, 0, 0,
+};
+
+// The Linux port layer's read before any port is set up: what every
+// untraced access costs beyond the backend's own work.
 void BM_PortReadUntraced(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(platform::PortRead(kStatus));
 }
@@ -23,15 +37,16 @@ BENCHMARK(BM_PortReadUntraced)->Repetitions(5)->ReportAggregatesOnly(true);
 
 struct Trace {
   std::string path = "/tmp/trace-benchmark-" + std::to_string(getpid()) + ".vcd";
-  bool started = false;
+  const platform::PortBackend* backend = nullptr;
   char message[256] = "";
 
   Trace() {
     platform::trace::Settings settings;
-    const platform::PortTable table{1, {0x378, 0, 0}};
-    started = platform::trace::ParseSettings(path.c_str(), settings, message, sizeof message) &&
-              platform::trace::Start(settings, table, platform::trace::TimeBase::kMonotonic, "none", message,
-                                     sizeof message);
+    if (platform::trace::ParseSettings(path.c_str(), settings, message, sizeof message) &&
+        platform::trace::Start(settings, kAtOnce.table(), platform::trace::TimeBase::kMonotonic, kAtOnce.name,
+                               message, sizeof message)) {
+      backend = &platform::trace::Traced(kAtOnce);
+    }
   }
   ~Trace() {
     platform::trace::Stop();
@@ -41,22 +56,33 @@ struct Trace {
 
 // The status lines stand still, as between two events: nothing is written
 // and no time is taken.
-void BM_PortReadTracedSteady(benchmark::State& state) {
+void BM_TracedReadSteady(benchmark::State& state) {
   Trace trace;
-  if (!trace.started) return state.SkipWithError(trace.message);
-  for (auto _ : state) benchmark::DoNotOptimize(platform::PortRead(kStatus));
+  if (trace.backend == nullptr) return state.SkipWithError(trace.message);
+  const platform::PortBackend* const backend = trace.backend;
+  benchmark::DoNotOptimize(backend);
+  for (auto _ : state) benchmark::DoNotOptimize(backend->read(kStatus));
 }
-BENCHMARK(BM_PortReadTracedSteady)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TracedReadSteady)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A line moves at every access: a stamp and a change each time (the file
-// grows by about 14 bytes an access).
-void BM_PortAccessTracedChanging(benchmark::State& state) {
-  Trace trace;
-  if (!trace.started) return state.SkipWithError(trace.message);
-  uint8_t data = 0;
-  for (auto _ : state) platform::PortWrite(0x378, data ^= 1);
+// The same backend reached untraced, for comparison.
+void BM_BackendReadUntraced(benchmark::State& state) {
+  const platform::PortBackend* backend = &kAtOnce;
+  benchmark::DoNotOptimize(backend);
+  for (auto _ : state) benchmark::DoNotOptimize(backend->read(kStatus));
 }
-BENCHMARK(BM_PortAccessTracedChanging)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BackendReadUntraced)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A line moves at every access: a stamp and a change each time (about 14
+// bytes of the file an access).
+void BM_TracedWriteChanging(benchmark::State& state) {
+  Trace trace;
+  if (trace.backend == nullptr) return state.SkipWithError(trace.message);
+  const platform::PortBackend* const backend = trace.backend;
+  uint8_t data = 0;
+  for (auto _ : state) backend->write(kData, data ^= 1);
+}
+BENCHMARK(BM_TracedWriteChanging)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
