@@ -74,19 +74,28 @@ std::string DurationText(uint32_t millis) {
   return text;
 }
 
-std::string EpisodeRows(const Date* date, const std::vector<Episode>& episodes) {
+// A storm's end: its time, with the date when it is another day's.
+std::string StampText(const Stamp& stamp, const Date& than) {
+  return (stamp.date == than ? "" : IsoDate(stamp.date) + " ") + ClockText(stamp.millis);
+}
+
+std::string StormRows(const std::vector<Storm>& storms, bool withDate) {
   std::string rows;
-  for (const Episode& episode : episodes) {
-    rows += "<tr>" + (date ? Cell(DayLink(*date), false) : "") + Cell(ClockText(episode.start), false) +
-            Cell(ClockText(episode.end), false) + Cell(DurationText(episode.end - episode.start)) +
-            Cell(std::to_string(episode.events)) + Cell(std::to_string(episode.peakPerMinute)) + "</tr>\n";
+  for (auto storm = storms.rbegin(); storm != storms.rend(); ++storm) {
+    const std::string start = withDate ? DayLink(storm->start.date) + " " + ClockText(storm->start.millis)
+                                       : ClockText(storm->start.millis);
+    rows += "<tr>" + Cell(start, false) + Cell(StampText(storm->end, storm->start.date), false) +
+            Cell(DurationText(static_cast<uint32_t>(storm->Duration()))) + Cell(std::to_string(storm->events)) +
+            Cell(MinuteText(storm->peakMinute.millis) + " (" + std::to_string(storm->peakCount) + ")") +
+            Cell(StrengthText(storm->strongest)) + "</tr>\n";
   }
   return rows;
 }
 
-constexpr const char* kEpisodeHeader =
-    "<th>start</th><th>end</th><th class=\"n\">h:mm</th><th class=\"n\">strikes</th>"
-    "<th class=\"n\">peak/min</th></tr></thead>\n<tbody>\n";
+constexpr const char* kStormHeader =
+    "<div class=\"scroll\"><table>\n<thead><tr><th>start</th><th>end</th><th class=\"n\">h:mm</th>"
+    "<th class=\"n\">strikes</th><th class=\"n\">peak minute</th><th class=\"n\">strongest</th></tr></thead>\n"
+    "<tbody>\n";
 
 }  // namespace
 
@@ -177,7 +186,8 @@ std::string DaysPage(const std::vector<DaySummary>& days, uint64_t skipped) {
   return html + "</tbody></table></div>\n" + Tail();
 }
 
-std::string DayPage(const Date& date, const DaySummary* day, const Date* previous, const Date* next) {
+std::string DayPage(const Date& date, const DaySummary* day, const std::vector<Storm>& storms, const Date* previous,
+                    const Date* next) {
   const std::string iso = IsoDate(date);
   std::string html = Head(iso, Nav::None) + "<h1>" + iso + "</h1>\n<p class=\"pager\">";
   html += previous ? "<a href=\"/day/" + IsoDate(*previous) + "\" rel=\"prev\">&larr; " + IsoDate(*previous) + "</a>"
@@ -208,23 +218,18 @@ std::string DayPage(const Date& date, const DaySummary* day, const Date* previou
             Cell(count > 0 ? std::to_string(day->hourMaxStrengths[static_cast<size_t>(hour)]) : "") + "</tr>\n";
   }
   html += "</tbody></table></div>\n<h2>Storms</h2>\n";
-  if (day->episodes.empty()) return html + "<p>None.</p>\n" + Tail();
-  html += "<p>Runs of strikes with no gap over 30 minutes.</p>\n<div class=\"scroll\"><table>\n<thead><tr>" +
-          std::string(kEpisodeHeader) + EpisodeRows(nullptr, day->episodes);
+  if (storms.empty()) return html + "<p>None.</p>\n" + Tail();
+  html += "<p>Runs of strikes with no gap over 30 minutes, across midnight as one.</p>\n" +
+          std::string(kStormHeader) + StormRows(storms, false);
   return html + "</tbody></table></div>\n" + Tail();
 }
 
-std::string StormsPage(const std::vector<DaySummary>& days) {
+std::string StormsPage(const std::vector<Storm>& storms) {
   std::string html = Head("Storms", Nav::Storms) +
-                     "<h1>Storms</h1>\n<p>Runs of strikes with no gap over 30 minutes, newest first.</p>\n";
-  std::string rows;
-  for (auto day = days.rbegin(); day != days.rend(); ++day) {
-    std::vector<Episode> newestFirst(day->episodes.rbegin(), day->episodes.rend());
-    rows += EpisodeRows(&day->date, newestFirst);
-  }
-  if (rows.empty()) return html + "<p>No storms yet.</p>\n" + Tail();
-  return html + "<div class=\"scroll\"><table>\n<thead><tr><th>date</th>" + kEpisodeHeader + rows +
-         "</tbody></table></div>\n" + Tail();
+                     "<h1>Storms</h1>\n<p>Runs of strikes with no gap over 30 minutes, across midnight as one, "
+                     "newest first.</p>\n";
+  if (storms.empty()) return html + "<p>No storms yet.</p>\n" + Tail();
+  return html + kStormHeader + StormRows(storms, true) + "</tbody></table></div>\n" + Tail();
 }
 
 std::string MonthsPage(const std::vector<MonthSummary>& months) {

@@ -18,8 +18,10 @@ std::string LivePage();
 std::string DaysPage(const std::vector<DaySummary>& days, uint64_t skipped);
 // `day` null: there is no file of that date. `previous`/`next`: the
 // neighbouring days that have files, where there are some.
-std::string DayPage(const Date& date, const DaySummary* day, const Date* previous, const Date* next);
-std::string StormsPage(const std::vector<DaySummary>& days);
+// `storms`: those that touch the day.
+std::string DayPage(const Date& date, const DaySummary* day, const std::vector<Storm>& storms, const Date* previous,
+                    const Date* next);
+std::string StormsPage(const std::vector<Storm>& storms);
 std::string MonthsPage(const std::vector<MonthSummary>& months);
 std::string ErrorPage(int status, std::string_view title, std::string_view text);
 

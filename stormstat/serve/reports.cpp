@@ -28,7 +28,6 @@ class SummarySink : public DaySink {
       summary.first = day_->FirstMillis();
       summary.last = day_->LastMillis();
       summary.busiest = day_->BusiestTenMinutes();
-      summary.episodes = day_->Episodes();
     }
     days.push_back(std::move(summary));
   }
@@ -85,6 +84,26 @@ std::vector<MonthSummary> RollUpMonths(const std::vector<DaySummary>& days) {
     }
   }
   return months;
+}
+
+std::vector<Storm> ReadStorms(const std::string& folder, const DayRange& range) {
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  // A storm can reach a day or so past the range's ends only through the
+  // days next to them.
+  DayRange wider = range;
+  if (range.from.year > 1) wider.from = DateOfDayNumber(DayNumber(range.from) - 1);
+  if (range.to.year < 9999) wider.to = DateOfDayNumber(DayNumber(range.to) + 1);
+  StormFinder finder;
+  ReadDays(FindDayFiles({folder}, wider, diagnostics), diagnostics, finder);
+  std::vector<Storm> storms;
+  for (const Storm& storm : finder.Storms()) {
+    if (range.Holds(storm.start.date) || range.Holds(storm.end.date) ||
+        (storm.start.date < range.from && range.to < storm.end.date)) {
+      storms.push_back(storm);
+    }
+  }
+  return storms;
 }
 
 std::string CsvOfDays(const std::string& folder, const DayRange& range) {

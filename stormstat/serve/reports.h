@@ -11,6 +11,7 @@
 
 #include "stormstat/daystats.h"
 #include "stormstat/sources.h"
+#include "stormstat/storms.h"
 
 namespace stormstat::serve {
 
@@ -24,7 +25,6 @@ struct DaySummary {
   Busiest busiest;
   std::array<uint64_t, 24> hours{};
   std::array<int, 24> hourMaxStrengths{};
-  std::vector<Episode> episodes;
 };
 
 struct MonthSummary {
@@ -43,6 +43,10 @@ struct MonthSummary {
 // bad lines left out.
 std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped);
 std::vector<MonthSummary> RollUpMonths(const std::vector<DaySummary>& days);
+// The storms of the days in `range` (across midnight as one), as
+// --storms finds them; the days around a single day are read too, so that
+// a storm that reaches into it from either side is whole.
+std::vector<Storm> ReadStorms(const std::string& folder, const DayRange& range);
 
 // What the command line's --csv and --svg give for these days: the same
 // bytes. `found` is false when there was nothing to chart.

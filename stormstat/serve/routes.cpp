@@ -85,7 +85,8 @@ Response Site::Day(const std::string& when) const {
   const Date* next = after != dates.end() ? &*after : nullptr;
   uint64_t skipped = 0;
   const std::vector<DaySummary> day = ReadSummaries(folder_, {date, date}, skipped);
-  Response response = Page(DayPage(date, day.empty() ? nullptr : &day.front(), previous, next));
+  Response response =
+      Page(DayPage(date, day.empty() ? nullptr : &day.front(), ReadStorms(folder_, {date, date}), previous, next));
   if (day.empty()) response.status = 404;
   return response;
 }
@@ -101,7 +102,7 @@ Response Site::Handle(const Request& request) const {
 
   uint64_t skipped = 0;
   if (path == "/days") return Page(DaysPage(ReadSummaries(folder_, {}, skipped), skipped));
-  if (path == "/storms") return Page(StormsPage(ReadSummaries(folder_, {}, skipped)));
+  if (path == "/storms") return Page(StormsPage(ReadStorms(folder_, {})));
   if (path == "/months") return Page(MonthsPage(RollUpMonths(ReadSummaries(folder_, {}, skipped))));
 
   const bool ranged = path == "/chart.svg" || path == "/events.csv" || path == "/api/days";

@@ -251,8 +251,9 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
 
   const Response storms = Get("/storms");
   // 2000-02-20 holds two storms (14:00-14:10 and 20:00).
-  EXPECT_NE(storms.body.find("<td>14:00:00</td><td>14:10:00</td>"), std::string::npos);
-  EXPECT_NE(storms.body.find("<td>20:00:00</td><td>20:00:00</td>"), std::string::npos);
+  EXPECT_NE(storms.body.find("<td><a href=\"/day/2000-02-20\">2000-02-20</a> 14:00:00</td><td>14:10:00</td>"),
+            std::string::npos);
+  EXPECT_NE(storms.body.find("2000-02-20</a> 20:00:00</td><td>20:00:00</td>"), std::string::npos);
   const Response months = Get("/months");
   EXPECT_NE(months.body.find("February 2000"), std::string::npos);
   EXPECT_NE(months.body.find("<a href=\"/day/2000-02-29\">2000-02-29</a> (4)"), std::string::npos);
@@ -264,6 +265,15 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
     EXPECT_EQ(page.body.find("http"), std::string::npos) << path << ": nothing from elsewhere";
     EXPECT_EQ(page.body.find("style="), std::string::npos) << path << ": nothing the policy blocks";
   }
+}
+
+TEST_F(ServeTest, TheDayShowsAStormFromTheDayBeforeWhole) {
+  folder.Write("20000301.GEW", File({Line(2000, 3, 1, 23, 50, 0, 0, 7)}));
+  folder.Write("20000302.GEW", File({Line(2000, 3, 2, 0, 10, 0, 0, 8), Line(2000, 3, 2, 0, 15, 0, 0, 9)}));
+  const std::string day = Get("/day/2000-03-02").body;
+  EXPECT_NE(day.find("<td>23:50:00</td><td>2000-03-02 00:15:00</td><td class=\"n\">0:25</td><td class=\"n\">3</td>"),
+            std::string::npos)
+      << day;
 }
 
 TEST_F(ServeTest, RefusesWhatIsNotARouteOrADate) {
