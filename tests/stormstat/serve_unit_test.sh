@@ -1,0 +1,70 @@
+#!/bin/sh
+# stormstat-web.service as systemd reads it: systemd-analyze verify has
+# nothing to say, its hardening keeps the exposure low, /etc/default's file
+# sets exactly the variables the unit uses, and with those values the
+# program starts and answers (on a free port instead of 8080).
+#
+# usage: serve_unit_test.sh SOURCE_DIR PATH_TO_stormstat
+set -u
+SOURCE=$1
+PROGRAM=$2
+case $PROGRAM in /*) ;; *) PROGRAM=$PWD/$PROGRAM ;; esac
+command -v systemd-analyze >/dev/null || { echo "SKIP: no systemd-analyze (Debian's systemd)"; exit 77; }
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-web-unit.XXXXXX")
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$WORK"' EXIT
+FAILURES=0
+fail() {
+  echo "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+}
+
+unit=$SOURCE/packaging/stormstat-web.service
+settings=$SOURCE/packaging/stormstat-web.default
+grep -q '^ExecStart=/usr/bin/stormstat --serve ' "$unit" || fail "ExecStart does not run /usr/bin/stormstat --serve"
+mkdir -p "$WORK/units" "$WORK/man/man1"
+sed "s|/usr/bin/stormstat|$PROGRAM|" "$unit" >"$WORK/units/stormstat-web.service"
+cp "$SOURCE/man/stormstat.1" "$WORK/man/man1/"
+
+said=$(MANPATH=$WORK/man systemd-analyze verify "$WORK/units/stormstat-web.service" 2>&1)
+rc=$?
+[ "$rc" = 0 ] || fail "systemd-analyze verify exit code $rc"
+[ -z "$said" ] || fail "systemd-analyze verify says: $said"
+if ! systemd-analyze security --offline=yes --threshold=15 "$WORK/units/stormstat-web.service" >"$WORK/security" 2>&1; then
+  fail "exposure too high: $(tail -1 "$WORK/security")"
+fi
+
+unit_vars=$(sed -n 's/^Environment=//p' "$unit" | tr ' ' '\n' | sed 's/=.*//' | sort)
+file_vars=$(sed -n 's/^\([A-Z_]*\)=.*/\1/p' "$settings" | sort)
+[ "$unit_vars" = "$file_vars" ] || fail "unit sets \"$unit_vars\", the settings file \"$file_vars\""
+for var in $(sed -n 's/.*\${\([A-Z_]*\)}.*/\1/p' "$unit" | tr -s ' ' '\n'); do
+  echo "$file_vars" | grep -qx "$var" || fail "ExecStart uses $var, which the settings file does not set"
+done
+
+listen=$(sed -n 's/^STORMSTAT_WEB_LISTEN=//p' "$settings")
+case $listen in 127.0.0.1:*) ;; *) fail "the default is not this PC only: $listen" ;; esac
+"$PROGRAM" --serve "${listen%:*}:0" "$WORK" >"$WORK/out" 2>"$WORK/err" &
+server=$!
+i=0
+while [ $i -lt 50 ] && ! grep -q "http://" "$WORK/out"; do sleep 0.1; i=$((i + 1)); done
+port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$WORK/out")
+if [ -z "$port" ]; then
+  fail "the default settings do not start: $(cat "$WORK/err")"
+else
+  python3 - "$port" <<'PY' || fail "no answer on the default address"
+import sys, urllib.request
+with urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/api/now", timeout=5) as answer:
+    sys.exit(0 if answer.status == 200 else 1)
+PY
+fi
+kill "$server"
+wait "$server"
+rc=$?
+server=
+[ "$rc" = 0 ] || fail "stormstat --serve ended with $rc on SIGTERM"
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "$FAILURES failure(s)"
+  exit 1
+fi
+echo "stormstat-web.service: verified, exposure $(tail -1 "$WORK/security" | sed 's/.*: //')"
