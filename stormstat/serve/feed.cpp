@@ -1,5 +1,7 @@
 #include "stormstat/serve/feed.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -7,7 +9,7 @@
 namespace stormstat::serve {
 
 LiveFeed::LiveFeed(std::string folder, const AlertSettings& alert, size_t strikesKept)
-    : follower_(std::move(folder)), alert_(follower_, alert), strikesKept_(strikesKept) {
+    : folder_(std::move(folder)), follower_(folder_), alert_(follower_, alert), strikesKept_(strikesKept) {
   follower_.Listen([this] { Opened(); }, [this](const LiveEvent& event) { Took(event); });
 }
 
@@ -28,6 +30,20 @@ void LiveFeed::Took(const LiveEvent& event) {
   if (strikes_.size() > strikesKept_) strikes_.pop_front();
 }
 
+bool LiveFeed::LookAtLogger(TrueMillis now) {
+  logger_ = ReadLoggerStatus(folder_, now);
+  bool silent = logger_.state == LoggerState::Down;
+  struct stat info {};
+  if (silent && stat(follower_.Path().c_str(), &info) == 0) {
+    const TrueMillis grown = TrueMillis{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    // A line after the end record: someone writes, whatever the log says.
+    silent = grown <= logger_.since + 1000;
+  }
+  const bool changed = silent != loggerSilent_;
+  loggerSilent_ = silent;
+  return changed;
+}
+
 bool LiveFeed::Update(TrueMillis now) {
   std::lock_guard lock(mutex_);
   const bool firstRead = !started_;
@@ -40,7 +56,9 @@ bool LiveFeed::Update(TrueMillis now) {
   changed_ = changed_ || !news.changes.empty();
   // What was there at the start is history, not news.
   if (firstRead) strikes_.clear();
-  const bool changed = changed_ || skipped != follower_.SkippedLines() || seen != follower_.FileSeen();
+  const bool loggerChanged = LookAtLogger(now);
+  const bool changed =
+      changed_ || loggerChanged || skipped != follower_.SkippedLines() || seen != follower_.FileSeen();
   if (changed) ++version_;
   return changed;
 }
@@ -58,6 +76,8 @@ NowState LiveFeed::Now(TrueMillis now) const {
   state.last10Minutes = report.last10Minutes;
   state.lastHour = report.lastHour;
   state.badLines = follower_.SkippedLines();
+  state.logger = logger_.state;
+  state.loggerSilent = loggerSilent_;
   state.perMinute = window.PerMinute(now);
   state.hours = today_.HourCounts();
   const auto& recent = window.Recent();

@@ -15,6 +15,7 @@
 #include "stormstat/alert.h"
 #include "stormstat/daystats.h"
 #include "stormstat/live.h"
+#include "stormstat/serve/runlog.h"
 #include "stormstat/stormalert.h"
 
 namespace stormstat::serve {
@@ -41,6 +42,10 @@ struct NowState {
   std::optional<int64_t> allClearIn;
   AlertState state = AlertState::Quiet;
   uint64_t badLines = 0;
+  LoggerState logger = LoggerState::Unknown;
+  // The run log says the logger is down and today's file has not grown
+  // since.
+  bool loggerSilent = false;
   std::vector<Strike> recent;  // newest first, without numbers
   std::array<uint64_t, kRateMinutes> perMinute{};
   std::array<uint64_t, 24> hours{};
@@ -67,8 +72,10 @@ class LiveFeed {
  private:
   void Opened();
   void Took(const LiveEvent& event);
+  bool LookAtLogger(TrueMillis now);
 
   mutable std::mutex mutex_;
+  std::string folder_;
   DayFollower follower_;
   StormAlert alert_;  // hooked into the follower before its first read
   DayStats today_;
@@ -81,6 +88,8 @@ class LiveFeed {
   size_t strikesKept_;
   uint64_t nextSeq_ = 0;
   uint64_t version_ = 0;
+  LoggerStatus logger_;
+  bool loggerSilent_ = false;
 };
 
 }  // namespace stormstat::serve

@@ -35,6 +35,9 @@ std::string NowJson(const NowState& now) {
       {"bad_lines", now.badLines},
       // Beyond the counts: what the page draws.
       {"file_seen", now.fileSeen},
+      {"logger", now.logger == LoggerState::Unknown ? json(nullptr)
+                 : json(now.logger == LoggerState::Running ? "running" : "down")},
+      {"logger_silent", now.loggerSilent},
       {"time", IsoWithOffset(now.now)},
       {"recent", recent},
       {"per_minute", now.perMinute},

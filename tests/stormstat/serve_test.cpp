@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "stormstat/serve/feed.h"
 #include "stormstat/serve/listen.h"
 #include "stormstat/serve/routes.h"
+#include "stormstat/serve/runlog.h"
 #include "stormstat/serve/server.h"
 #include "stormstat/truetime.h"
 
@@ -105,6 +107,8 @@ TEST_F(ServeTest, ApiNowCountsTheLiveFolderAndTakesAnAppendedStrike) {
   EXPECT_EQ(state["all_clear_in"], 1800 - 29);
   EXPECT_EQ(state["file"], "20000229.GEW");
   EXPECT_EQ(state["bad_lines"], 0);
+  EXPECT_EQ(state["logger"], nullptr) << "no run log";
+  EXPECT_EQ(state["logger_silent"], false);
   EXPECT_EQ(state["hours"][8], 1);
   EXPECT_EQ(state["hours"][11], 3);
   EXPECT_EQ(state["recent"].size(), 5u) << "today's four and yesterday's";
@@ -312,6 +316,74 @@ TEST_F(ServeTest, RefusesWhatIsNotARouteOrADate) {
       EXPECT_EQ(response.allow, "GET, HEAD");
     }
   }
+}
+
+// Of a true time: "YYYY-MM-DDTHH:MM:SS+00:00".
+std::string UtcStamp(TrueMillis at) {
+  const stormstat::Date date = stormstat::DateOfDayNumber(static_cast<int32_t>(at / 86'400'000));
+  const int64_t seconds = at % 86'400'000 / 1000;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", date.year, date.month, date.day,
+                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+TEST(RunLogTest, TheLastRecordSaysWhetherTheLoggerRuns) {
+  using stormstat::serve::LoggerState;
+  TrueMillis start = 0;
+  ASSERT_TRUE(stormstat::serve::ParseRunStamp("2026-12-25T19:03:47+01:00", start));
+  EXPECT_EQ(UtcStamp(start), "2026-12-25T18:03:47+00:00");
+  TrueMillis west = 0;
+  ASSERT_TRUE(stormstat::serve::ParseRunStamp("2026-12-25T13:03:47-05:00", west));
+  EXPECT_EQ(west, start);
+  for (const char* bad : {"2026-12-25T19:03:47", "2026-12-25 19:03:47+01:00", "2026-02-30T19:03:47+01:00",
+                          "2026-12-25T24:03:47+01:00", "x026-12-25T19:03:47+01:00"}) {
+    TrueMillis ignored = 0;
+    EXPECT_FALSE(stormstat::serve::ParseRunStamp(bad, ignored)) << bad;
+  }
+  const std::string started = "2026-12-25T19:03:47+01:00 start LPT1 378h ppdev\n";
+  const std::string ended = started + "2026-12-25T21:10:02+01:00 end LPT1 378h signal TERM\n";
+  struct Case {
+    std::string log;
+    TrueMillis after;  // since the start record
+    LoggerState state;
+  };
+  const Case cases[] = {
+      {"", 0, LoggerState::Unknown},
+      {"junk\n\n", 0, LoggerState::Unknown},
+      {started, 10 * kMinute, LoggerState::Running},
+      {started + "2026-12-25T20:03:47+01:00 running LPT1 378h\n", 2 * kHour - 5 * kMinute, LoggerState::Running},
+      {started, 2 * kHour, LoggerState::Down},  // no end: a crash
+      {ended, 3 * kHour, LoggerState::Down},
+      {ended + "2026-12-25T21:10:03+01:00 newword LPT1 378h\ncut off", 3 * kHour, LoggerState::Down},
+      {ended + "2026-12-25T22:00:00+01:00 start LPT1 378h ppdev", 3 * kHour, LoggerState::Running},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stormstat::serve::StatusOfRunLog(c.log, start + c.after).state, c.state) << c.log;
+  }
+}
+
+TEST_F(ServeTest, LoggerSilentWhenTheRunLogSaysDownAndTheFileHasNotGrown) {
+  const TrueMillis real = stormstat::TrueNow();
+  // Today's file last written before the logger's end.
+  const std::string today = folder / "20000229.GEW";
+  const utimbuf before{static_cast<time_t>(real / 1000 - 60), static_cast<time_t>(real / 1000 - 60)};
+  ASSERT_EQ(utime(today.c_str(), &before), 0);
+  folder.Write("stormlog.runs", UtcStamp(real - 2 * kHour) + " start LPT1 378h ppdev\n" +
+                                    UtcStamp(real - 30'000) + " end LPT1 378h F10\n");
+  feed.Update(now);
+  EXPECT_EQ(Now()["logger"], "down");
+  EXPECT_EQ(Now()["logger_silent"], true);
+
+  const uint64_t version = feed.Version();
+  folder.Append("20000229.GEW", Line(2000, 2, 29, 11, 59, 50, 0, 5) + kCrLf);
+  EXPECT_TRUE(feed.Update(now));
+  EXPECT_GT(feed.Version(), version);
+  EXPECT_EQ(Now()["logger_silent"], false) << "the file grew after the end";
+
+  folder.Append("stormlog.runs", UtcStamp(real) + " start LPT1 378h ppdev\n");
+  feed.Update(now);
+  EXPECT_EQ(Now()["logger"], "running");
 }
 
 TEST(ListenAddressTest, TakesPortsAndNumericAddresses) {
