@@ -117,11 +117,15 @@ void WireCode(uint16_t wire, char* code) {
 }
 
 bool Create(Writer& w, const char* path, uint64_t limitBytes, const char* limitComment, int& error) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  // Without O_NONBLOCK a FIFO nobody reads would hold the program at its
+  // start; with it, it is refused. Writes then block as usual.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   if (fd < 0) {
     error = errno;
     return false;
   }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   w.fd = fd;
   w.limitBytes = limitBytes;
   w.limitComment = limitComment;

@@ -141,10 +141,14 @@ TEST_F(VcdTest, AnOldGroupGoesToDiskBeforeTheBufferFills) {
   EXPECT_GT(FileSize(), header);
 }
 
-TEST_F(VcdTest, AFileThatCannotBeMadeGivesTheSystemsError) {
+// A FIFO that nobody reads is refused at once instead of holding the start.
+TEST_F(VcdTest, AFileThatCannotBeWrittenGivesTheSystemsError) {
   int error = 0;
   EXPECT_FALSE(platform::vcd::Create(*w, "/nonexistent-dir/x.vcd", 1000, kLimitComment, error));
   EXPECT_EQ(error, ENOENT);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::vcd::Create(*w, path.c_str(), 1000, kLimitComment, error));
+  EXPECT_EQ(error, ENXIO);
 }
 
 TEST(VcdWireCode, EveryWireHasACodeOfItsOwnInVcdsCharacters) {
