@@ -78,7 +78,10 @@ void Collect() {
   lseek(drawFd, 0, SEEK_SET);
 }
 
-void Append(const char* bytes, size_t length) { pending.append(bytes, length); }
+void Append(const char* bytes, size_t length) {
+  Collect();  // behind what ncurses drew before
+  pending.append(bytes, length);
+}
 
 bool Send() {
   Collect();

@@ -18,7 +18,7 @@ FILE* Open(int terminalFd, char* message, size_t messageSize);
 // Moves what ncurses wrote since the last call behind what waits to be sent.
 void Collect();
 
-// Adds bytes of our own (a capability) behind what waits.
+// Adds bytes of our own (a capability) behind what waits, ncurses' too.
 void Append(const char* bytes, size_t length);
 
 // Collects and sends what waits in one write; true when nothing is left.

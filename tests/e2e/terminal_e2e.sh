@@ -199,6 +199,20 @@ if start stormtest "$STORMLOG" "ports=378,plug=board,storm=600,seed=3"; then
   finish
 fi
 
+# ---- terminals without an alternate screen: F10 leaves a cleared one ----
+for term in linux vt100 vt220; do
+  if start "noalt$term" "$PORTTEST" "ports=378,plug=loopback" "$term"; then
+    if choose_port && wait_for_text "Testprogramm für parallele Schnittstelle"; then
+      keys F10
+      wait_for_exit 0
+      sleep 0.3
+      screen | grep -qF "Testprogramm" && fail "TERM=$term: the last frame stayed"
+      [ -z "$(screen | sed -n '3,$p' | tr -d ' \n')" ] || fail "TERM=$term: more than the prompt on the screen"
+    fi
+    finish
+  fi
+done
+
 # ---- terminals that cannot show the screen ----
 for term in dumb no-such-terminal -; do
   if start "term$term" "$PORTTEST" "ports=378,plug=loopback" "$term"; then

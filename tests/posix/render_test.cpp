@@ -222,6 +222,26 @@ TEST_F(Renderer, TerminalWithoutAlternateScreenKeepsItsScreenAndGetsTheReportBel
   EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
 }
 
+// Where no alternate screen takes the program's screen away, the end of a
+// program that cleared its screen clears the terminal too, cursor home, so
+// the prompt lands on a clean screen and not on the last frame's bottom.
+TEST_F(Renderer, TerminalWithoutAlternateScreenIsClearedAfterAClearedScreen) {
+  for (const char* type : {"vt100", "vt220", "linux"}) {
+    SCOPED_TRACE(type);
+    Start(type, "24");
+    WriteAt(1, 1, "Zeile eins"_cp);
+    platform::posix::term::Flush();
+    const long before = Sent();
+    ts::Clear();
+    platform::posix::term::Finish(nullptr);
+    const std::string after = Output().substr(static_cast<size_t>(before));
+    EXPECT_NE(after.find("\x1b[H\x1b[J"), std::string::npos) << "no clear at the end";
+    EXPECT_EQ(after.substr(after.size() - 6), "\x1b[H\x1b[J") << "something after the clear";
+    std::fclose(out_);
+    out_ = nullptr;
+  }
+}
+
 TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {
   Start("xterm", "20");
   WriteAt(1, 1, "Zeile eins"_cp);
