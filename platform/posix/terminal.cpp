@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -211,6 +213,85 @@ bool CodesetIsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// The locale the characters are sent in. The plain C locale says nothing
+// about the terminal; today's terminals take UTF-8, and box lines and
+// umlauts need it. A chosen non-UTF-8 locale stays as it is.
+void ChooseLocale() {
+  std::setlocale(LC_CTYPE, "");  // characters only; numbers and messages stay as they are
+  if (CodesetIsUtf8()) return;
+  const char* chosen = std::setlocale(LC_CTYPE, nullptr);
+  if (chosen != nullptr && (std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0)) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+}
+
+bool LocaleEncodes(uint32_t codePoint) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, static_cast<wchar_t>(codePoint), &state) != static_cast<size_t>(-1);
+}
+
+// The lines and blocks of the screen in the terminal's line-drawing set
+// (terminfo acsc), for a locale whose character set lacks them: each by
+// its shape, double lines as single ones.
+struct LineDrawing {
+  uint8_t cp437;
+  char acs;
+};
+constexpr LineDrawing kLineDrawing[] = {
+    {0xC4, 'q'}, {0xB3, 'x'}, {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'}, {0xC3, 't'}, {0xB4, 'u'},
+    {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'},  // single
+    {0xCD, 'q'}, {0xBA, 'x'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'}, {0xBB, 'k'}, {0xB8, 'k'}, {0xB7, 'k'},
+    {0xC8, 'm'}, {0xD4, 'm'}, {0xD3, 'm'}, {0xBC, 'j'}, {0xBE, 'j'}, {0xBD, 'j'}, {0xCC, 't'}, {0xC6, 't'},
+    {0xC7, 't'}, {0xB9, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xCA, 'v'},
+    {0xCF, 'v'}, {0xD0, 'v'}, {0xCE, 'n'}, {0xD8, 'n'}, {0xD7, 'n'},  // double and mixed
+    {0xDB, '0'}, {0xDC, '0'}, {0xDF, '0'}, {0xDD, '0'}, {0xDE, '0'}, {0xB2, '0'}, {0xB1, 'a'}, {0xB0, 'h'},
+    {0xF8, 'f'}, {0xF1, 'g'}, {0xFA, '~'}, {0xF9, '~'}, {0xF3, 'z'}, {0xF2, 'y'}, {0xE3, '{'}, {0x9C, '}'},
+    {0x18, '-'}, {0x19, '.'}, {0x1A, '+'}, {0x1B, ','},  // signs and arrows
+};
+// The characters the programs draw their frames and panels with.
+constexpr uint8_t kScreenLines[] = {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0xCD, 0xBA, 0xC9, 0xBB, 0xC8, 0xBC, 0xDD, 0xDE};
+
+bool LocaleShowsLines() {
+  if (CodesetIsUtf8()) return true;
+  for (uint8_t c : kScreenLines) {
+    if (!LocaleEncodes(lpt::UnicodeFromCp437(c))) return false;
+  }
+  return true;
+}
+
+const char* Capability(const char* name);
+
+// Whether the terminal's line-drawing set (terminfo acsc: pairs of the
+// character asked for and the one to send) has the character.
+bool LineDrawingHas(char c) {
+  const char* pairs = Capability("acsc");
+  for (size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
+    if (pairs[i] == c) return true;
+  }
+  return false;
+}
+
+// How each code page character goes out: 0 as itself in the locale, else
+// the line-drawing set's character, or '?' where neither has it.
+char glyphFallback[256];
+
+void ChooseGlyphs() {
+  const bool utf8 = CodesetIsUtf8();
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    glyphFallback[c] = 0;
+    if (utf8 || LocaleEncodes(lpt::UnicodeFromCp437(code))) continue;
+    glyphFallback[c] = '?';
+    for (const LineDrawing& line : kLineDrawing) {
+      if (line.cp437 == code) glyphFallback[c] = line.acs;
+    }
+    // Without a solid block in the set (xterm), the checkerboard is the
+    // nearest thing to a block.
+    if (glyphFallback[c] == '0' && !LineDrawingHas('0')) glyphFallback[c] = 'a';
+  }
+}
+
 short PairOf(uint8_t foreground, uint8_t background) {
   short& slot = colourPairs[foreground][background];
   if (slot != 0) return slot;
@@ -258,10 +339,15 @@ void StyleOf(uint8_t attribute, attr_t& attrs, short& pair) {
 }
 
 void PutCell(int row, int column, ts::Cell cell) {
-  wchar_t wide[2] = {static_cast<wchar_t>(lpt::UnicodeFromCp437(cell.character)), L'\0'};
   attr_t attrs = A_NORMAL;
   short pair = 0;
   StyleOf(cell.attribute, attrs, pair);
+  if (const char fallback = glyphFallback[cell.character]; fallback != 0) {
+    const chtype shown = fallback == '?' ? static_cast<chtype>('?') : NCURSES_ACS(fallback);
+    mvwaddch(stdscr, row, column, shown | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+    return;
+  }
+  wchar_t wide[2] = {static_cast<wchar_t>(lpt::UnicodeFromCp437(cell.character)), L'\0'};
   cchar_t shown;
   setcchar(&shown, wide, attrs, pair, nullptr);
   // On the bottom right cell the cursor cannot advance, so this reports an
@@ -350,6 +436,31 @@ void AppendStyle(uint8_t attribute, std::string& line) {
   if (background > (foreground & 7)) line += Capability("rev");
 }
 
+// A character of the reprint in the locale's encoding; where the locale
+// lacks it, lines and blocks in plain ASCII.
+void AppendCharacter(uint8_t c, std::string& line) {
+  const char fallback = glyphFallback[c];
+  if (fallback == 0) {
+    char bytes[MB_LEN_MAX > 8 ? MB_LEN_MAX : 8];
+    size_t length = 0;
+    if (CodesetIsUtf8()) {
+      platform::posix::utf8::AppendCodePoint(lpt::UnicodeFromCp437(c), bytes, sizeof bytes, length);
+    } else {
+      std::mbstate_t state{};
+      length = std::wcrtomb(bytes, static_cast<wchar_t>(lpt::UnicodeFromCp437(c)), &state);
+    }
+    if (length != static_cast<size_t>(-1)) line.append(bytes, length);
+    return;
+  }
+  switch (fallback) {
+    case 'q': line += '-'; break;
+    case 'x': line += '|'; break;
+    case '0': case 'a': case 'h': line += '#'; break;
+    case '?': line += '?'; break;
+    default: line += '+'; break;
+  }
+}
+
 // After leaving the alternate screen: what the program showed, as text.
 void ReprintCells(FILE* to) {
   const int rows = LastUsedRow();
@@ -363,10 +474,7 @@ void ReprintCells(FILE* to) {
         style = cell.attribute;
         AppendStyle(cell.attribute, line);
       }
-      char utf8[8];
-      size_t length = 0;
-      platform::posix::utf8::AppendCodePoint(lpt::UnicodeFromCp437(cell.character), utf8, sizeof utf8, length);
-      line.append(utf8, length);
+      AppendCharacter(cell.character, line);
       if (cell.character != ' ' && cell.character != 0 && cell.character != 0xFF) usedLength = line.size();
     }
     line.resize(usedLength);
@@ -428,16 +536,7 @@ void SendFrame(uint64_t nowNs) {
 }  // namespace
 
 bool Start(char* message, size_t messageSize) {
-  std::setlocale(LC_CTYPE, "");  // characters only; numbers and messages stay as they are
-  if (!CodesetIsUtf8()) {
-    // The plain C locale says nothing about the terminal; today's terminals
-    // take UTF-8, and box lines and umlauts need it. A chosen non-UTF-8
-    // locale stays as it is.
-    const char* chosen = std::setlocale(LC_CTYPE, nullptr);
-    if (chosen != nullptr && (std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0)) {
-      std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
-  }
+  ChooseLocale();
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') {
     std::snprintf(message, messageSize, "TERM is not set: cannot draw on this terminal");
@@ -478,13 +577,21 @@ bool CheckTerminalType(char* message, size_t messageSize) {
                   shown, fix);
     return false;
   }
-  const char* cup = tigetstr("cup");
-  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
+  const bool addressable = *Capability("cup") != '\0';
+  const bool drawsLines = *Capability("acsc") != '\0' && *Capability("smacs") != '\0';
   TERMINAL* const probed = set_curterm(before);
   del_curterm(probed);
   if (!addressable) {
     std::snprintf(message, messageSize, "TERM=%s cannot place the cursor; run in a terminal that can, or %s", shown,
                   fix);
+    return false;
+  }
+  ChooseLocale();
+  if (!drawsLines && !LocaleShowsLines()) {
+    std::snprintf(message, messageSize,
+                  "the locale's character set %s has no box lines and TERM=%s no line-drawing set; use a UTF-8 "
+                  "locale (for example LC_ALL=C.UTF-8)",
+                  nl_langinfo(CODESET), shown);
     return false;
   }
   return true;
@@ -504,6 +611,7 @@ bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_
     return false;
   }
   set_term(screen);
+  ChooseGlyphs();
   output = out;
   outputFd = fileno(out);
   winsize size{};

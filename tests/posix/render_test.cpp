@@ -25,8 +25,8 @@ namespace ts = platform::textscreen;
 
 class Renderer : public testing::Test {
  protected:
-  void Start(const char* type, const char* lines = "25") {
-    std::setlocale(LC_ALL, "C.UTF-8");
+  void Start(const char* type, const char* lines = "25", const char* locale = "C.UTF-8") {
+    std::setlocale(LC_ALL, locale);
     setenv("LINES", lines, 1);
     setenv("COLUMNS", "80", 1);
     out_ = std::tmpfile();
@@ -40,6 +40,7 @@ class Renderer : public testing::Test {
   }
   void TearDown() override {
     platform::posix::term::Finish(nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
     if (out_ != nullptr) std::fclose(out_);
     if (in_ != nullptr) std::fclose(in_);
     unsetenv("LINES");
@@ -240,6 +241,38 @@ TEST_F(Renderer, TerminalWithoutAlternateScreenIsClearedAfterAClearedScreen) {
     std::fclose(out_);
     out_ = nullptr;
   }
+}
+
+// A Latin-1 locale: umlauts in its own encoding, lines and blocks, which it
+// lacks, in the terminal's line-drawing set; the reprint at the end in
+// plain ASCII. The locale is made for the test where localedef can.
+TEST_F(Renderer, LocaleWithoutBoxLinesDrawsThemInTheLineDrawingSet) {
+  const std::string folder = testing::TempDir() + "/latin1-locale";
+  std::filesystem::create_directories(folder);
+  const std::string make = "localedef -i de_DE -f ISO-8859-1 " + folder + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make de_DE.ISO-8859-1 (package locales)";
+  setenv("LOCPATH", folder.c_str(), 1);
+  if (std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1") == nullptr) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "the made locale does not load";
+  }
+  Start("xterm", "25", "de_DE.ISO-8859-1");
+  WriteAt(1, 1, "╔═╗ für ▐▌"_cp);
+  platform::posix::term::Flush();
+  const std::string sent = Output();
+  EXPECT_NE(sent.find("f\xfcr"), std::string::npos) << "no Latin-1 umlaut";
+  // In the set (ESC ( 0) from before "lqk" on; xterm has no solid block,
+  // the checkerboard stands in.
+  const size_t frame = sent.find("lqk");
+  ASSERT_NE(frame, std::string::npos) << testing::PrintToString(sent);
+  EXPECT_EQ(sent.substr(sent.rfind("\x1b(", frame), 3), "\x1b(0") << testing::PrintToString(sent);
+  const size_t blocks = sent.find("aa", frame);
+  ASSERT_NE(blocks, std::string::npos) << testing::PrintToString(sent);
+  EXPECT_EQ(sent.substr(sent.rfind("\x1b(", blocks), 3), "\x1b(0") << testing::PrintToString(sent);
+  EXPECT_EQ(sent.find("\xe2\x95"), std::string::npos) << "UTF-8 in a Latin-1 locale";
+  platform::posix::term::Finish("Ende");
+  EXPECT_EQ(AfterAlternateScreen(), "+-+ f\xfcr ##\nEnde\n");
+  unsetenv("LOCPATH");
 }
 
 TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {

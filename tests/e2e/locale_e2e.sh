@@ -1,0 +1,64 @@
+#!/bin/sh
+# The programs in a locale whose character set has no box lines (Latin-1,
+# made here with localedef), in tmux on the bench: frames and ifctest's
+# blocks come in the terminal's line-drawing set (SO and the set's letters
+# in tmux's capture with -e); a terminal without such a set is refused in
+# one line with exit code 14 before anything is drawn.
+#
+# usage: locale_e2e.sh IFCTEST PORTTEST
+set -u
+export LC_ALL=C.UTF-8
+
+IFCTEST=$1
+PORTTEST=$2
+# shellcheck source=tmux_lib.sh
+. "$(dirname "$0")/tmux_lib.sh"
+E2E_STTY=1
+e2e_begin locale
+
+LATIN1=de_DE.ISO-8859-1
+if ! localedef -i de_DE -f ISO-8859-1 "$WORK/$LATIN1" >/dev/null 2>&1; then
+  echo "SKIP: localedef cannot make $LATIN1 (package locales)"
+  exit 0
+fi
+
+# run.sh NAME PROGRAM TERM LOCALE
+write_runner <<RUN
+export LPT_BENCH=ports=378 LOCPATH="$WORK" LC_ALL="\$4" TERM="\$3"
+"\$2" 2>"$WORK/\$name.err"
+RUN
+
+start() {  # scenario program TERM locale
+  SCENARIO=$1
+  run_in_pane "$SCENARIO $2 $3 $4"
+}
+
+SO=$(printf '\016')
+
+if start latin1 "$IFCTEST" screen "$LATIN1"; then
+  wait_for_text "Nur 1 parallele Schnittstelle vorhanden" || exit 1
+  keys J Enter
+  wait_for_text "Bitte w" || exit 1
+  keys Enter
+  wait_for_text "Interface" || exit 1
+  tm capture-pane -e -p -t "$SCENARIO" >"$WORK/latin1.cells"
+  sed -n 1p "$WORK/latin1.cells" | grep -qF "${SO}lqqqqqqqqqq" || fail "the outer frame is not in the line-drawing set"
+  # Row 7: the brackets and, over their gap, the separator's two blocks.
+  sed -n 7p "$WORK/latin1.cells" | grep -qF "qqqk00lqqqj" || fail "the separator's blocks are not in the line-drawing set"
+  grep -qF "$(printf '\342\224')" "$WORK/latin1.cells" && fail "UTF-8 box lines in a Latin-1 locale"
+  keys F10
+  wait_for_exit 0
+  finish
+fi
+
+# terminfo's sun has cursor addressing and no line-drawing set.
+if start nolines "$PORTTEST" sun "$LATIN1"; then
+  wait_for_exit 14
+  grep -qF "ISO-8859-1 has no box lines and TERM=sun no line-drawing set" "$WORK/nolines.err" ||
+    fail "no line that names the locale and the terminal: \"$(cat "$WORK/nolines.err")\""
+  [ "$(wc -l <"$WORK/nolines.err")" -eq 1 ] || fail "more than one line: \"$(cat "$WORK/nolines.err")\""
+  screen | grep -qF "Nur 1 parallele" && fail "the program drew before the refusal"
+  finish
+fi
+
+e2e_end "locale end to end: passed"
