@@ -50,6 +50,7 @@ bool FindPort(uint16_t address, uint8_t& index, uint16_t& offset) {
 void Update(uint64_t nowMicros) {
   receiver::AdvanceTo(nowMicros);
   control::Poll(nowMicros);
+  control::HangIfFrozen();
 }
 
 pins::Inputs BoardInputs(uint8_t index, const pins::Outputs& out) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "bench/bench.h"
 #include "bench/board.h"
@@ -27,6 +28,7 @@ bool polledOnce = false;
 char line[kMaxLineLength + 1];
 size_t lineLength = 0;
 bool lineTooLong = false;
+uint32_t freezeMs = 0;
 
 void Report(const char* text) { fprintf(stderr, "LPT_BENCH control: %s\n", text); }
 
@@ -95,6 +97,18 @@ void Poll(uint64_t nowMicros) {
     for (ssize_t k = 0; k < got; ++k) Take(chunk[k]);
   }
 }
+
+void HangIfFrozen() {
+  if (freezeMs == 0) return;
+  timespec hang{static_cast<time_t>(freezeMs / 1000), static_cast<long>(freezeMs % 1000) * 1000000L};
+  freezeMs = 0;
+  while (nanosleep(&hang, &hang) != 0 && errno == EINTR) {
+  }
+}
+
+namespace {
+void Freeze(uint32_t ms) { freezeMs = ms; }
+}  // namespace
 
 }  // namespace bench::control
 
@@ -213,7 +227,15 @@ bool Command(const char* line, char* message, size_t messageSize) {
     state::SetOpenStatus(static_cast<uint8_t>(status));
     return true;
   }
-  return Refuse(message, messageSize, line, "unknown command (strike, error, device, status)");
+  if (w.Is(0, "freeze")) {
+    uint32_t ms = 0;
+    if (w.count != 2 || !ParseNumber(w, 1, 10, control::kLongestStrikeMs, ms) || ms == 0) {
+      return Refuse(message, messageSize, line, "use freeze MS with MS 1..60000");
+    }
+    control::Freeze(ms);
+    return true;
+  }
+  return Refuse(message, messageSize, line, "unknown command (strike, error, device, status, freeze)");
 }
 
 }  // namespace bench

@@ -17,4 +17,9 @@ void Close();
 // reported on standard error and changes nothing.
 void Poll(uint64_t nowMicros);
 
+// After `freeze MS`: the next register access hangs this long (as a port
+// behind a wedged card or driver would), in real time whatever clock the
+// bench runs on. Called by every access; cheap when nothing is pending.
+void HangIfFrozen();
+
 }  // namespace bench::control

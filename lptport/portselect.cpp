@@ -200,6 +200,20 @@ void PortStartup() {
   WriteDataImage();
 }
 
+bool PortStartupFor(int16_t number) {
+  PortNumber = number;
+  DataImage = 0;
+  AddressByte = 255;
+  ControlImage = 255;
+  const uint8_t biosCount = BiosPortCount();
+  CopyBiosTable(biosCount);
+  if (number < 1 || number > biosCount || !HoldsAddress(number)) return false;
+  DerivePortSet();
+  WriteControlImage();
+  WriteDataImage();
+  return true;
+}
+
 void SelectPort() { RunDialog(kSharedStyle); }
 
 void SelectPortVariant() { RunDialog(kPortTesterStyle); }

@@ -23,6 +23,11 @@ uint16_t BiosPortBase(int16_t number);
 // register (255), then the data register (0). May end the program.
 void PortStartup();
 
+// The same start-up for a port named in advance (an unattended program):
+// no screen, no dialog, no printer warning. False, with no register
+// written, when the BIOS table lists no address for `number`.
+bool PortStartupFor(int16_t number);
+
 // Reads the BIOS table, runs the dialog and leaves the choice in PortNumber;
 // ends the program when there is no usable port or the printer warning is
 // not confirmed. Clears the screen before it returns. Writes no register.

@@ -25,26 +25,31 @@ void ShowEvent(lpt::TextView dateText, lpt::TextView timeText, lpt::TextView str
 
 void StartRecording() { Stamps = StampMemory{}; }
 
-void RecordEvent() {
+bool LogEvent(LoggedEvent& event) {
   // The time first, as close to the rising edge as possible. Should the
   // date then be the next day's, the event is the new day's: it goes into
   // the new file with the new day's time, not with yesterday's time. The
   // second date tells on which side of midnight the first one was read.
   const platform::TimeOfDay seen = platform::ReadTime();
-  const platform::CalendarDate date = platform::ReadDate();
+  event.date = platform::ReadDate();
   const platform::TimeOfDay after = platform::ReadTime();
-  const platform::TimeOfDay time = TimeForDate(seen, after, date, platform::ReadDate());
-  const int16_t milliStamp = TakeMilliStamp(Stamps, time.hundredths);
-  const lpt::Text timeText = TimeText(time, milliStamp);
-  const lpt::Text dateText = DateText(date);
+  event.time = TimeForDate(seen, after, event.date, platform::ReadDate());
+  event.milliStamp = TakeMilliStamp(Stamps, event.time.hundredths);
+  event.timeText = TimeText(event.time, event.milliStamp);
+  event.dateText = DateText(event.date);
 
   // A line that never fell gave no count to log: a made-up strength in the
   // file would look like a real event to whoever reads it.
-  if (!CollectEvent()) return;
+  if (!CollectEvent()) return false;
 
-  const lpt::Text strengthText = StrengthText(Strength);
-  AppendToLog(LogFileName(date), EventLine(dateText, timeText, strengthText));
-  ShowEvent(dateText, timeText, strengthText);
+  event.strengthText = StrengthText(Strength);
+  AppendToLog(LogFileName(event.date), EventLine(event.dateText, event.timeText, event.strengthText));
+  return true;
+}
+
+void RecordEvent() {
+  LoggedEvent event;
+  if (LogEvent(event)) ShowEvent(event.dateText, event.timeText, event.strengthText);
 }
 
 }  // namespace stormlog

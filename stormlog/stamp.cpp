@@ -43,6 +43,10 @@ lpt::Text HoursText(uint32_t microHours) {
   return text;
 }
 
+uint32_t ShownMillis(int16_t milliStamp) {
+  return static_cast<uint32_t>(milliStamp > kMaxShownMillis ? kMaxShownMillis : (milliStamp < 0 ? 0 : milliStamp));
+}
+
 }  // namespace
 
 platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after,
@@ -82,8 +86,7 @@ lpt::Text TimeText(const platform::TimeOfDay& time, int16_t milliStamp) {
   text.Append(':');
   AppendDigits(text, time.second, 2);
   text.Append(':');
-  const int16_t shown = milliStamp > kMaxShownMillis ? kMaxShownMillis : (milliStamp < 0 ? 0 : milliStamp);
-  AppendDigits(text, static_cast<uint32_t>(shown), 3);
+  AppendDigits(text, ShownMillis(milliStamp), 3);
   text.Append("  ");
   text.Append(HoursText(MicroHours(time, milliStamp)));
   return text;
@@ -96,6 +99,34 @@ lpt::Text DateText(const platform::CalendarDate& date) {
   AppendDigits(text, date.month, 2);
   text.Append('/');
   AppendDigits(text, date.day, 2);
+  return text;
+}
+
+lpt::Text IsoText(const platform::CalendarDate& date, const platform::TimeOfDay& time, int16_t milliStamp) {
+  lpt::Text text;
+  AppendDigits(text, date.year, 4);
+  text.Append('-');
+  AppendDigits(text, date.month, 2);
+  text.Append('-');
+  AppendDigits(text, date.day, 2);
+  text.Append('T');
+  AppendDigits(text, time.hour, 2);
+  text.Append(':');
+  AppendDigits(text, time.minute, 2);
+  text.Append(':');
+  AppendDigits(text, time.second, 2);
+  text.Append('.');
+  AppendDigits(text, ShownMillis(milliStamp), 3);
+  return text;
+}
+
+lpt::Text EventReportText(lpt::TextView isoText, uint8_t strength, int16_t waits) {
+  lpt::Text text(isoText);
+  text.Append(" strength ");
+  AppendDigits(text, strength, DigitCount(strength));
+  text.Append(" waits ");
+  const uint32_t count = static_cast<uint32_t>(waits < 0 ? 0 : waits);
+  AppendDigits(text, count, DigitCount(count));
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/fake/lines.h"
 #include "platform/fake/machine.h"
 #include "platform/fake/runlog.h"
+#include "platform/fake/service.h"
 
 namespace platform::fake {
 
@@ -15,6 +16,7 @@ void Reset() {
   ResetFiles();
   ResetLines();
   ResetRunLog();
+  ResetService();
 }
 
 }  // namespace platform::fake

@@ -3,6 +3,7 @@
 // a plain line on a terminal left as it was.
 #include <cstdio>
 
+#include "platform/posix/entry.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/settings.h"
@@ -16,7 +17,7 @@ constexpr int kExitUnusableTerminal = 14;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int platform::posix::RunScreenProgram(int argc, char** argv) {
   const int argumentsExit = platform::posix::settings::CheckArguments(argc, argv, stdout, stderr);
   if (argumentsExit >= 0) return argumentsExit;
 

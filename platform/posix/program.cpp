@@ -60,6 +60,8 @@ void OnEndingSignal(int signalNumber) {
 
 void OnExit() { platform::posix::term::Finish(nullptr); }
 
+platform::posix::program::EndHook endHook = nullptr;
+
 }  // namespace
 
 namespace platform::posix::program {
@@ -86,7 +88,15 @@ void InstallSignalHandlers() {
   std::atexit(OnExit);
 }
 
+void SetEndHook(EndHook hook) { endHook = hook; }
+
 void End(int exitCode, const char* reportLine) {
+  if (endHook != nullptr) {
+    const EndHook hook = endHook;
+    endHook = nullptr;
+    hook(exitCode, reportLine);
+    reportLine = nullptr;
+  }
   platform::posix::speaker::EmergencyOff();
   platform::posix::term::Finish(reportLine);
   platform::posix::ports::Release();

@@ -9,6 +9,13 @@ namespace platform::posix::program {
 // ends the program as it would have. Runs before the terminal is taken.
 void InstallSignalHandlers();
 
+// Called once by End() before anything is given back, with the exit code
+// and the report line (nullptr for none); the line is then the hook's to
+// show. For a program without a screen (the service), whose report goes
+// where its errors go.
+using EndHook = void (*)(int exitCode, const char* reportLine);
+void SetEndHook(EndHook hook);
+
 // Gives everything back and exits; `reportLine` (UTF-8) follows what the
 // screen showed, unless nullptr.
 [[noreturn]] void End(int exitCode, const char* reportLine);

@@ -64,6 +64,27 @@ struct OpenFile {
 OpenFile openFiles[kMaxOpenFiles];
 char lastPath[kMaxPathLength] = {};
 WriteFunction writeFunction = nullptr;
+// A DOS folder placed in a directory of its own (stormlog --folder DIR).
+char placedDosFolder[kMaxPathLength] = {};
+uint16_t placedDosLength = 0;
+char placedDirectory[kMaxPathLength] = {};
+
+bool SameLetterIgnoringCase(uint8_t a, uint8_t b) {
+  if (a >= 'A' && a <= 'Z') a = static_cast<uint8_t>(a - 'A' + 'a');
+  if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b - 'A' + 'a');
+  return a == b || ((a == '\\' || a == '/') && (b == '\\' || b == '/'));
+}
+
+// Where `dosPath` lies in the placed folder: the index after the folder's
+// name (at its '\\' or the end), else 0.
+uint16_t InPlacedFolder(lpt::TextView dosPath) {
+  if (placedDosLength == 0 || dosPath.length < placedDosLength) return 0;
+  for (uint16_t i = 0; i < placedDosLength; ++i) {
+    if (!SameLetterIgnoringCase(dosPath[i], static_cast<uint8_t>(placedDosFolder[i]))) return 0;
+  }
+  if (dosPath.length > placedDosLength && dosPath[placedDosLength] != '\\' && dosPath[placedDosLength] != '/') return 0;
+  return placedDosLength;
+}
 
 // Paths here are at most kMaxPathLength - 1 long (MapDosPath sees to it).
 void CopyPath(char (&to)[kMaxPathLength], const char* from) {
@@ -196,6 +217,12 @@ const char* DriveCDirectory() {
 uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t outSize) {
   if (outSize == 0) return kDosPathNotFound;
   out[0] = '\0';
+  uint16_t start = 3;
+  const uint16_t placed = InPlacedFolder(dosPath);
+  if (placed != 0) {
+    driveC = placedDirectory;
+    start = static_cast<uint16_t>(placed + 1);
+  }
   if (driveC == nullptr || *driveC == '\0') return kDosPathNotFound;
   if (dosPath.length < 3 || (dosPath[0] != 'c' && dosPath[0] != 'C') || dosPath[1] != ':' ||
       (dosPath[2] != '\\' && dosPath[2] != '/')) {
@@ -207,8 +234,7 @@ uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t
   std::memcpy(out, driveC, length);
   out[length] = '\0';
 
-  int names = 0;
-  uint16_t start = 3;
+  int names = placed != 0 ? 1 : 0;  // the placed folder is a directory of its own
   while (start <= dosPath.length) {
     uint16_t end = start;
     while (end < dosPath.length && dosPath[end] != '\\' && dosPath[end] != '/') ++end;
@@ -273,7 +299,7 @@ void SetLastPath(const char* path) { Remember(path); }
 uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize) {
   char mapped[kMaxPathLength];
   const char* driveC = DriveCDirectory();
-  if (driveC == nullptr) {
+  if (driveC == nullptr && !FolderPlaced()) {
     std::snprintf(message, messageSize, "no directory stands for drive C: (LPT_DRIVE_C and HOME are not set); "
                   "set LPT_DRIVE_C");
     return kDosPathNotFound;
@@ -294,26 +320,53 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
   const char* name = std::strrchr(shown, '/');
   name = name != nullptr ? name + 1 : shown;
   struct stat info {};
+  // With --folder the folder is named directly, else through drive C:.
+  const char* other = FolderPlaced() ? "name another with --folder" : "set LPT_DRIVE_C to another directory";
   if (stat(mapped, &info) != 0 && (errno == EACCES || errno == EPERM)) {
-    std::snprintf(message, messageSize, "the folder %s may not be reached (%s): allow it, or set LPT_DRIVE_C to "
-                  "another directory", shown, std::strerror(errno));
+    std::snprintf(message, messageSize, "the folder %s may not be reached (%s): allow it, or %s", shown,
+                  std::strerror(errno), other);
     return kDosAccessDenied;
   }
   if (!S_ISDIR(info.st_mode)) {
-    std::snprintf(message, messageSize, "the folder %s does not exist: create it (mkdir), or set LPT_DRIVE_C to "
-                  "the directory that holds %s", shown, name);
+    if (FolderPlaced()) {
+      std::snprintf(message, messageSize, "the folder %s does not exist: create it (mkdir), or %s", shown, other);
+    } else {
+      std::snprintf(message, messageSize, "the folder %s does not exist: create it (mkdir), or set LPT_DRIVE_C to "
+                    "the directory that holds %s", shown, name);
+    }
     return kDosPathNotFound;
   }
   // For the ids the program runs with (root is given up before this).
   if (faccessat(AT_FDCWD, mapped, W_OK | X_OK, AT_EACCESS) != 0) {
-    std::snprintf(message, messageSize, "the folder %s may not be written (%s): allow it (chmod u+w), or set "
-                  "LPT_DRIVE_C to another directory", shown, std::strerror(errno));
+    std::snprintf(message, messageSize, "the folder %s may not be written (%s): allow it (chmod u+w), or %s",
+                  shown, std::strerror(errno), other);
     return kDosAccessDenied;
   }
   return kDosOk;
 }
 
 void SetWriteFunction(WriteFunction write) { writeFunction = write; }
+
+bool PlaceFolder(lpt::TextView dosFolder, const char* directory) {
+  const size_t length = directory != nullptr ? std::strlen(directory) : 0;
+  if (length == 0) {
+    placedDosLength = 0;
+    return directory == nullptr;
+  }
+  if (length >= kMaxPathLength || dosFolder.length >= kMaxPathLength) return false;
+  std::memcpy(placedDirectory, directory, length + 1);
+  std::memcpy(placedDosFolder, dosFolder.chars, dosFolder.length);
+  placedDosLength = dosFolder.length;
+  return true;
+}
+
+bool FolderPlaced() { return placedDosLength != 0; }
+
+namespace {
+const char* requiredFolderDirectory = nullptr;
+}  // namespace
+
+void PlaceRequiredFolder(const char* directory) { requiredFolderDirectory = directory; }
 
 }  // namespace platform::posix::files
 
@@ -382,6 +435,12 @@ uint16_t FileDelete(lpt::TextView path) {
 
 void RequireFolder(lpt::TextView dosFolder) {
   char message[2 * platform::posix::files::kMaxPathLength + 512];
+  if (platform::posix::files::requiredFolderDirectory != nullptr &&
+      !platform::posix::files::PlaceFolder(dosFolder, platform::posix::files::requiredFolderDirectory)) {
+    std::snprintf(message, sizeof message, "%s: the folder's name is too long",
+                  platform::posix::settings::ProgramName());
+    platform::posix::program::End(kDosPathNotFound, message);
+  }
   const uint16_t error = platform::posix::files::CheckFolder(dosFolder, message, sizeof message);
   if (error == kDosOk) return;
   char line[sizeof message + 64];

@@ -33,6 +33,15 @@ uint16_t DosErrorOf(int errorNumber, Step step);
 // 0, or 3 / 5 with the line that says why and what to do in `message`.
 uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize);
 
+// Puts the DOS folder `dosFolder` ("c:\Zorodavi") and what lies in it into
+// `directory` instead of under drive C: (nullptr: back under drive C:).
+// False when the names are too long.
+bool PlaceFolder(lpt::TextView dosFolder, const char* directory);
+bool FolderPlaced();
+// The folder the program requires (RequireFolder) is to be placed in
+// `directory`, which must outlive the program (an argument).
+void PlaceRequiredFolder(const char* directory);
+
 // The file of the last create, open, write or close ("" before the first).
 const char* LastPath();
 // For a file written outside these steps (the run log): its failure's

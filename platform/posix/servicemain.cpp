@@ -1,0 +1,50 @@
+// main() of a program with a service mode (stormlog): --service runs it
+// unattended, anything else on the screen as ever.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/posix/entry.h"
+#include "platform/posix/ports.h"
+#include "platform/posix/service.h"
+#include "platform/posix/settings.h"
+#include "platform/program.h"
+
+namespace {
+
+// The service's start: arguments, ports (refused in one line, exit code
+// as on the screen; a port the table does not list is a bad argument),
+// then the program.
+int RunService(int argc, char** argv) {
+  namespace posix = platform::posix;
+  const int argumentsExit = posix::service::CheckArguments(argc, argv, stdout, stderr);
+  if (argumentsExit >= 0) return argumentsExit;
+  char message[512] = "";
+  int exitCode = 1;
+  bool ready = posix::ports::SetUp(message, sizeof message, exitCode);
+  if (ready && !posix::service::RequestedPortListed(message, sizeof message)) {
+    ready = false;
+    exitCode = 2;
+  }
+  if (!ready) {
+    std::fprintf(stderr, "%s: %s\n", posix::settings::ProgramName(), message);
+    posix::ports::Release();
+    return exitCode != 0 ? exitCode : 1;
+  }
+  posix::service::PrepareToRun();
+  ProgramMain();
+  platform::EndProgram(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (platform::posix::service::Asked(argc, argv)) return RunService(argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      const int exitCode = platform::posix::settings::CheckArguments(argc, argv, stdout, stderr);
+      if (exitCode == 0) platform::posix::service::PrintUsage(stdout);
+      return exitCode;
+    }
+  }
+  return platform::posix::RunScreenProgram(argc, argv);
+}

@@ -1,0 +1,95 @@
+#include "stormlog/service.h"
+
+#include "lptport/board.h"
+#include "lptport/lines.h"
+#include "lptport/portselect.h"
+#include "lptport/registers.h"
+#include "platform/clock.h"
+#include "platform/portio.h"
+#include "platform/portrequest.h"
+#include "platform/program.h"
+#include "platform/runlog.h"
+#include "platform/service.h"
+#include "stormlog/receiver.h"
+#include "stormlog/record.h"
+#include "stormlog/stamp.h"
+
+namespace stormlog {
+namespace {
+
+// The platform checks the named port against the table before the core
+// runs; one it still does not find is the table's fault, as with no port.
+constexpr uint8_t kExitNoSuchPort = 2;
+
+uint32_t EventsLogged = 0;
+bool LineHeld = false;
+lpt::Text HeldSince;
+
+lpt::Text IsoNow() {
+  const platform::TimeOfDay time = platform::ReadTime();
+  return IsoText(platform::ReadDate(), time, static_cast<int16_t>(time.hundredths * 10));
+}
+
+void StartService() {
+  EventsLogged = 0;
+  LineHeld = false;
+  if (!lptport::PortStartupFor(platform::RequestedPortNumber())) platform::EndProgram(kExitNoSuchPort);
+  // As the screen logger's start: images 0, the receiver's line latched,
+  // and the board read its screen makes, so the lines see the same steps.
+  lptport::DataImage = 0;
+  lptport::ControlImage = 0;
+  StartReceiver();
+  StartRecording();
+  lptport::SelectBoardLine(kReceiverLine, 0);
+  lptport::ReadBoardByte(kReceiverLine, 0);
+  platform::RunLogStart(kLogFolder, lptport::PortNumber, lptport::DataPort);
+  platform::ServiceReady(kLogFolder, LogFileName(platform::ReadDate()), lptport::PortNumber, lptport::DataPort);
+}
+
+void ReportEvent(const LoggedEvent& event) {
+  ++EventsLogged;
+  const lpt::Text iso = IsoText(event.date, event.time, event.milliStamp);
+  platform::ServiceEventLogged(EventReportText(iso, Strength, WaitCount), LogFileName(event.date));
+}
+
+void ReportLineHeld(const LoggedEvent& event) {
+  LineHeld = true;
+  HeldSince = IsoText(event.date, event.time, event.milliStamp);
+  lpt::Text text("Error line held high since ");
+  text.Append(HeldSince);
+  platform::ServiceNotice(text);
+}
+
+void ReportLineFallen() {
+  LineHeld = false;
+  lpt::Text text("Error line low again at ");
+  text.Append(IsoNow());
+  text.Append(", held high since ");
+  text.Append(HeldSince);
+  platform::ServiceNotice(text);
+}
+
+void PollOnce() {
+  const uint8_t status = platform::PortRead(lptport::StatusPort);
+  if (EventBegins(status)) {
+    LoggedEvent event;
+    if (LogEvent(event)) {
+      ReportEvent(event);
+    } else {
+      ReportLineHeld(event);
+    }
+  } else if (LineHeld && (status & lptport::kErrorBit) == 0) {
+    ReportLineFallen();
+  }
+  platform::RunLogPass();
+}
+
+}  // namespace
+
+void RunService() {
+  StartService();
+  while (platform::ServicePass()) PollOnce();
+  platform::ServiceEnd(EventsLogged);
+}
+
+}  // namespace stormlog
