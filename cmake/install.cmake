@@ -49,3 +49,42 @@ endforeach()
 lpt_compressed(${lpt_install_root}/README.md README.md readme)
 install(FILES ${readme} DESTINATION ${LPT_DOC_DIR})
 list(APPEND lpt_compressed_files ${readme})
+
+# systemd units and their settings (packaging/NAME.service, with
+# packaging/NAME.default as /etc/default/NAME where there is one): installed,
+# never enabled. The units go where systemd looks under the prefix
+# (/usr/lib/systemd/system, /usr/local/lib/systemd/system); the settings to
+# /etc/default for the prefix /usr (the package's), else under the prefix.
+# Every settings file is a conffile of the package.
+set(LPT_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd units, under the prefix")
+set(LPT_CONFFILES "" CACHE INTERNAL "")
+function(lpt_install_unit name)
+  # The unit names its program under /usr; another prefix gets its own path.
+  set(unit ${lpt_install_root}/packaging/${name}.service)
+  install(CODE "file(READ \"${unit}\" lpt_unit)
+    string(REPLACE \"/usr/bin/\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\" lpt_unit \"\${lpt_unit}\")
+    file(WRITE \"${CMAKE_BINARY_DIR}/packaging/${name}.service\" \"\${lpt_unit}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${LPT_SYSTEMD_UNIT_DIR}\" TYPE FILE
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         FILES \"${CMAKE_BINARY_DIR}/packaging/${name}.service\")")
+  set(settings ${lpt_install_root}/packaging/${name}.default)
+  if(EXISTS ${settings})
+    # file(INSTALL) puts DESTDIR in front by itself.
+    install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(lpt_etc /etc)
+    else()
+      set(lpt_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    endif()
+    file(INSTALL DESTINATION \"\${lpt_etc}/default\" TYPE FILE RENAME ${name}
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES \"${settings}\")")
+    set(LPT_CONFFILES ${LPT_CONFFILES} /etc/default/${name} CACHE INTERNAL "")
+  endif()
+endfunction()
+
+# stormlog's unit tells systemd when it is ready (Type=notify): without
+# libsystemd it would never start, so it is left out.
+if(TARGET stormlog AND LPT_HAVE_SYSTEMD)
+  lpt_install_unit(stormlog)
+elseif(TARGET stormlog)
+  message(STATUS "stormlog.service left out: it needs the notify protocol (libsystemd-dev)")
+endif()

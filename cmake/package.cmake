@@ -34,4 +34,11 @@ of a thunderstorm receiver on that board into one file per day.
 They run in a terminal on a real port (through ppdev, or with direct I/O as
 root) or on a built-in simulated bench. The same programs built as DOS .COM
 files lie in /usr/share/lpt-tools/dos when the build made them.]=])
+# The settings in /etc are the administrator's: dpkg keeps changes to them.
+if(LPT_CONFFILES)
+  list(JOIN LPT_CONFFILES "\n" lpt_conffiles)
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "${lpt_conffiles}\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
 include(CPack)

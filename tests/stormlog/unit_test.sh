@@ -1,0 +1,58 @@
+#!/bin/sh
+# stormlog.service as systemd reads it: systemd-analyze verify has nothing
+# to say, its hardening keeps the exposure low, and /etc/default/stormlog
+# sets exactly the variables the unit uses, with values the program takes.
+# The unit names /usr/bin/stormlog; the copy checked here names the build's
+# program instead, and the manual page is found through MANPATH.
+#
+# usage: unit_test.sh SOURCE_DIR PATH_TO_stormlog
+set -u
+SOURCE=$1
+PROGRAM=$2
+case $PROGRAM in /*) ;; *) PROGRAM=$PWD/$PROGRAM ;; esac
+command -v systemd-analyze >/dev/null || { echo "SKIP: no systemd-analyze (Debian's systemd)"; exit 77; }
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-unit.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+FAILURES=0
+fail() {
+  echo "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+}
+
+unit=$SOURCE/packaging/stormlog.service
+settings=$SOURCE/packaging/stormlog.default
+grep -q '^ExecStart=/usr/bin/stormlog ' "$unit" || fail "ExecStart does not run /usr/bin/stormlog"
+mkdir -p "$WORK/units" "$WORK/man/man1"
+sed "s|/usr/bin/stormlog|$PROGRAM|" "$unit" >"$WORK/units/stormlog.service"
+cp "$SOURCE/man/stormlog.1" "$WORK/man/man1/"
+
+said=$(MANPATH=$WORK/man systemd-analyze verify "$WORK/units/stormlog.service" 2>&1)
+rc=$?
+[ "$rc" = 0 ] || fail "systemd-analyze verify exit code $rc"
+[ -z "$said" ] || fail "systemd-analyze verify says: $said"
+
+# Exposure 1.5 of 10 or less ("SAFE"): the hardening is in force.
+if ! systemd-analyze security --offline=yes --threshold=15 "$WORK/units/stormlog.service" >"$WORK/security" 2>&1; then
+  fail "exposure too high: $(tail -1 "$WORK/security")"
+fi
+
+# The settings file and the unit's defaults name the same variables.
+unit_vars=$(sed -n 's/^Environment=//p' "$unit" | tr ' ' '\n' | sed 's/=.*//' | sort)
+file_vars=$(sed -n 's/^\([A-Z_]*\)=.*/\1/p' "$settings" | sort)
+[ "$unit_vars" = "$file_vars" ] || fail "unit sets \"$unit_vars\", /etc/default/stormlog \"$file_vars\""
+for var in $(sed -n 's/.*\${\([A-Z_]*\)}.*/\1/p' "$unit" | tr -s ' ' '\n'); do
+  echo "$file_vars" | grep -qx "$var" || fail "ExecStart uses $var, which /etc/default/stormlog does not set"
+done
+# With the file's values the program takes its arguments (--help ends it
+# after they were checked).
+port=$(sed -n 's/^STORMLOG_PORT=//p' "$settings")
+rest=$(sed -n 's/^STORMLOG_POLL_REST=//p' "$settings")
+access=$(sed -n 's/^LPT_ACCESS=//p' "$settings")
+LPT_ACCESS=$access "$PROGRAM" --service --port "$port" --folder "$WORK" --poll-rest "$rest" --help >/dev/null 2>"$WORK/err" ||
+  fail "the default settings are refused: $(cat "$WORK/err")"
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "$FAILURES failure(s)"
+  exit 1
+fi
+echo "stormlog.service: verified, exposure $(tail -1 "$WORK/security" | sed 's/.*: //')"
