@@ -52,6 +52,10 @@ void Write(uint16_t address, uint8_t value);
 platform::CalendarDate ClockDate();
 platform::TimeOfDay ClockTime();
 
+// How an access after `freeze MS` hangs: sleeps MS ms of real time. Tests
+// in virtual time put a stand-in here (nullptr: the sleep again).
+void SetHangFunction(void (*hang)(uint32_t ms));
+
 // Carries out one control command ("strike 42 5", "error high", "device 3 5A",
 // "status 7F"); false with a message for a bad one, which changes nothing.
 bool Command(const char* line, char* message, size_t messageSize);

@@ -30,6 +30,14 @@ size_t lineLength = 0;
 bool lineTooLong = false;
 uint32_t freezeMs = 0;
 
+void SleepMs(uint32_t ms) {
+  timespec hang{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&hang, &hang) != 0 && errno == EINTR) {
+  }
+}
+
+void (*hangFor)(uint32_t ms) = SleepMs;
+
 void Report(const char* text) { fprintf(stderr, "LPT_BENCH control: %s\n", text); }
 
 void CarryOut() {
@@ -82,6 +90,7 @@ bool Open(const char* path, char* message, size_t messageSize) {
 void Close() {
   if (fifo >= 0) close(fifo);
   fifo = -1;
+  freezeMs = 0;
 }
 
 void Poll(uint64_t nowMicros) {
@@ -100,10 +109,9 @@ void Poll(uint64_t nowMicros) {
 
 void HangIfFrozen() {
   if (freezeMs == 0) return;
-  timespec hang{static_cast<time_t>(freezeMs / 1000), static_cast<long>(freezeMs % 1000) * 1000000L};
+  const uint32_t ms = freezeMs;
   freezeMs = 0;
-  while (nanosleep(&hang, &hang) != 0 && errno == EINTR) {
-  }
+  hangFor(ms);
 }
 
 namespace {
@@ -111,6 +119,12 @@ void Freeze(uint32_t ms) { freezeMs = ms; }
 }  // namespace
 
 }  // namespace bench::control
+
+namespace bench {
+
+void SetHangFunction(void (*hang)(uint32_t ms)) { control::hangFor = hang != nullptr ? hang : control::SleepMs; }
+
+}  // namespace bench
 
 namespace bench {
 namespace {

@@ -68,6 +68,12 @@ bool StatusValue(const std::string& line, uint8_t& value) {
   return true;
 }
 
+// A taken `freeze MS` hangs the next access: here in no time, and only as
+// long as the command allows.
+void CheckHang(uint32_t ms) {
+  if (ms < 1 || ms > 60000) abort();
+}
+
 }  // namespace
 
 // Input: the plug choice, the message buffer's size choice, then lines. A
@@ -80,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   platform::fake::Reset();
   bench::Reset();
+  bench::SetHangFunction(CheckHang);
   char setup[80] = {};
   Check(bench::Configure(plug, setup, sizeof setup), "the plug setting was refused", plug);
   std::unique_ptr<char[]> message(new char[messageSize == 0 ? 1 : messageSize]);

@@ -42,7 +42,7 @@ dpkg_waiting() {
 INSTALLED=0
 e2e_cleanup_more() {
   if [ "$INSTALLED" = 1 ]; then
-    if ! dpkg_waiting -r lpt-tools; then
+    if ! dpkg_waiting -P lpt-tools; then
       echo "FAIL: lpt-tools could not be removed again:"
       cat "$WORK/dpkg.log"
     fi
@@ -189,18 +189,43 @@ if run_in_pane "$SCENARIO"; then
   finish
 fi
 
+# The logger's unit as systemd finds it installed: nothing to say about it,
+# and not enabled.
+unit=/usr/lib/systemd/system/stormlog.service
+if grep -qx "$unit" "$WORK/files"; then
+  if command -v systemd-analyze >/dev/null; then
+    said=$(systemd-analyze verify "$unit" 2>&1) || bad "systemd-analyze verify $unit failed: $said"
+    [ -z "$said" ] || bad "systemd-analyze verify $unit says: $said"
+  fi
+  ls /etc/systemd/system/*.wants/stormlog.service >/dev/null 2>&1 && bad "installing enabled stormlog.service"
+  grep -qx /etc/default/stormlog "$WORK/control/conffiles" || bad "/etc/default/stormlog is no conffile"
+fi
+
 if ! dpkg_waiting -r lpt-tools; then
   cat "$WORK/dpkg.log"
   stop "dpkg -r failed"
 fi
+# Removed, the administrator's settings stay (conffiles); purged, they go.
+conffiles=$(cat "$WORK/control/conffiles" 2>/dev/null)
+while read -r file; do
+  if echo "$conffiles" | grep -qx "$file"; then
+    [ -e "$file" ] || bad "the conffile $file went with dpkg -r"
+  else
+    [ -e "$file" ] && bad "$file left behind by dpkg -r"
+  fi
+done <"$WORK/files"
+if ! dpkg_waiting -P lpt-tools; then
+  cat "$WORK/dpkg.log"
+  stop "dpkg -P failed"
+fi
 INSTALLED=0
 while read -r file; do
-  [ -e "$file" ] && bad "$file left behind by dpkg -r"
+  [ -e "$file" ] && bad "$file left behind by dpkg -P"
 done <"$WORK/files"
 for dir in /usr/share/doc/lpt-tools /usr/share/lpt-tools; do
   [ -e "$dir" ] && bad "$dir left behind by dpkg -r"
 done
 state=$(dpkg-query -W -f '${db:Status-Status}' lpt-tools 2>/dev/null)
-[ -z "$state" ] || [ "$state" = not-installed ] || bad "after dpkg -r lpt-tools is $state"
+[ -z "$state" ] || [ "$state" = not-installed ] || bad "after dpkg -P lpt-tools is $state"
 
-e2e_end "package: built, lintian-clean, installed, porttest run on the bench, removed"
+e2e_end "package: built, lintian-clean, installed, porttest run on the bench, removed and purged"
