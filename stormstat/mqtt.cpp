@@ -63,21 +63,23 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
                      offline.data(), kQos, true);
   mosquitto_connect_callback_set(client, OnConnect);
   mosquitto_disconnect_callback_set(client, OnDisconnect);
+  mosquitto_log_callback_set(client, OnLog);
   mosquitto_reconnect_delay_set(client, kMqttFirstRetry, kMqttLongestRetry, true);
+  publisher->say_("mqtt: publishing to " + publisher->where_ + " under " + publisher->prefix_ + "/");
   const int code = mosquitto_connect_async(client, options.mqttHost.c_str(), port, kMqttKeepAlive);
-  if (code == MOSQ_ERR_ERRNO || code == MOSQ_ERR_SUCCESS) {
-    // A broker not there yet is tried again by the network thread.
-    if (code != MOSQ_ERR_SUCCESS) publisher->say_("mqtt: " + publisher->where_ + ": " + mosquitto_strerror(code) +
-                                                  "; trying again");
-  } else {
+  if (code == MOSQ_ERR_INVAL) {
     error = "mqtt: " + publisher->where_ + ": " + mosquitto_strerror(code);
     return nullptr;
+  }
+  // A broker not there yet, a name not resolved yet, a certificate refused:
+  // the network thread tries again.
+  if (code != MOSQ_ERR_SUCCESS) {
+    publisher->say_("mqtt: " + publisher->where_ + ": " + mosquitto_strerror(code) + "; trying again");
   }
   if (mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS) {
     error = "mqtt: the network thread could not be started";
     return nullptr;
   }
-  publisher->say_("mqtt: publishing to " + publisher->where_ + " under " + publisher->prefix_ + "/");
   return publisher;
 }
 
@@ -91,6 +93,7 @@ void MqttPublisher::OnConnect(mosquitto*, void* self, int code) {
   std::lock_guard<std::mutex> hold(publisher->newsLock_);
   if (code == 0) {
     publisher->connected_ = true;
+    publisher->lastLog_.clear();
     publisher->news_.push_back("connected");
   } else {
     publisher->news_.push_back(std::string("refused: ") + mosquitto_connack_string(code));
@@ -102,6 +105,17 @@ void MqttPublisher::OnDisconnect(mosquitto*, void* self, int code) {
   std::lock_guard<std::mutex> hold(publisher->newsLock_);
   publisher->connected_ = false;
   if (code != 0) publisher->news_.push_back(std::string("connection lost: ") + mosquitto_strerror(code));
+}
+
+void MqttPublisher::OnLog(mosquitto*, void* self, int level, const char* text) {
+  // What fails before a connection is made (a certificate refused) is
+  // only told here.
+  if ((level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) == 0 || text == nullptr) return;
+  auto* publisher = static_cast<MqttPublisher*>(self);
+  std::lock_guard<std::mutex> hold(publisher->newsLock_);
+  if (text == publisher->lastLog_) return;
+  publisher->lastLog_ = text;
+  publisher->news_.push_back(std::string("library: ") + text);
 }
 
 bool MqttPublisher::Send(const std::string& topic, const std::string& payload, bool retain) {
@@ -140,6 +154,8 @@ void MqttPublisher::Tend(const AlertReport& report) {
     if (item == "connected") {
       fresh_ = true;
       say_("mqtt: connected to " + where_);
+    } else if (item.rfind("library: ", 0) == 0) {
+      say_("mqtt: " + where_ + ": " + item.substr(9));
     } else {
       fresh_ = false;
       say_("mqtt: " + where_ + ": " + item + "; trying again");

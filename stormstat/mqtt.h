@@ -31,7 +31,7 @@ constexpr int kMqttLongestRetry = 30;     // s
 class MqttPublisher {
  public:
   // Null with `error` set for settings that cannot work (the login file,
-  // the CA file, a broker name that cannot be resolved). `say` gets the
+  // the CA file). `say` gets the
   // connection's news, one line each.
   static std::unique_ptr<MqttPublisher> Start(const AlertOptions& options, std::function<void(const std::string&)> say,
                                               std::string& error);
@@ -53,6 +53,7 @@ class MqttPublisher {
   bool Send(const std::string& topic, const std::string& payload, bool retain);
   static void OnConnect(mosquitto*, void* self, int code);
   static void OnDisconnect(mosquitto*, void* self, int code);
+  static void OnLog(mosquitto*, void* self, int level, const char* text);
 
   mosquitto* client_ = nullptr;
   std::function<void(const std::string&)> say_;
@@ -61,6 +62,7 @@ class MqttPublisher {
   std::atomic<bool> connected_{false};
   std::mutex newsLock_;
   std::vector<std::string> news_;  // from the network thread
+  std::string lastLog_;            // the library's last complaint, told once
   bool fresh_ = false;             // connected, nothing sent yet
   bool stateSent_ = false;
   AlertState lastState_ = AlertState::Quiet;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stormstat/alert.h"
-#include "stormstat/live.h"
+#include "stormstat/clock.h"
 
 namespace stormstat {
 

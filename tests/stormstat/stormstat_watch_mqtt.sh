@@ -36,7 +36,10 @@ fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 s=$(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) ))
 if [ "$s" -gt 86340 ]; then sleep 70; fi
 
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+PORT=$(free_port)
+TLS_PORT=$(free_port)
+while [ "$TLS_PORT" = "$PORT" ]; do TLS_PORT=$(free_port); done
 USER_NAME=station
 SECRET=Xq7-not-on-any-command-line
 mosquitto_passwd -c -b "$WORK/passwords" "$USER_NAME" "$SECRET" >/dev/null 2>&1 ||
@@ -52,6 +55,28 @@ persistence_location $WORK/
 user root
 log_dest file $WORK/broker.log
 EOF
+# TLS on a second listener, with a CA of the test's own, where openssl is.
+TLS=
+if command -v openssl >/dev/null 2>&1; then
+  (
+    cd "$WORK" &&
+      openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -subj /CN=lpt-test-ca -days 2 &&
+      openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.crt -subj /CN=lpt-other-ca -days 2 &&
+      openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost &&
+      printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >san.ext &&
+      openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt -days 2 \
+        -extfile san.ext
+  ) >"$WORK/openssl.log" 2>&1 && TLS=yes
+  [ -n "$TLS" ] || fail "no test certificates: $(cat "$WORK/openssl.log")"
+fi
+if [ -n "$TLS" ]; then
+  cat >>"$WORK/broker.conf" <<EOF
+listener $TLS_PORT 127.0.0.1
+cafile $WORK/ca.crt
+certfile $WORK/server.crt
+keyfile $WORK/server.key
+EOF
+fi
 start_broker() {
   mosquitto -c "$WORK/broker.conf" 2>>"$WORK/broker.err" &
   BROKER=$!
@@ -204,7 +229,8 @@ wait_for "$WORK/watch3" "watching $WORK/days: storm since "
 wait_for "$WORK/watch3" "mqtt: connected"
 last_is "$WORK/live" test/station/state storm
 last_is "$WORK/live" test/station/availability online
-grep -E " (storm|all_clear): " "$WORK/watch3" && fail "the restart told a change"
+# (the line a minute of the storm may come meanwhile: it tells no change)
+grep -E " storm: a storm has begun| all_clear: " "$WORK/watch3" && fail "the restart told a change"
 wait_for "$WORK/watch3" " all_clear: no strike for 5s" 15
 [ "$(grep -c '^alert' "$WORK/hooks")" = 2 ] || fail "the alert hook ran: $(cat "$WORK/hooks")"
 [ "$(grep -c '^clear' "$WORK/hooks")" = 2 ] || fail "the clear hook ran: $(cat "$WORK/hooks")"
@@ -238,6 +264,23 @@ order=$(grep -o '"strength":1[123]' "$WORK/durable" | tr '\n' ' ')
 [ "$order" = '"strength":11 "strength":12 "strength":13 ' ] || fail "the outage's strikes came as $order"
 kill "$WATCH"; wait "$WATCH" 2>/dev/null
 WATCH=
+
+# TLS: the broker's certificate checked against the CA given; another CA's
+# is not taken.
+if [ -n "$TLS" ]; then
+  "$PROGRAM" --watch "$WORK/days" --mqtt "localhost:$TLS_PORT" --mqtt-cafile "$WORK/ca.crt" \
+    --mqtt-auth "$WORK/login" --mqtt-topic test/tls >"$WORK/watch-tls" 2>&1 &
+  WATCH=$!
+  wait_for "$WORK/watch-tls" "mqtt: connected to localhost:$TLS_PORT"
+  kill "$WATCH"; wait "$WATCH" 2>/dev/null
+  "$PROGRAM" --watch "$WORK/days" --mqtt "localhost:$TLS_PORT" --mqtt-cafile "$WORK/other.crt" \
+    --mqtt-auth "$WORK/login" --mqtt-topic test/tls >"$WORK/watch-tls-other" 2>&1 &
+  WATCH=$!
+  wait_for "$WORK/watch-tls-other" "certificate verify failed"
+  grep -q "mqtt: connected" "$WORK/watch-tls-other" && fail "a certificate of another CA was taken"
+  kill "$WATCH"; wait "$WATCH" 2>/dev/null
+  WATCH=
+fi
 
 # A login file others can read is refused; a wrong password is told.
 chmod 644 "$WORK/login"
