@@ -24,6 +24,7 @@ constexpr size_t kConnectionMemory = 32 * 1024;
 // Beyond the answered cap, connections are refused outright.
 constexpr unsigned kHardCapMargin = 64;
 constexpr const char* kStreamRetryMillis = "2000";
+constexpr std::chrono::milliseconds kSnapshotAge{1000};
 
 // One TCP connection, from accept to close.
 struct Connection {
@@ -60,6 +61,12 @@ struct Server::State {
   uint64_t refreshRound = 0;
   SteadyClock::time_point lastRefresh = SteadyClock::now();
   bool stopping = false;
+  // The snapshot message, made once for all streams per change or round.
+  std::string nowMessage;
+  uint64_t nowVersion = 0;
+  uint64_t nowRound = 0;
+  bool nowMade = false;
+  SteadyClock::time_point nowMadeAt;
 
   State(const Site& s, const LiveFeed& f, Limits l) : site(s), feed(f), limits(l) {}
 
@@ -341,7 +348,16 @@ void Server::State::FillStream(Stream& stream) {
   if (strikes.size() < kStrikesPerFill && (version != stream.version || refreshRound != stream.refresh)) {
     stream.version = version;
     stream.refresh = refreshRound;
-    stream.pending += Message("now", NowJson(feed.Now(site.Time())));
+    // Its times ("ago", the countdown) may be a second old at most.
+    const SteadyClock::time_point moment = SteadyClock::now();
+    if (!nowMade || nowVersion != version || nowRound != refreshRound || moment - nowMadeAt > kSnapshotAge) {
+      nowMessage = Message("now", NowJson(feed.Now(site.Time())));
+      nowVersion = version;
+      nowRound = refreshRound;
+      nowMadeAt = moment;
+      nowMade = true;
+    }
+    stream.pending += nowMessage;
   }
 }
 
