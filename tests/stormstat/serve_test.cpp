@@ -653,6 +653,45 @@ TEST_F(ServerTest, StreamsGetEveryStrikeAndTheCapIsA503) {
   }
 }
 
+TEST_F(ServerTest, AFileGrowingShrinkingAndReplacedWhileServedGivesAnswers) {
+  Start();
+  std::atomic<bool> churning{true};
+  std::thread churn([&] {
+    const std::string whole = File({Line(2000, 2, 29, 8, 15, 0, 0, 20), Line(2000, 2, 29, 11, 5, 0, 0, 30),
+                                    Line(2000, 2, 29, 11, 52, 0, 0, 40), Line(2000, 2, 29, 11, 59, 30, 250, 127)});
+    for (int round = 0; churning; ++round) {
+      switch (round % 4) {
+        case 0: folder.Append("20000229.GEW", Line(2000, 2, 29, 11, 59, 40, 0, 1) + kCrLf); break;
+        case 1: std::filesystem::resize_file(folder / "20000229.GEW", whole.size() / 2); break;  // mid-line
+        case 2:
+          folder.Write("20000229.GEW.new", whole);
+          std::filesystem::rename(folder / "20000229.GEW.new", folder / "20000229.GEW");
+          break;
+        default: folder.Write("20000220.GEW", round % 8 == 3 ? "" : File({Line(2000, 2, 20, 14, 0, 0, 0, 10)}));
+      }
+      server->Tick(feed.Update(now));
+    }
+  });
+  int answered = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < end) {
+    for (const char* target : {"/api/now", "/days", "/day/2000-02-29", "/storms", "/api/days", "/chart.svg"}) {
+      const HttpAnswer answer = Fetch(port, target);
+      EXPECT_EQ(answer.status, 200) << target;
+      answered += answer.status == 200;
+    }
+  }
+  churning = false;
+  churn.join();
+  EXPECT_GT(answered, 0);
+  // Settled: the numbers are the file's.
+  folder.Write("20000229.GEW", File({Line(2000, 2, 29, 11, 0, 0, 0, 1), Line(2000, 2, 29, 11, 58, 0, 0, 2)}));
+  server->Tick(feed.Update(now));
+  const json state = json::parse(Fetch(port, "/api/now").body);
+  EXPECT_EQ(state["today"], 2);
+  EXPECT_EQ(state["last_10_minutes"], 1);
+}
+
 TEST_F(ServerTest, NeverWritesIntoTheFolder) {
   Start();
   const auto before = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
