@@ -88,3 +88,8 @@ if(TARGET stormlog AND LPT_HAVE_SYSTEMD)
 elseif(TARGET stormlog)
   message(STATUS "stormlog.service left out: it needs the notify protocol (libsystemd-dev)")
 endif()
+
+# The web page's unit, where stormstat was built with --serve.
+if(TARGET stormstat_serve)
+  lpt_install_unit(stormstat-web)
+endif()
