@@ -1,8 +1,9 @@
 #!/bin/sh
 # LPT_TRACE with the built programs on the bench: a trace file that cannot
 # be written refused in one line before the terminal is touched; the
-# logger's trace of an event, of a run ended by a signal, and portcheck's,
-# each loaded in sigrok-cli and compared with what the file holds.
+# logger's trace of an event on the screen and in --service mode, of a run
+# ended by a signal, and portcheck's, each loaded in sigrok-cli and compared
+# with what the file holds.
 #
 # usage: trace_e2e.sh STORMLOG PORTTEST PORTCHECK SIGROK_CHECK.py
 set -u
@@ -105,6 +106,33 @@ if start signal; then
   finish
 fi
 
+# The logger unattended: the same trace, ended by TERM after the event.
+SCENARIO=service
+mkdir -p "$WORK/service/Zorodavi"
+mkfifo "$WORK/service.fifo"
+LPT_BENCH="clock=1999-07-14T15:32:07,control=$WORK/service.fifo" LPT_TRACE="$WORK/service.vcd" \
+  "$STORMLOG" --service --port 1 --folder "$WORK/service/Zorodavi" >"$WORK/service.out" 2>&1 </dev/null &
+service=$!
+_i=0
+until grep -q "logging LPT1" "$WORK/service.out" || [ $_i -ge 100 ]; do sleep 0.1; _i=$((_i + 1)); done
+bench_command "strike 42 2"
+_i=0
+until grep -q "strength 42" "$WORK/service.out" || [ $_i -ge 100 ]; do sleep 0.1; _i=$((_i + 1)); done
+kill -TERM "$service"
+_i=0
+while kill -0 "$service" 2>/dev/null && [ $_i -lt 100 ]; do sleep 0.1; _i=$((_i + 1)); done
+if kill -0 "$service" 2>/dev/null; then
+  kill -KILL "$service"
+  fail "the service did not end on TERM"
+fi
+wait "$service"
+grep -q "strength 42" "$WORK/service.out" || fail "no event logged: $(cat "$WORK/service.out")"
+if expect_closed "$WORK/service.vcd"; then
+  error=$(sed -n 's/^\$var wire 1 \([^ ]*\) error \$end$/\1/p' "$WORK/service.vcd")
+  [ "$(grep -cxF "1$error" "$WORK/service.vcd")" = 1 ] || fail "the receiver's Error did not rise once"
+  sigrok_check "$WORK/service.vcd" 30
+fi
+
 # The line program: every line of the loopback plug driven and read back.
 SCENARIO=portcheck
 LPT_BENCH=plug=loopback LPT_TRACE="$WORK/portcheck.vcd" $PORTCHECK --port 1 >"$WORK/out" 2>&1 </dev/null ||
@@ -114,4 +142,4 @@ if expect_closed "$WORK/portcheck.vcd"; then
   sigrok_check "$WORK/portcheck.vcd" 100
 fi
 
-e2e_end "trace: refusals, a logger's event, a signal's end and portcheck, read back by sigrok-cli"
+e2e_end "trace: refusals, a logger's event on the screen and as a service, a signal's end and portcheck, read back by sigrok-cli"
