@@ -1,7 +1,9 @@
-// The bench as one entry of the platforms' table of port backends.
+// The bench as one entry of the platforms' table of port backends, and its
+// registration as the simulation LPT_BENCH turns on.
 #include "platform/portbackend.h"
 
 #include "bench/bench.h"
+#include "platform/exitcodes.h"
 
 namespace bench {
 namespace {
@@ -29,7 +31,16 @@ platform::PortTable Table() {
 
 // The simulated SPP port latches every bit it is given: it has no limits.
 const platform::PortBackend kPortBackend = {
-    "bench", Open, Read, Write, Reset, Table, ClockDate, ClockTime, 0, kBusAccessNanos,
+    "bench", Open, ReadRegister, WriteRegister, Reset, Table, 0, kBusAccessNanos,
 };
+
+namespace {
+
+const platform::hostports::Simulation kSimulation = {"LPT_BENCH", &kPortBackend, &kClock};
+
+// Before main: the platform finds the bench only through this.
+[[maybe_unused]] const bool registered = (platform::hostports::RegisterSimulation(kSimulation), true);
+
+}  // namespace
 
 }  // namespace bench

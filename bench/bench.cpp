@@ -13,13 +13,13 @@
 #include "bench/settings.h"
 #include "bench/state.h"
 #include "bench/storm.h"
+#include "platform/hostports.h"
 #include "platform/hosttime.h"
 #include "platform/trace/porttrace.h"
 
 namespace bench {
 namespace {
 
-constexpr uint8_t kEmptyBus = 0xFF;
 constexpr uint64_t kDefaultSeed = 1;  // a storm repeats unless seed= says otherwise
 constexpr uint8_t kPowerOnData = 0x00;
 constexpr uint8_t kPowerOnControl = 0x0C;  // as the BIOS leaves it: Init high, Select-In active
@@ -33,19 +33,6 @@ struct Port {
 settings::Settings active;
 Port ports[kMaxPorts];
 pins::Inputs openInputs = pins::kFloating;
-
-// The simulated port (0..2) whose registers hold `address`.
-bool FindPort(uint16_t address, uint8_t& index, uint16_t& offset) {
-  for (uint8_t i = 0; i < active.portCount; ++i) {
-    const uint16_t base = active.bases[i];
-    if (base != 0 && address >= base && address - base < pins::kRegisterCount) {
-      index = i;
-      offset = static_cast<uint16_t>(address - base);
-      return true;
-    }
-  }
-  return false;
-}
 
 void Update(uint64_t nowMicros) {
   receiver::AdvanceTo(nowMicros);
@@ -173,34 +160,34 @@ bool StartControl(char* message, size_t messageSize) {
   return control::Open(active.controlPath, message, messageSize);
 }
 
-uint8_t Read(uint16_t address) {
+uint8_t ReadRegister(uint8_t index, platform::PortRegister reg) {
   Update(platform::HostMicros());
-  uint8_t index = 0;
-  uint16_t offset = 0;
-  if (!FindPort(address, index, offset)) return kEmptyBus;
+  if (index >= active.portCount) return platform::kEmptyBus;
   const Port& port = ports[index];
-  switch (offset) {
-    case pins::kDataOffset:
+  switch (reg) {
+    case platform::PortRegister::kData:
       return port.dataLatch;  // SPP: the latch is on the pins and reads back
-    case pins::kStatusOffset:
+    case platform::PortRegister::kStatus:
       return ReadStatus(index);
     default:
       return pins::ControlReadBack(port.controlLatch);
   }
 }
 
-void Write(uint16_t address, uint8_t value) {
+void WriteRegister(uint8_t index, platform::PortRegister reg, uint8_t value) {
   const uint64_t now = platform::HostMicros();
   Update(now);
-  uint8_t index = 0;
-  uint16_t offset = 0;
-  if (!FindPort(address, index, offset)) return;
+  if (index >= active.portCount) return;
   Port& port = ports[index];
-  if (offset == pins::kDataOffset) port.dataLatch = value;
-  else if (offset == pins::kControlOffset) port.controlLatch = value;
+  if (reg == platform::PortRegister::kData) port.dataLatch = value;
+  else if (reg == platform::PortRegister::kControl) port.controlLatch = value;
   else return;  // the status register takes no writes
   OutputsChanged(index, now);
 }
+
+uint8_t Read(uint16_t address) { return platform::hostports::Read(kPortBackend, address); }
+
+void Write(uint16_t address, uint8_t value) { platform::hostports::Write(kPortBackend, address, value); }
 
 uint32_t EventsRaised() {
   receiver::AdvanceTo(platform::HostMicros());

@@ -9,19 +9,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/clock.h"
-
-namespace platform {
-struct PortBackend;
-}
+#include "platform/hostports.h"
+#include "platform/portregisters.h"
 
 namespace bench {
 
 // The bench as a port backend: opened with the settings of LPT_BENCH
 // (Configure, then StartControl), released by Reset; it shows its own BIOS
-// table and clock. A test that configured the bench itself may hand this to
-// the fake without opening it.
+// table. A test that configured the bench itself may hand this to the fake
+// without opening it. The bench registers itself with the platform as the
+// simulation LPT_BENCH turns on, with kClock as the simulated PC's clock.
 extern const platform::PortBackend kPortBackend;
+
+// The simulated PC clock (clock= or the host's local time at start), with
+// hundredths in steps of the BIOS tick.
+extern const platform::hostports::ClockSource kClock;
 
 constexpr uint8_t kMaxPorts = 3;
 
@@ -42,15 +44,15 @@ uint16_t PortBase(uint8_t number);
 // when it cannot be opened. Called once before the program runs.
 bool StartControl(char* message, size_t messageSize);
 
-// A register access at an I/O address. Addresses that are no register of a
-// simulated port read FFh (an empty bus) and ignore writes.
+// A register access of simulated port `index` (0..2), as the backend makes it.
+uint8_t ReadRegister(uint8_t index, platform::PortRegister reg);
+void WriteRegister(uint8_t index, platform::PortRegister reg, uint8_t value);
+
+// A register access at an I/O address, through the platform's port layer as
+// a program's would go: addresses that are no register of a simulated port
+// read FFh (an empty bus) and ignore writes.
 uint8_t Read(uint16_t address);
 void Write(uint16_t address, uint8_t value);
-
-// The simulated PC clock (clock= or the host's local time at start), with
-// hundredths in steps of the BIOS tick.
-platform::CalendarDate ClockDate();
-platform::TimeOfDay ClockTime();
 
 // How an access after `freeze MS` hangs: sleeps MS ms of real time. Tests
 // in virtual time put a stand-in here (nullptr: the sleep again).

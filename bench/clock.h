@@ -8,6 +8,9 @@
 
 namespace bench::clock {
 
+// The reading now; started from the host's local time if nothing started it.
+platform::pcclock::Reading Now();
+
 // `given` null: start from the host's local time.
 void Start(const platform::pcclock::Reading* given, uint64_t nowMicros);
 void Stop();

@@ -7,12 +7,6 @@
 
 namespace bench::pins {
 
-// Register offsets from the port's base address.
-constexpr uint16_t kDataOffset = 0;
-constexpr uint16_t kStatusOffset = 1;
-constexpr uint16_t kControlOffset = 2;
-constexpr uint16_t kRegisterCount = 3;
-
 // Levels at the connector, true = high.
 struct Outputs {
   uint8_t data = 0;       // D7..D0, pins 9..2

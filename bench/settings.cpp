@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bench/pins.h"
+#include "platform/portregisters.h"
 
 namespace bench::settings {
 namespace {
@@ -164,7 +165,7 @@ bool Parser::PortItem(Span value) {
   for (uint8_t i = 0; i < out_.portCount; ++i) {
     const uint32_t other = out_.bases[i];
     if (base == 0 || other == 0) continue;
-    if (base + pins::kRegisterCount > other && other + pins::kRegisterCount > base) {
+    if (base + platform::kPortRegisterCount > other && other + platform::kPortRegisterCount > base) {
       return Refuse(base == other ? "is listed twice in ports=" : "overlaps another port in ports=", value);
     }
   }

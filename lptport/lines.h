@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "platform/portregisters.h"
+
 namespace lptport {
 
-constexpr uint16_t kStatusOffset = 1;
-constexpr uint16_t kControlOffset = 2;
+using platform::kControlOffset;
+using platform::kStatusOffset;
 
 constexpr uint8_t MaskOf(int16_t bitNumber) { return static_cast<uint8_t>(1u << bitNumber); }
 

@@ -11,12 +11,14 @@ struct TimeOfDay {
   uint8_t minute = 0;      // 0..59
   uint8_t second = 0;      // 0..59
   uint8_t hundredths = 0;  // 0..99
+  bool operator==(const TimeOfDay&) const = default;
 };
 
 struct CalendarDate {
   uint16_t year = 1980;
   uint8_t month = 1;  // 1..12
   uint8_t day = 1;    // 1..31
+  bool operator==(const CalendarDate&) const = default;
 };
 
 TimeOfDay ReadTime();

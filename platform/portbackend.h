@@ -1,24 +1,18 @@
 // The port backends of the hosted platforms (the Linux terminal, the test
-// fake): the simulated bench, ppdev and direct I/O on Linux, and the fake's
-// own registers in tests. Each is one entry of this form; the platform
-// chooses one at start-up and sends every register access, the BIOS table
-// and (where the backend simulates a whole PC) the clock through it. No
-// other code asks which backend runs.
+// fake): the simulated bench, ppdev and direct I/O on Linux. A backend only
+// moves bytes to and from the registers of the ports it opened;
+// platform/hostports turns addresses into (port, register), answers FFh
+// where no register is and keeps writes off the status register, so every
+// backend meets only accesses that reach a register. Chosen once at
+// start-up; no other code asks which backend runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "platform/portregisters.h"
 
 namespace platform {
-
-// Exit codes of a refused open (3, 4, 5, 6 and 101 are the runtime stops').
-constexpr int kExitBadSetting = 2;
-constexpr int kExitNoPermission = 10;
-constexpr int kExitPortBusy = 11;
-constexpr int kExitNoDevice = 12;
-constexpr int kExitAccessFailed = 13;
 
 // The BIOS table a backend shows the programs: LPT1..LPT3, 0 for an empty
 // entry.
@@ -38,23 +32,20 @@ struct PortBackend {
   // Makes the ports ready: claims them, grants the I/O range, starts the
   // simulation. `settings` is the backend's own setting text (LPT_BENCH's
   // value for the bench; null for the others). False with a one-line message
-  // naming the device or setting and the fix, and the exit code above; a
-  // failed open leaves nothing claimed. No port found is no failure.
+  // naming the device or setting and the fix, and the exit code (see
+  // platform/exitcodes.h); a failed open leaves nothing claimed. No port
+  // found is no failure.
   bool (*open)(const char* settings, char* message, size_t messageSize, int& exitCode);
 
-  // One register access, made at once; an address that is no register of an
-  // open port reads FFh (an empty bus) and ignores writes.
-  uint8_t (*read)(uint16_t address);
-  void (*write)(uint16_t address, uint8_t value);
+  // One register access of entry `port` (0..2) of table(), made at once.
+  // Writes never name the status register.
+  uint8_t (*read)(uint8_t port, PortRegister reg);
+  void (*write)(uint8_t port, PortRegister reg, uint8_t value);
 
   // Lets the ports go; the port keeps its last bytes. Safe more than once.
   void (*release)();
 
   PortTable (*table)();
-
-  // The simulated PC's own clock; null where the platform's clock stands.
-  CalendarDate (*readDate)();
-  TimeOfDay (*readTime)();
 
   // What it cannot do: the kPort* bits above.
   uint8_t limits;

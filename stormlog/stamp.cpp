@@ -52,8 +52,7 @@ uint32_t ShownMillis(int16_t milliStamp) {
 platform::TimeOfDay TimeForDate(const platform::TimeOfDay& before, const platform::TimeOfDay& after,
                                 const platform::CalendarDate& date, const platform::CalendarDate& dateAfter) {
   const bool midnightPassed = MicroHours(after, 0) < MicroHours(before, 0);
-  const bool dateIsNewDay =
-      date.year == dateAfter.year && date.month == dateAfter.month && date.day == dateAfter.day;
+  const bool dateIsNewDay = date == dateAfter;
   return midnightPassed && dateIsNewDay ? after : before;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/fake/machine.h"
+#include "platform/hostports.h"
 #include "platform/hosttime.h"
 #include "platform/pcclock.h"
 
@@ -25,6 +26,9 @@ struct Clock {
   platform::pcclock::Reading start{{1999, 7, 14}, {12, 0, 0, 0}};
   uint64_t setAt = 0;
 };
+
+// A simulated PC's clock in place of the virtual calendar clock.
+const platform::hostports::ClockSource* simulatedClock = nullptr;
 
 Clock timeline;
 
@@ -54,6 +58,8 @@ platform::pcclock::Reading ClockReading() {
 }  // namespace
 
 void ResetClock() { timeline = Clock{}; }
+
+void UseClock(const platform::hostports::ClockSource* source) { simulatedClock = source; }
 
 uint64_t NextActionTime() {
   uint64_t next = UINT64_MAX;
@@ -95,12 +101,12 @@ namespace platform {
 uint64_t HostMicros() { return platform::fake::Now(); }
 
 TimeOfDay ReadTime() {
-  if (const auto simulated = platform::fake::ActivePorts().readTime) return simulated();
+  if (platform::fake::simulatedClock != nullptr) return platform::fake::simulatedClock->read().time;
   return platform::fake::ClockReading().time;
 }
 
 CalendarDate ReadDate() {
-  if (const auto simulated = platform::fake::ActivePorts().readDate) return simulated();
+  if (platform::fake::simulatedClock != nullptr) return platform::fake::simulatedClock->read().date;
   return platform::fake::ClockReading().date;
 }
 

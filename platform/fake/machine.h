@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fake/program.h"
+#include "platform/hostports.h"
 #include "platform/portbackend.h"
 
 namespace platform::fake {
@@ -19,6 +20,10 @@ uint64_t LastActionMoment();
 // The backend that answers port accesses, and whose clock stands in where
 // it has one.
 const platform::PortBackend& ActivePorts();
+
+// The clock ReadDate and ReadTime give: `source`, or with null the virtual
+// calendar clock (SetClock).
+void UseClock(const platform::hostports::ClockSource* source);
 
 // The file the latest file step named, for a runtime stop's report line.
 const std::string& LastFilePath();

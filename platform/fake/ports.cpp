@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/biosdata.h"
+#include "platform/hostports.h"
 #include "platform/fake/clock.h"
 #include "platform/fake/machine.h"
 #include "platform/portaccess.h"
@@ -16,7 +17,7 @@ namespace {
 extern const platform::PortBackend kOwnPorts;
 
 struct Ports {
-  uint8_t bios[256] = {};
+  platform::PortTable bios;
   const platform::PortBackend* backend = &kOwnPorts;
   std::map<uint16_t, uint8_t> values;
   std::function<uint8_t(uint16_t)> reader;
@@ -26,21 +27,23 @@ struct Ports {
 
 Ports ports;
 
-// The fake's own registers: reads answer as the test set them, writes are
-// only traced.
+// The fake's own registers answer at any address, whatever the BIOS table
+// says, as the test set them; writes are only traced. So they stand outside
+// the port layer, which the backends' accesses pass.
 uint8_t ReadOwnPort(uint16_t address) {
   if (ports.reader) return ports.reader(address);
   const auto it = ports.values.find(address);
-  return it != ports.values.end() ? it->second : 0xFF;
+  return it != ports.values.end() ? it->second : platform::kEmptyBus;
 }
 
-void WriteOwnPort(uint16_t, uint8_t) {}
+uint8_t ReadNoRegister(uint8_t, platform::PortRegister) { return platform::kEmptyBus; }
+void WriteNoRegister(uint8_t, platform::PortRegister, uint8_t) {}
 bool OpenOwnPorts(const char*, char*, size_t, int&) { return true; }
 void ReleaseOwnPorts() {}
-platform::PortTable OwnTable() { return platform::PortTable{}; }  // the test sets the BIOS table itself
+platform::PortTable OwnTable() { return ports.bios; }  // as the test set it
 
 const platform::PortBackend kOwnPorts = {
-    "fake", OpenOwnPorts, ReadOwnPort, WriteOwnPort, ReleaseOwnPorts, OwnTable, nullptr, nullptr, 0, 0,
+    "fake", OpenOwnPorts, ReadNoRegister, WriteNoRegister, ReleaseOwnPorts, OwnTable, 0, 0,
 };
 
 }  // namespace
@@ -48,24 +51,28 @@ const platform::PortBackend kOwnPorts = {
 void ResetPorts() {
   platform::trace::Stop();
   ports = Ports{};
+  UseClock(nullptr);
 }
 
 const platform::PortBackend& ActivePorts() { return *ports.backend; }
 
 void SetBiosPorts(uint8_t count, uint16_t base1, uint16_t base2, uint16_t base3) {
-  ports.bios[platform::kBiosEquipmentHigh] = static_cast<uint8_t>(count << 6);
-  const uint16_t bases[3] = {base1, base2, base3};
-  for (int i = 0; i < 3; ++i) {
-    ports.bios[platform::kBiosLptBases + 2 * i] = static_cast<uint8_t>(bases[i] & 0xFF);
-    ports.bios[platform::kBiosLptBases + 2 * i + 1] = static_cast<uint8_t>(bases[i] >> 8);
-  }
+  ports.bios.count = count;
+  ports.bios.base[0] = base1;
+  ports.bios.base[1] = base2;
+  ports.bios.base[2] = base3;
 }
 
 void UseBackend(const platform::PortBackend& backend) {
   ports.backend = &backend;
-  if (&backend == &kOwnPorts) return;
-  const platform::PortTable table = backend.table();
-  SetBiosPorts(table.count, table.base[0], table.base[1], table.base[2]);
+  if (&backend == &kOwnPorts) {
+    UseClock(nullptr);
+    return;
+  }
+  ports.bios = backend.table();
+  // A simulated PC brings its clock along.
+  const platform::hostports::Simulation* simulation = platform::hostports::RegisteredSimulation();
+  UseClock(simulation != nullptr && simulation->ports == &backend ? simulation->clock : nullptr);
 }
 
 const platform::PortBackend& OwnPorts() { return kOwnPorts; }
@@ -91,7 +98,7 @@ namespace platform {
 
 using platform::fake::ports;
 
-uint8_t BiosDataByte(uint16_t offset) { return offset < 256 ? ports.bios[offset] : 0; }
+uint8_t BiosDataByte(uint16_t offset) { return platform::hostports::BiosByte(ports.bios, offset); }
 uint16_t BiosDataWord(uint16_t offset) {
   return static_cast<uint16_t>(BiosDataByte(offset) | (BiosDataByte(static_cast<uint16_t>(offset + 1)) << 8));
 }
@@ -102,21 +109,29 @@ void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPo
 
 void ForgetPortForInterrupt() { ports.forInterrupt.push_back({false, 0, 0, 0, 0, ports.trace.size()}); }
 
-bool ControlReadsRegister() { return (ports.backend->limits & kPortControlReadIsCopy) == 0; }
+bool ControlReadsRegister() { return platform::hostports::ControlReadsRegister(*ports.backend); }
 
 // Every access costs virtual time and is traced, whichever backend answers.
 uint8_t PortRead(uint16_t address) {
   platform::fake::Advance(platform::fake::kPortAccessMicros);
-  const uint8_t value = ports.backend->read(address);
-  if (trace::tracing) trace::NoteRead(address, value);
+  uint8_t value = 0;
+  if (ports.backend == &platform::fake::kOwnPorts) {
+    value = platform::fake::ReadOwnPort(address);
+    if (trace::tracing) trace::NoteRead(address, value);
+  } else {
+    value = platform::hostports::Read(*ports.backend, address);
+  }
   ports.trace.push_back(platform::fake::PortAccess{false, address, value, platform::fake::Now()});
   return value;
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
   platform::fake::Advance(platform::fake::kPortAccessMicros);
-  if (trace::tracing) trace::NoteWrite(address, value);
-  ports.backend->write(address, value);
+  if (ports.backend == &platform::fake::kOwnPorts) {
+    if (trace::tracing) trace::NoteWrite(address, value);
+  } else {
+    platform::hostports::Write(*ports.backend, address, value);
+  }
   ports.trace.push_back(platform::fake::PortAccess{true, address, value, platform::fake::Now()});
 }
 

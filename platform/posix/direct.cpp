@@ -12,22 +12,9 @@
 namespace platform::posix::ports {
 namespace {
 
-constexpr uint8_t kEmptyBus = 0xFF;
-constexpr uint16_t kRegisters = 3;
-constexpr uint16_t kStatusOffset = 1;
 constexpr uid_t kRoot = 0;
 
 discovery::Ports granted;
-
-bool Granted(uint16_t address, uint16_t& offset) {
-  for (uint8_t i = 0; i < granted.count; ++i) {
-    if (address >= granted.base[i] && address - granted.base[i] < kRegisters) {
-      offset = static_cast<uint16_t>(address - granted.base[i]);
-      return true;
-    }
-  }
-  return false;
-}
 
 bool Grant(const discovery::Ports& ports, const Failure& failure) {
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -36,7 +23,7 @@ bool Grant(const discovery::Ports& ports, const Failure& failure) {
 #else
   const calls::Table& sys = calls::Use();
   for (uint8_t i = 0; i < ports.count; ++i) {
-    if (sys.ioperm(ports.base[i], kRegisters, 1) == 0) continue;
+    if (sys.ioperm(ports.base[i], platform::kPortRegisterCount, 1) == 0) continue;
     const int error = errno;
     if (error == EPERM && sys.geteuid() != kRoot) {
       return failure.Report(kExitNoPermission, "LPT_ACCESS=direct: port %04XH needs root: run it with sudo",
@@ -79,16 +66,18 @@ bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
 
 // Only the granted registers are touched: an ungranted in would kill the
 // program.
-uint8_t Read(uint16_t address) {
-  uint16_t offset = 0;
-  if (!Granted(address, offset)) return kEmptyBus;
-  return calls::Use().inb(address);
+uint16_t AddressOf(uint8_t port, platform::PortRegister reg) {
+  return static_cast<uint16_t>(granted.base[port] + static_cast<uint16_t>(reg));
 }
 
-void Write(uint16_t address, uint8_t value) {
-  uint16_t offset = 0;
-  if (!Granted(address, offset) || offset == kStatusOffset) return;
-  calls::Use().outb(address, value);
+uint8_t Read(uint8_t port, platform::PortRegister reg) {
+  if (port >= granted.count) return platform::kEmptyBus;
+  return calls::Use().inb(AddressOf(port, reg));
+}
+
+void Write(uint8_t port, platform::PortRegister reg, uint8_t value) {
+  if (port >= granted.count) return;
+  calls::Use().outb(AddressOf(port, reg), value);
 }
 
 platform::PortTable Table() { return discovery::TableOf(granted); }
@@ -97,7 +86,7 @@ platform::PortTable Table() { return discovery::TableOf(granted); }
 
 // The instructions reach every bit of every register.
 const platform::PortBackend kDirect = {
-    "direct", Open, Read, Write, Release, Table, nullptr, nullptr, 0, 0,
+    "direct", Open, Read, Write, Release, Table, 0, 0,
 };
 
 }  // namespace platform::posix::ports

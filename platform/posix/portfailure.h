@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/portbackend.h"
+#include "platform/exitcodes.h"
 
 namespace platform::posix::ports {
 

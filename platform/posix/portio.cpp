@@ -1,9 +1,10 @@
-// Port I/O on Linux: every access goes, untouched, to the backend the set-up
-// chose.
+// Port I/O on Linux: every access goes, untouched, through the port layer to
+// the backend the set-up chose.
 #include "platform/portio.h"
 
 #include <time.h>
 
+#include "platform/hostports.h"
 #include "platform/posix/ports.h"
 
 namespace platform {
@@ -24,9 +25,9 @@ void TakeAccessTime(int64_t start, uint16_t nanos) {
 
 uint8_t PortRead(uint16_t address) {
   const PortBackend& backend = platform::posix::ports::Active();
-  if (backend.accessNanos == 0) return backend.read(address);
+  if (backend.accessNanos == 0) return platform::hostports::Read(backend, address);
   const int64_t start = NowNanos();
-  const uint8_t value = backend.read(address);
+  const uint8_t value = platform::hostports::Read(backend, address);
   TakeAccessTime(start, backend.accessNanos);
   return value;
 }
@@ -34,11 +35,11 @@ uint8_t PortRead(uint16_t address) {
 void PortWrite(uint16_t address, uint8_t value) {
   const PortBackend& backend = platform::posix::ports::Active();
   if (backend.accessNanos == 0) {
-    backend.write(address, value);
+    platform::hostports::Write(backend, address, value);
     return;
   }
   const int64_t start = NowNanos();
-  backend.write(address, value);
+  platform::hostports::Write(backend, address, value);
   TakeAccessTime(start, backend.accessNanos);
 }
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bench/bench.h"
+#include "platform/exitcodes.h"
+#include "platform/hostports.h"
 #include "platform/posix/backends.h"
 #include "platform/posix/portfailure.h"
 #include "platform/trace/porttrace.h"
@@ -11,24 +12,24 @@
 namespace platform::posix::ports {
 namespace {
 
-constexpr uint8_t kEmptyBus = 0xFF;
-
-// What stands before the set-up and after the release: no port at all.
+// What stands before the set-up and after the release: no port at all, so
+// every access meets the empty bus.
 bool OpenNothing(const char*, char*, size_t, int&) { return true; }
-uint8_t ReadNothing(uint16_t) { return kEmptyBus; }
-void WriteNothing(uint16_t, uint8_t) {}
+uint8_t ReadNothing(uint8_t, platform::PortRegister) { return platform::kEmptyBus; }
+void WriteNothing(uint8_t, platform::PortRegister, uint8_t) {}
 void ReleaseNothing() {}
 platform::PortTable NoTable() { return platform::PortTable{}; }
 
 const platform::PortBackend kNoPorts = {
-    "none", OpenNothing, ReadNothing, WriteNothing, ReleaseNothing, NoTable, nullptr, nullptr, 0, 0,
+    "none", OpenNothing, ReadNothing, WriteNothing, ReleaseNothing, NoTable, 0, 0,
 };
 
-// The backends LPT_ACCESS names; LPT_BENCH, when set, puts the bench
-// (bench::kPortBackend) in their place.
+// The backends LPT_ACCESS names; a registered simulation (the bench), when
+// its variable is set, takes their place.
 const platform::PortBackend* const kRealPorts[] = {&kPpdev, &kDirect};
 
 const platform::PortBackend* active = &kNoPorts;
+const platform::hostports::Simulation* simulated = nullptr;
 
 bool ChooseAccess(const platform::PortBackend*& chosen, const Failure& failure) {
   const char* value = getenv("LPT_ACCESS");
@@ -45,13 +46,13 @@ bool ChooseAccess(const platform::PortBackend*& chosen, const Failure& failure) 
 // LPT_TRACE, once the ports are open and root is given up, so that the file
 // is made with the user's own rights. The bench's trace runs on its
 // simulated time, real ports' on the monotonic clock.
-bool StartTrace(const platform::PortBackend*& backend, char* message, size_t messageSize) {
+bool StartTrace(const platform::PortBackend*& backend, bool simulatedTime, char* message, size_t messageSize) {
   const char* value = getenv("LPT_TRACE");
   if (value == nullptr || *value == '\0') return true;
   platform::trace::Settings settings;
   if (!platform::trace::ParseSettings(value, settings, message, messageSize)) return false;
   const platform::trace::TimeBase timeBase =
-      backend == &bench::kPortBackend ? platform::trace::TimeBase::kHostMicros : platform::trace::TimeBase::kMonotonic;
+      simulatedTime ? platform::trace::TimeBase::kHostMicros : platform::trace::TimeBase::kMonotonic;
   if (!platform::trace::Start(settings, backend->table(), timeBase, backend->name, message, messageSize)) {
     return false;
   }
@@ -66,19 +67,25 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   const Failure failure{message, messageSize, exitCode};
   const platform::PortBackend* chosen = nullptr;
   if (!ChooseAccess(chosen, failure)) return false;
-  const char* settings = getenv("LPT_BENCH");
-  if (settings != nullptr) chosen = &bench::kPortBackend;  // needs no privileges and takes none away
+  const platform::hostports::Simulation* simulation = platform::hostports::RegisteredSimulation();
+  const char* settings = simulation != nullptr ? getenv(simulation->variable) : nullptr;
+  if (settings != nullptr) chosen = simulation->ports;  // needs no privileges and takes none away
   if (!chosen->open(settings, message, messageSize, exitCode)) return false;
-  if (!StartTrace(chosen, message, messageSize)) {
+  if (!StartTrace(chosen, settings != nullptr, message, messageSize)) {
     chosen->release();
     exitCode = kExitBadSetting;
     return false;
   }
   active = chosen;
+  simulated = settings != nullptr ? simulation : nullptr;
   return true;
 }
 
 const platform::PortBackend& Active() { return *active; }
+
+const platform::hostports::Simulation* Simulation() { return simulated; }
+
+platform::PortTable Table() { return active->table(); }
 
 uint8_t Count() { return active->table().count; }
 
@@ -91,6 +98,7 @@ void Release() {
   platform::trace::Stop();
   const platform::PortBackend* released = active;
   active = &kNoPorts;
+  simulated = nullptr;
   released->release();
 }
 

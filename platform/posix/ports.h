@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/hostports.h"
 #include "platform/portbackend.h"
 
 namespace platform::posix::ports {
@@ -21,12 +22,18 @@ namespace platform::posix::ports {
 // without ports is no failure: Count() is then 0.
 bool SetUp(char* message, size_t messageSize, int& exitCode);
 
-// The backend SetUp chose, where every register access goes: before the
-// set-up and after the release one without ports (reads FFh).
+// The backend SetUp chose, where every register access goes (through
+// platform/hostports): before the set-up and after the release one without
+// ports (reads FFh).
 const platform::PortBackend& Active();
+
+// The simulated PC SetUp put in place of the hardware (the bench, whose
+// clock the programs then read), or null.
+const platform::hostports::Simulation* Simulation();
 
 // The BIOS table the platform shows the programs: count 0..3 and entries
 // 1..3 (0 where the table has an empty entry).
+platform::PortTable Table();
 uint8_t Count();
 uint16_t Base(uint8_t number);
 

@@ -16,10 +16,6 @@
 namespace platform::posix::ports {
 namespace {
 
-constexpr uint8_t kEmptyBus = 0xFF;
-constexpr uint16_t kDataOffset = 0;
-constexpr uint16_t kStatusOffset = 1;
-constexpr uint16_t kControlOffset = 2;
 constexpr uint8_t kControlLines = 0x0F;  // Strobe, Autofeed, Init, Select-In: all PPWCONTROL passes on
 constexpr uint8_t kDirectionBit = 0x20;  // set: the data lines are inputs
 constexpr int kDirectionUnknown = -1;
@@ -34,14 +30,10 @@ struct Device {
 Device devices[discovery::kMaxPorts];
 discovery::Ports claimed;
 
-Device* DeviceAt(uint16_t address, uint16_t& offset) {
-  for (Device& device : devices) {
-    if (device.fd >= 0 && address >= device.base && address - device.base <= kControlOffset) {
-      offset = static_cast<uint16_t>(address - device.base);
-      return &device;
-    }
-  }
-  return nullptr;
+// The open device of table entry `port`.
+Device* DeviceOf(uint8_t port) {
+  if (port >= discovery::kMaxPorts || devices[port].fd < 0) return nullptr;
+  return &devices[port];
 }
 
 bool OpenFailed(const char* path, int error, const Failure& failure) {
@@ -124,13 +116,14 @@ bool Open(const char*, char* message, size_t messageSize, int& exitCode) {
   return true;
 }
 
-uint8_t Read(uint16_t address) {
-  uint16_t offset = 0;
-  Device* device = DeviceAt(address, offset);
-  if (device == nullptr) return kEmptyBus;
-  const unsigned long request = offset == kDataOffset ? PPRDATA : offset == kStatusOffset ? PPRSTATUS : PPRCONTROL;
-  unsigned char value = kEmptyBus;
-  if (calls::Use().ioctl(device->fd, request, &value) != 0) return kEmptyBus;
+uint8_t Read(uint8_t port, platform::PortRegister reg) {
+  Device* device = DeviceOf(port);
+  if (device == nullptr) return platform::kEmptyBus;
+  const unsigned long request = reg == platform::PortRegister::kData     ? PPRDATA
+                                : reg == platform::PortRegister::kStatus ? PPRSTATUS
+                                                                          : PPRCONTROL;
+  unsigned char value = platform::kEmptyBus;
+  if (calls::Use().ioctl(device->fd, request, &value) != 0) return platform::kEmptyBus;
   return value;
 }
 
@@ -148,11 +141,10 @@ void WriteControl(Device& device, uint8_t value) {
   sys.ioctl(device.fd, PPWCONTROL, &lines);
 }
 
-void Write(uint16_t address, uint8_t value) {
-  uint16_t offset = 0;
-  Device* device = DeviceAt(address, offset);
-  if (device == nullptr || offset == kStatusOffset) return;  // the status register takes no writes
-  if (offset == kControlOffset) {
+void Write(uint8_t port, platform::PortRegister reg, uint8_t value) {
+  Device* device = DeviceOf(port);
+  if (device == nullptr) return;
+  if (reg == platform::PortRegister::kControl) {
     WriteControl(*device, value);
     return;
   }
@@ -167,7 +159,7 @@ platform::PortTable Table() { return discovery::TableOf(claimed); }
 // The driver keeps interrupt enable (bit 4) as it set it, answers control
 // reads from its copy of bits 0..3, and its claim writes control 0Ch.
 const platform::PortBackend kPpdev = {
-    "ppdev", Open, Read, Write, Release, Table, nullptr, nullptr,
+    "ppdev", Open, Read, Write, Release, Table,
     platform::kPortNoInterruptEnable | platform::kPortControlReadIsCopy | platform::kPortClaimWritesControl, 0,
 };
 

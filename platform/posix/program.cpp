@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/hostports.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/runrecord.h"
@@ -15,6 +16,7 @@
 #include "platform/posix/terminal.h"
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"
+#include "platform/trace/porttrace.h"
 
 namespace {
 
@@ -39,9 +41,11 @@ volatile sig_atomic_t portKept = 0;
 void RestoreKeptPort() {
   if (portKept == 0) return;
   portKept = 0;
+  // The trace's writer is no place to go from a signal handler: it ends first.
+  platform::trace::Stop();
   const platform::PortBackend& backend = platform::posix::ports::Active();
-  backend.write(portForInterrupt.controlPort, portForInterrupt.control);
-  backend.write(portForInterrupt.dataPort, portForInterrupt.data);
+  platform::hostports::Write(backend, portForInterrupt.controlPort, portForInterrupt.control);
+  platform::hostports::Write(backend, portForInterrupt.dataPort, portForInterrupt.data);
 }
 
 void OnEndingSignal(int signalNumber) {

@@ -20,6 +20,7 @@
 
 #include "platform/clock.h"
 #include "platform/hosttime.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/runrecord.h"
 #include "platform/posix/textfiles.h"
@@ -66,7 +67,7 @@ int32_t OffsetOfLocal(const platform::CalendarDate& date, const platform::TimeOf
 Stamp ReadStamp() {
   Stamp stamp;
   stamp.atMicros = platform::HostMicros();
-  if (platform::posix::ports::Active().readTime != nullptr) {
+  if (!platform::posix::clock::ReadsHost()) {
     // The simulated PC's clock: date and time read so that midnight between
     // them cannot give yesterday's date with today's time.
     platform::CalendarDate date = platform::ReadDate();

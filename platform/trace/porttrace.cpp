@@ -362,15 +362,20 @@ namespace {
 const platform::PortBackend* inner = nullptr;
 platform::PortBackend traced{};
 
-uint8_t TracedRead(uint16_t address) {
-  const uint8_t value = inner->read(address);
-  NoteRead(address, value);
+// The port layer has turned the address into these; the trace wants it back.
+uint16_t AddressOf(uint8_t port, platform::PortRegister reg) {
+  return static_cast<uint16_t>(inner->table().base[port] + static_cast<uint16_t>(reg));
+}
+
+uint8_t TracedRead(uint8_t port, platform::PortRegister reg) {
+  const uint8_t value = inner->read(port, reg);
+  NoteRead(AddressOf(port, reg), value);
   return value;
 }
 
-void TracedWrite(uint16_t address, uint8_t value) {
-  NoteWrite(address, value);
-  inner->write(address, value);
+void TracedWrite(uint8_t port, platform::PortRegister reg, uint8_t value) {
+  NoteWrite(AddressOf(port, reg), value);
+  inner->write(port, reg, value);
 }
 
 }  // namespace

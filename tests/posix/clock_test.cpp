@@ -2,25 +2,24 @@
 
 #include "platform/clock.h"
 #include "platform/hosttime.h"
+#include "platform/posix/clock.h"
 #include "tests/posix/ports_double.h"
 
 namespace {
 
-TEST(Clock, SimulatedPcClockStandsInWhenTheBackendBringsOne) {
-  portsdouble::Ports& ports = portsdouble::State();
-  ports.simulatedClock = true;
-  ports.simulatedDate = platform::CalendarDate{1999, 7, 14};
-  ports.simulatedTime = platform::TimeOfDay{12, 34, 56, 78};
+platform::pcclock::Reading SimulatedPc() { return {{1999, 7, 14}, {12, 34, 56, 78}}; }
+
+TEST(Clock, ReadsTheSimulatedPcsClockWhileOneRuns) {
+  const platform::hostports::ClockSource clock = {"simulated", SimulatedPc};
+  const platform::hostports::Simulation simulation = {"LPT_TEST", nullptr, &clock};
+  portsdouble::State().simulation = &simulation;
   const platform::CalendarDate date = platform::ReadDate();
   const platform::TimeOfDay time = platform::ReadTime();
-  EXPECT_EQ(date.year, 1999);
-  EXPECT_EQ(date.month, 7);
-  EXPECT_EQ(date.day, 14);
-  EXPECT_EQ(time.hour, 12);
-  EXPECT_EQ(time.minute, 34);
-  EXPECT_EQ(time.second, 56);
-  EXPECT_EQ(time.hundredths, 78);
-  ports = portsdouble::Ports();
+  EXPECT_FALSE(platform::posix::clock::ReadsHost());
+  portsdouble::State().simulation = nullptr;
+  EXPECT_TRUE(platform::posix::clock::ReadsHost());
+  EXPECT_EQ(date, (platform::CalendarDate{1999, 7, 14}));
+  EXPECT_EQ(time, (platform::TimeOfDay{12, 34, 56, 78}));
 }
 
 TEST(Clock, HostClockOtherwise) {

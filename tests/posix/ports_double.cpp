@@ -18,9 +18,13 @@ Ports& State() {
 
 namespace {
 
+// The demo's port: writes to it reach ShowWrite.
+constexpr uint16_t kDemoBase = 0x378;
+
 // A write shows on standard error as "port 37A <- 15": from a signal
 // handler too, so only write(2).
-void ShowWrite(uint16_t address, uint8_t value) {
+void ShowWrite(uint8_t, platform::PortRegister reg, uint8_t value) {
+  const uint16_t address = static_cast<uint16_t>(kDemoBase + static_cast<uint16_t>(reg));
   constexpr char kDigits[] = "0123456789ABCDEF";
   char line[] = "port 000 <- 00\n";
   line[5] = kDigits[(address >> 8) & 15];
@@ -32,8 +36,7 @@ void ShowWrite(uint16_t address, uint8_t value) {
   (void)written;
 }
 
-platform::CalendarDate SimulatedDate() { return portsdouble::State().simulatedDate; }
-platform::TimeOfDay SimulatedTime() { return portsdouble::State().simulatedTime; }
+platform::PortTable DemoTable() { return platform::PortTable{1, {kDemoBase, 0, 0}}; }
 
 }  // namespace
 
@@ -48,15 +51,20 @@ bool SetUp(char* message, size_t messageSize, int& exitCode) {
   return false;
 }
 
-// Of the entry, the files under test use the clock and the write.
+// Of the entry, the files under test use the write.
 const platform::PortBackend& Active() {
   static platform::PortBackend backend{};
-  const bool simulated = portsdouble::State().simulatedClock;
-  backend.readDate = simulated ? SimulatedDate : nullptr;
-  backend.readTime = simulated ? SimulatedTime : nullptr;
   backend.write = ShowWrite;
   backend.name = "double";
+  backend.table = DemoTable;
   return backend;
+}
+
+const platform::hostports::Simulation* Simulation() { return portsdouble::State().simulation; }
+
+platform::PortTable Table() {
+  const portsdouble::Ports& state = portsdouble::State();
+  return platform::PortTable{state.count, {state.bases[0], state.bases[1], state.bases[2]}};
 }
 
 uint8_t Count() { return portsdouble::State().count; }

@@ -77,21 +77,24 @@ class RunLogFile : public testing::Test {
     // Central European rules without the zone files.
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
-    portsdouble::State().simulatedClock = true;
+    portsdouble::State().simulation = &kSimulatedPcRuns;
   }
   void TearDown() override {
     platform::posix::runlog::End("test over");
     platform::posix::runlog::SetRunningInterval(3600ull * 1000000);
-    portsdouble::State().simulatedClock = false;
+    portsdouble::State().simulation = nullptr;
     fs::remove_all(drive_);
     unsetenv("LPT_DRIVE_C");
     unsetenv("TZ");
     tzset();
   }
   void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute) {
-    portsdouble::State().simulatedDate = {year, month, day};
-    portsdouble::State().simulatedTime = {hour, minute, 0, 0};
+    simulatedPc = {{year, month, day}, {hour, minute, 0, 0}};
   }
+  static platform::pcclock::Reading ReadSimulatedPc() { return simulatedPc; }
+  static inline platform::pcclock::Reading simulatedPc;
+  static constexpr platform::hostports::ClockSource kSimulatedPc = {"simulated", ReadSimulatedPc};
+  static constexpr platform::hostports::Simulation kSimulatedPcRuns = {"LPT_TEST", nullptr, &kSimulatedPc};
   std::string Runs() {
     std::ifstream file(drive_ / "Zorodavi" / "stormlog.runs", std::ios::binary);
     std::stringstream text;

@@ -1,0 +1,82 @@
+#include "platform/hostports.h"
+
+#include <time.h>
+
+#include "platform/biosdata.h"
+#include "platform/trace/porttrace.h"
+
+namespace platform::hostports {
+namespace {
+
+constexpr uint8_t kMaxPorts = 3;
+constexpr unsigned kPortCountShift = 6;  // equipment byte bits 7..6
+constexpr long kNanosPerHundredth = 10000000L;
+
+const Simulation* registered = nullptr;
+
+}  // namespace
+
+bool Resolve(const PortTable& table, uint16_t address, uint8_t& port, PortRegister& reg) {
+  const uint8_t count = table.count > kMaxPorts ? kMaxPorts : table.count;
+  for (uint8_t i = 0; i < count; ++i) {
+    const uint16_t base = table.base[i];
+    if (base != 0 && address >= base && address - base < kPortRegisterCount) {
+      port = i;
+      reg = static_cast<PortRegister>(address - base);
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t Read(const PortBackend& backend, uint16_t address) {
+  uint8_t port = 0;
+  PortRegister reg = PortRegister::kData;
+  const uint8_t value = Resolve(backend.table(), address, port, reg) ? backend.read(port, reg) : kEmptyBus;
+  if (trace::tracing) trace::NoteRead(address, value);
+  return value;
+}
+
+void Write(const PortBackend& backend, uint16_t address, uint8_t value) {
+  if (trace::tracing) trace::NoteWrite(address, value);
+  uint8_t port = 0;
+  PortRegister reg = PortRegister::kData;
+  if (!Resolve(backend.table(), address, port, reg) || reg == PortRegister::kStatus) return;
+  backend.write(port, reg, value);
+}
+
+uint8_t BiosByte(const PortTable& table, uint16_t offset) {
+  if (offset == kBiosEquipmentHigh) {
+    const uint8_t ports = table.count > kMaxPorts ? kMaxPorts : table.count;
+    return static_cast<uint8_t>(ports << kPortCountShift);
+  }
+  if (offset >= kBiosLptBases && offset < kBiosLptBases + 2 * kMaxPorts) {
+    const uint16_t base = table.base[(offset - kBiosLptBases) / 2];
+    return static_cast<uint8_t>((offset - kBiosLptBases) % 2 == 0 ? base & 0xFF : base >> 8);
+  }
+  return 0;
+}
+
+bool ControlReadsRegister(const PortBackend& backend) { return (backend.limits & kPortControlReadIsCopy) == 0; }
+
+pcclock::Reading HostLocalTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  pcclock::Reading reading;
+  reading.date = {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+                  static_cast<uint8_t>(local.tm_mday)};
+  reading.time = {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                  static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),  // leap second
+                  static_cast<uint8_t>(now.tv_nsec / kNanosPerHundredth)};
+  return reading;
+}
+
+const ClockSource kHostClock = {"host", HostLocalTime};
+
+void RegisterSimulation(const Simulation& simulation) { registered = &simulation; }
+
+const Simulation* RegisteredSimulation() { return registered; }
+
+}  // namespace platform::hostports
