@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include "platform/biosdata.h"
-#include "platform/trace/porttrace.h"
 
 namespace platform::hostports {
 namespace {
@@ -32,13 +31,11 @@ bool Resolve(const PortTable& table, uint16_t address, uint8_t& port, PortRegist
 uint8_t Read(const PortBackend& backend, uint16_t address) {
   uint8_t port = 0;
   PortRegister reg = PortRegister::kData;
-  const uint8_t value = Resolve(backend.table(), address, port, reg) ? backend.read(port, reg) : kEmptyBus;
-  if (trace::tracing) trace::NoteRead(address, value);
-  return value;
+  if (!Resolve(backend.table(), address, port, reg)) return kEmptyBus;
+  return backend.read(port, reg);
 }
 
 void Write(const PortBackend& backend, uint16_t address, uint8_t value) {
-  if (trace::tracing) trace::NoteWrite(address, value);
   uint8_t port = 0;
   PortRegister reg = PortRegister::kData;
   if (!Resolve(backend.table(), address, port, reg) || reg == PortRegister::kStatus) return;

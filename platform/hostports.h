@@ -18,8 +18,9 @@ bool Resolve(const PortTable& table, uint16_t address, uint8_t& port, PortRegist
 
 // One register access through `backend`: an address that is no register of
 // its ports reads FFh and takes no write, nor does the status register.
-// Every access of the programs passes here, and is reported to the port
-// trace (platform/trace) when one runs.
+// Every access of the programs passes here; the port trace sees them as
+// the backend it wraps (platform/trace: Traced) or, on the fake, at its
+// PortRead and PortWrite.
 uint8_t Read(const PortBackend& backend, uint16_t address);
 void Write(const PortBackend& backend, uint16_t address, uint8_t value);
 

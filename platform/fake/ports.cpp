@@ -114,24 +114,18 @@ bool ControlReadsRegister() { return platform::hostports::ControlReadsRegister(*
 // Every access costs virtual time and is traced, whichever backend answers.
 uint8_t PortRead(uint16_t address) {
   platform::fake::Advance(platform::fake::kPortAccessMicros);
-  uint8_t value = 0;
-  if (ports.backend == &platform::fake::kOwnPorts) {
-    value = platform::fake::ReadOwnPort(address);
-    if (trace::tracing) trace::NoteRead(address, value);
-  } else {
-    value = platform::hostports::Read(*ports.backend, address);
-  }
+  const uint8_t value = ports.backend == &platform::fake::kOwnPorts
+                            ? platform::fake::ReadOwnPort(address)
+                            : platform::hostports::Read(*ports.backend, address);
+  if (trace::tracing) trace::NoteRead(address, value);
   ports.trace.push_back(platform::fake::PortAccess{false, address, value, platform::fake::Now()});
   return value;
 }
 
 void PortWrite(uint16_t address, uint8_t value) {
   platform::fake::Advance(platform::fake::kPortAccessMicros);
-  if (ports.backend == &platform::fake::kOwnPorts) {
-    if (trace::tracing) trace::NoteWrite(address, value);
-  } else {
-    platform::hostports::Write(*ports.backend, address, value);
-  }
+  if (trace::tracing) trace::NoteWrite(address, value);
+  if (ports.backend != &platform::fake::kOwnPorts) platform::hostports::Write(*ports.backend, address, value);
   ports.trace.push_back(platform::fake::PortAccess{true, address, value, platform::fake::Now()});
 }
 

@@ -15,23 +15,24 @@
 
 namespace {
 
-constexpr uint16_t kData = 0x378;
-constexpr uint16_t kStatus = 0x379;
+constexpr uint16_t kBase = 0x378;
+constexpr platform::PortRegister kData = platform::PortRegister::kData;
+constexpr platform::PortRegister kStatus = platform::PortRegister::kStatus;
 
 bool OpenAtOnce(const char*, char*, size_t, int&) { return true; }
-uint8_t ReadAtOnce(uint16_t) { return 0x7F; }
-void WriteAtOnce(uint16_t, uint8_t) {}
+uint8_t ReadAtOnce(uint8_t, platform::PortRegister) { return 0x7F; }
+void WriteAtOnce(uint8_t, platform::PortRegister, uint8_t) {}
 void ReleaseAtOnce() {}
-platform::PortTable TableAtOnce() { return platform::PortTable{1, {kData, 0, 0}}; }
+platform::PortTable TableAtOnce() { return platform::PortTable{1, {kBase, 0, 0}}; }
 
 const platform::PortBackend kAtOnce = {
-    "at once", OpenAtOnce, ReadAtOnce, WriteAtOnce, ReleaseAtOnce, TableAtOnce, nullptr, nullptr, 0, 0,
+    "at once", OpenAtOnce, ReadAtOnce, WriteAtOnce, ReleaseAtOnce, TableAtOnce, 0, 0,
 };
 
 // The Linux port layer's read before any port is set up: what every
 // untraced access costs beyond the backend's own work.
 void BM_PortReadUntraced(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(platform::PortRead(kStatus));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::PortRead(kBase + platform::kStatusOffset));
 }
 BENCHMARK(BM_PortReadUntraced)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -61,7 +62,7 @@ void BM_TracedReadSteady(benchmark::State& state) {
   if (trace.backend == nullptr) return state.SkipWithError(trace.message);
   const platform::PortBackend* const backend = trace.backend;
   benchmark::DoNotOptimize(backend);
-  for (auto _ : state) benchmark::DoNotOptimize(backend->read(kStatus));
+  for (auto _ : state) benchmark::DoNotOptimize(backend->read(0, kStatus));
 }
 BENCHMARK(BM_TracedReadSteady)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -69,7 +70,7 @@ BENCHMARK(BM_TracedReadSteady)->Repetitions(5)->ReportAggregatesOnly(true);
 void BM_BackendReadUntraced(benchmark::State& state) {
   const platform::PortBackend* backend = &kAtOnce;
   benchmark::DoNotOptimize(backend);
-  for (auto _ : state) benchmark::DoNotOptimize(backend->read(kStatus));
+  for (auto _ : state) benchmark::DoNotOptimize(backend->read(0, kStatus));
 }
 BENCHMARK(BM_BackendReadUntraced)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -80,7 +81,7 @@ void BM_TracedWriteChanging(benchmark::State& state) {
   if (trace.backend == nullptr) return state.SkipWithError(trace.message);
   const platform::PortBackend* const backend = trace.backend;
   uint8_t data = 0;
-  for (auto _ : state) backend->write(kData, data ^= 1);
+  for (auto _ : state) backend->write(0, kData, data ^= 1);
 }
 BENCHMARK(BM_TracedWriteChanging)->Repetitions(5)->ReportAggregatesOnly(true);
 
