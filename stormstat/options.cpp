@@ -267,11 +267,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       if (!SetOutput(options, Output::Watch, argument, error)) return false;
     } else if (argument == "--serve") {
       if (!SetOutput(options, Output::Serve, argument, error)) return false;
-      // The address is optional: the word after is one when it reads as one
-      // (a folder named like a port is given as ./8080).
+      // The address is optional: the word after is one when it has the
+      // shape of one, PORT or ...:PORT (a folder named so is given as
+      // ./8080), so that a wrong address is told as such.
       serve::ListenAddress address;
-      std::string ignored;
-      if (!hasValue && i + 1 < arguments.size() && serve::ParseListenAddress(arguments[i + 1], address, ignored)) {
+      if (!hasValue && i + 1 < arguments.size() && serve::LooksLikeListenAddress(arguments[i + 1])) {
         value = arguments[++i];
         hasValue = true;
       }

@@ -43,6 +43,12 @@ bool ParseListenAddress(std::string_view text, ListenAddress& address, std::stri
   return true;
 }
 
+bool LooksLikeListenAddress(std::string_view text) {
+  const size_t colon = text.rfind(':');
+  const std::string_view port = colon == std::string_view::npos ? text : text.substr(colon + 1);
+  return !port.empty() && port.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string ListenText(const ListenAddress& address) {
   const std::string host = address.ipv6 ? "[" + address.host + "]" : address.host;
   return host + ":" + std::to_string(address.port);

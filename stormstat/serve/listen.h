@@ -19,6 +19,9 @@ struct ListenAddress {
 
 // False with `error` set when `text` is no [ADDR:]PORT.
 bool ParseListenAddress(std::string_view text, ListenAddress& address, std::string& error);
+// PORT or ANYTHING:PORT: what the command line takes for an address
+// rather than a folder.
+bool LooksLikeListenAddress(std::string_view text);
 // "127.0.0.1:8080", "[::1]:8080".
 std::string ListenText(const ListenAddress& address);
 

@@ -399,7 +399,6 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
       MHD_OPTION_CONNECTION_TIMEOUT, state.limits.idleSeconds,                                 //
       MHD_OPTION_NOTIFY_CONNECTION, NotifyConnection, &state,                                  //
       MHD_OPTION_NOTIFY_COMPLETED, RequestCompleted, &state,                                   //
-      MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,                                                  //
       MHD_OPTION_EXTERNAL_LOGGER, DropLog, nullptr,                                            //
       MHD_OPTION_UNESCAPE_CALLBACK, Unescape, nullptr,                                         //
       MHD_OPTION_END);

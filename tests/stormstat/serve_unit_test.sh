@@ -2,7 +2,9 @@
 # stormstat-web.service as systemd reads it: systemd-analyze verify has
 # nothing to say, its hardening keeps the exposure low, /etc/default's file
 # sets exactly the variables the unit uses, and with those values the
-# program starts and answers (on a free port instead of 8080).
+# program starts and answers (on a free port instead of 8080); a second one
+# on the same port, a folder that is not there and a wrong address are
+# refused with exit status 2 and a message.
 #
 # usage: serve_unit_test.sh SOURCE_DIR PATH_TO_stormstat
 set -u
@@ -56,7 +58,20 @@ import sys, urllib.request
 with urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/api/now", timeout=5) as answer:
     sys.exit(0 if answer.status == 200 else 1)
 PY
+  "$PROGRAM" --serve "127.0.0.1:$port" "$WORK" >/dev/null 2>"$WORK/err2"
+  rc=$?
+  [ "$rc" = 2 ] && grep -q "cannot listen on 127.0.0.1:$port: Address already in use" "$WORK/err2" ||
+    fail "a second server on port $port: exit $rc, $(cat "$WORK/err2")"
 fi
+for case in "127.0.0.1:0 $WORK/missing|No such file or directory" "name:80 $WORK|numeric address" \
+            "127.0.0.1:0 $unit|not a folder"; do
+  args=${case%%|*}
+  said=${case#*|}
+  # shellcheck disable=SC2086
+  "$PROGRAM" --serve $args >/dev/null 2>"$WORK/err3"
+  rc=$?
+  [ "$rc" = 2 ] && grep -q "$said" "$WORK/err3" || fail "--serve $args: exit $rc, $(cat "$WORK/err3")"
+done
 kill "$server"
 wait "$server"
 rc=$?
