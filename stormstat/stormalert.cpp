@@ -1,11 +1,12 @@
 #include "stormstat/stormalert.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace stormstat {
 
-StormAlert::StormAlert(DayFollower& follower, const AlertSettings& settings)
-    : follower_(follower), machine_(settings, LocalDayOf) {
+StormAlert::StormAlert(DayFollower& follower, const AlertSettings& settings, std::function<int64_t()> monotonic)
+    : follower_(follower), machine_(settings, LocalDayOf), monotonic_(std::move(monotonic)) {
   follower_.OnEvent([this](const LiveEvent& event) { arrived_.push_back({event.at, event.strength}); });
 }
 
@@ -26,12 +27,25 @@ void StormAlert::Take(const AlertStrike& strike, News& news) {
   news.changes.insert(news.changes.end(), changes.begin(), changes.end());
 }
 
+void StormAlert::Anchor(TrueMillis now) {
+  anchorTrue_ = now;
+  anchorMonotonic_ = monotonic_();
+}
+
+TrueMillis StormAlert::Steady(TrueMillis now) const {
+  if (!started_) return now;
+  return std::min(now, anchorTrue_ + (monotonic_() - anchorMonotonic_));
+}
+
 StormAlert::News StormAlert::Update(TrueMillis now) {
   News news;
   std::vector<AlertStrike> arrived;
   arrived.swap(arrived_);
+  // Strikes carry the logger's clock, which is this one: where they come,
+  // the clock is taken as it stands again.
+  if (!started_ || !arrived.empty()) Anchor(now);
   for (const AlertStrike& strike : arrived) Take(strike, news);
-  const std::vector<AlertChange> changes = machine_.Advance(now);
+  const std::vector<AlertChange> changes = machine_.Advance(Steady(now));
   news.changes.insert(news.changes.end(), changes.begin(), changes.end());
   if (!started_) {
     started_ = true;
@@ -56,7 +70,7 @@ AlertReport StormAlert::Report(TrueMillis now) const {
     report.secondsSinceLast = std::max<int64_t>(0, (now - report.lastStrike) / kSecondMillis);
   }
   report.strongest = strongest_;
-  const int64_t left = machine_.AllClearIn(now);
+  const int64_t left = machine_.AllClearIn(Steady(now));
   report.allClearIn = left < 0 ? -1 : (left + kSecondMillis - 1) / kSecondMillis;
   return report;
 }

@@ -2,10 +2,14 @@
 // time, through the AlertMachine; and what the journal, the hooks, MQTT and
 // the web page say about it. The state at start comes from yesterday's and
 // today's files, as the follower reads them on its first Update, so a
-// restart during a storm neither warns again nor clears.
+// restart during a storm neither warns again nor clears. The clock the
+// machine runs on never runs ahead of the time that truly passed since the
+// last strike was read (a monotonic clock says so), so a system clock set
+// forward brings no early all-clear either.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "stormstat/alert.h"
@@ -39,7 +43,8 @@ class StormAlert {
  public:
   // Made before the follower's first Update, so that it is handed every
   // event the follower reads.
-  StormAlert(DayFollower& follower, const AlertSettings& settings);
+  StormAlert(DayFollower& follower, const AlertSettings& settings,
+             std::function<int64_t()> monotonic = MonotonicMillis);
   StormAlert(const StormAlert&) = delete;
   StormAlert& operator=(const StormAlert&) = delete;
 
@@ -56,12 +61,19 @@ class StormAlert {
   const AlertMachine& Machine() const { return machine_; }
   AlertState State() const { return machine_.State(); }
   AlertReport Report(TrueMillis now) const;
+  // `now` held back to what the monotonic clock allows since the last
+  // read that brought strikes (or the start): the machine's time.
+  TrueMillis Steady(TrueMillis now) const;
 
  private:
   void Take(const AlertStrike& strike, News& news);
+  void Anchor(TrueMillis now);
 
   DayFollower& follower_;
   AlertMachine machine_;
+  std::function<int64_t()> monotonic_;
+  TrueMillis anchorTrue_ = 0;
+  int64_t anchorMonotonic_ = 0;
   std::vector<AlertStrike> arrived_;
   bool started_ = false;
   int strongest_ = -1;

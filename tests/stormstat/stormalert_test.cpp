@@ -50,16 +50,21 @@ class CentralEuropeanTime : public ::testing::Test {
   }
 
   // A program started at `now`: the follower's first look, and the alert's.
+  // Its monotonic clock runs with the true one unless a test sets the
+  // system clock apart.
   struct Program {
     explicit Program(const std::string& folder, TrueMillis now, const AlertSettings& settings = {})
-        : follower(folder), alert(follower, settings) {
+        : monotonic(now), follower(folder), alert(follower, settings, [this] { return monotonic; }) {
       follower.Update(now);
       first = alert.Update(now);
     }
-    StormAlert::News Tick(TrueMillis now) {
+    StormAlert::News Tick(TrueMillis now) { return Tick(now, now); }
+    StormAlert::News Tick(TrueMillis now, int64_t monotonicNow) {
+      monotonic = monotonicNow;
       follower.Update(now);
       return alert.Update(now);
     }
+    int64_t monotonic;
     DayFollower follower;
     StormAlert alert;
     StormAlert::News first;
@@ -147,6 +152,32 @@ TEST_F(CentralEuropeanTime, TheSpringChangeBringsNoEarlyAllClear) {
   const StormAlert::News clear = program.Tick(Utc(2026, 3, 29, 1, 20, 3));
   ASSERT_EQ(clear.changes.size(), 1u);
   EXPECT_EQ(clear.changes[0].at, Utc(2026, 3, 29, 1, 20));
+}
+
+TEST_F(CentralEuropeanTime, ASystemClockSetForwardBringsNoEarlyAllClear) {
+  TempFolder folder;
+  folder.Write("20260714.GEW", Day({Line(2026, 7, 14, 15, 0, 0, 0, 20)}));
+  Program program(folder.Path(), Utc(2026, 7, 14, 13, 0, 1));
+  EXPECT_EQ(program.alert.State(), AlertState::Storm);
+  // Five minutes on, the clock is set forward by an hour.
+  const int64_t started = program.monotonic;
+  EXPECT_TRUE(program.Tick(Utc(2026, 7, 14, 14, 5), started + 5 * kMinuteMillis).changes.empty());
+  EXPECT_EQ(program.alert.State(), AlertState::Storm);
+  EXPECT_EQ(program.alert.Report(Utc(2026, 7, 14, 14, 5)).allClearIn, 25 * 60 - 1);
+  EXPECT_TRUE(program.Tick(Utc(2026, 7, 14, 14, 29), started + 29 * kMinuteMillis).changes.empty());
+  const StormAlert::News clear =
+      program.Tick(Utc(2026, 7, 14, 14, 30, 4), started + 30 * kMinuteMillis + 3 * kSecondMillis);
+  ASSERT_EQ(clear.changes.size(), 1u);
+  EXPECT_EQ(clear.changes[0].to, AlertState::AllClear);
+
+  // The next strike is stamped by the clock as it now stands, and the
+  // all-clear after it comes on that clock.
+  folder.Append("20260714.GEW", Line(2026, 7, 14, 16, 40, 0, 0, 9) + "\r\n");
+  const int64_t later = started + 40 * kMinuteMillis;
+  EXPECT_EQ(program.Tick(Utc(2026, 7, 14, 14, 40, 1), later).changes.size(), 1u);
+  EXPECT_TRUE(program.Tick(Utc(2026, 7, 14, 15, 10), later + 30 * kMinuteMillis - kSecondMillis).changes.empty());
+  EXPECT_EQ(program.Tick(Utc(2026, 7, 14, 15, 10, 3), later + 30 * kMinuteMillis + 2 * kSecondMillis).changes.size(),
+            1u);
 }
 
 TEST_F(CentralEuropeanTime, TheAutumnChangeTakesAnHourGivenTwiceAsItsLaterReading) {
