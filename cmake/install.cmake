@@ -93,3 +93,9 @@ endif()
 if(TARGET stormstat_serve)
   lpt_install_unit(stormstat-web)
 endif()
+
+# The storm alert's unit: --watch is in every stormstat (MQTT only where
+# libmosquitto was found).
+if(TARGET stormstat)
+  lpt_install_unit(stormstat-watch)
+endif()

@@ -189,17 +189,20 @@ if run_in_pane "$SCENARIO"; then
   finish
 fi
 
-# The logger's unit as systemd finds it installed: nothing to say about it,
-# and not enabled.
-unit=/usr/lib/systemd/system/stormlog.service
-if grep -qx "$unit" "$WORK/files"; then
+# Each unit as systemd finds it installed: nothing to say about it, not
+# enabled, and its settings in /etc/default a conffile.
+for unit in $(grep '^/usr/lib/systemd/system/.*\.service$' "$WORK/files"); do
+  name=$(basename "$unit" .service)
   if command -v systemd-analyze >/dev/null; then
     said=$(systemd-analyze verify "$unit" 2>&1) || bad "systemd-analyze verify $unit failed: $said"
     [ -z "$said" ] || bad "systemd-analyze verify $unit says: $said"
   fi
-  ls /etc/systemd/system/*.wants/stormlog.service >/dev/null 2>&1 && bad "installing enabled stormlog.service"
-  grep -qx /etc/default/stormlog "$WORK/control/conffiles" || bad "/etc/default/stormlog is no conffile"
-fi
+  ls /etc/systemd/system/*.wants/"$name.service" >/dev/null 2>&1 && bad "installing enabled $name.service"
+  if grep -qx "/etc/default/$name" "$WORK/files"; then
+    grep -qx "/etc/default/$name" "$WORK/control/conffiles" || bad "/etc/default/$name is no conffile"
+  fi
+done
+grep -qx /usr/lib/systemd/system/stormstat-watch.service "$WORK/files" || bad "no stormstat-watch.service"
 
 if ! dpkg_waiting -r lpt-tools; then
   cat "$WORK/dpkg.log"
