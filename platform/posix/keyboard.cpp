@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cwchar>
 
 #include "platform/posix/keydecoder.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/utf8.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ uint64_t lastLookNs = 0;
 uint64_t lastByteNs = 0;
 uint64_t restEndNs = 0;  // where the last rest of a poll loop was to end
 bool inputEnded = false;
+bool singleByteLocale = false;  // of LC_CTYPE when the input was set
 
 // Sleeps until input is there, the terminal was resized, or `timeoutNs`
 // passed (kForever: no limit); true when input is there.
@@ -57,6 +61,20 @@ void RefuseKeys() {
   }
 }
 
+// A terminal in a single-byte locale (Latin-1) sends an umlaut as one byte
+// of that set; the decoder takes UTF-8.
+void FeedByte(unsigned char byte) {
+  const wint_t wide = byte >= 0x80 && singleByteLocale ? std::btowc(byte) : WEOF;
+  if (wide == WEOF) {
+    decoder.Feed(byte);
+    return;
+  }
+  char utf8[8];
+  size_t length = 0;
+  platform::posix::utf8::AppendCodePoint(static_cast<uint32_t>(wide), utf8, sizeof utf8, length);
+  for (size_t i = 0; i < length; ++i) decoder.Feed(static_cast<uint8_t>(utf8[i]));
+}
+
 // Reads what has come in, without waiting; false when nothing was there.
 bool ReadInput(uint64_t nowNs) {
   const uint16_t room = decoder.InputRoom();
@@ -69,7 +87,7 @@ bool ReadInput(uint64_t nowNs) {
     return false;
   }
   if (count < 0) return false;
-  for (ssize_t i = 0; i < count; ++i) decoder.Feed(bytes[i]);
+  for (ssize_t i = 0; i < count; ++i) FeedByte(bytes[i]);
   lastByteNs = nowNs;
   // An Esc that came alone is the Esc key, and as quick as any other.
   if (decoder.EscPending() && !WaitForInput(0)) decoder.SettleLoneEsc();
@@ -131,6 +149,7 @@ namespace platform::posix::keys {
 
 void SetInputFd(int fd) {
   inputFd = fd;
+  singleByteLocale = MB_CUR_MAX == 1;
   inputEnded = false;
   decoder = KeyDecoder();
 }

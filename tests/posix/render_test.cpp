@@ -243,9 +243,9 @@ TEST_F(Renderer, TerminalWithoutAlternateScreenIsClearedAfterAClearedScreen) {
   }
 }
 
-// A Latin-1 locale: umlauts in its own encoding, lines and blocks, which it
-// lacks, in the terminal's line-drawing set; the reprint at the end in
-// plain ASCII. The locale is made for the test where localedef can.
+// A Latin-1 locale: umlauts in its own encoding, both ways, lines and
+// blocks, which it lacks, in the terminal's line-drawing set; the reprint
+// at the end in plain ASCII. The locale is made for the test where localedef can.
 TEST_F(Renderer, LocaleWithoutBoxLinesDrawsThemInTheLineDrawingSet) {
   const std::string folder = testing::TempDir() + "/latin1-locale";
   std::filesystem::create_directories(folder);
@@ -270,6 +270,15 @@ TEST_F(Renderer, LocaleWithoutBoxLinesDrawsThemInTheLineDrawingSet) {
   ASSERT_NE(blocks, std::string::npos) << testing::PrintToString(sent);
   EXPECT_EQ(sent.substr(sent.rfind("\x1b(", blocks), 3), "\x1b(0") << testing::PrintToString(sent);
   EXPECT_EQ(sent.find("\xe2\x95"), std::string::npos) << "UTF-8 in a Latin-1 locale";
+  // Typed in the same locale: the umlaut comes as one Latin-1 byte.
+  int keysIn[2];
+  ASSERT_EQ(pipe(keysIn), 0);
+  platform::posix::keys::SetInputFd(keysIn[0]);
+  ASSERT_EQ(write(keysIn[1], "\xfc", 1), 1);
+  EXPECT_EQ(platform::ReadKey(), 0x81);  // the code page's ü
+  platform::posix::keys::SetInputFd(fileno(in_));
+  close(keysIn[0]);
+  close(keysIn[1]);
   platform::posix::term::Finish("Ende");
   EXPECT_EQ(AfterAlternateScreen(), "+-+ f\xfcr ##\nEnde\n");
   unsetenv("LOCPATH");
