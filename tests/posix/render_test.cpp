@@ -1,5 +1,6 @@
 // The terminal drawn through ncurses into a file, to count what is sent.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/posix/keyinput.h"
@@ -390,6 +392,83 @@ TEST_F(Renderer, CursorShapeShowsOrHidesTheCursor) {
     EXPECT_EQ(end, c.end);
   }
   platform::SetCursorShape(6, 7);
+}
+
+// A terminal that keeps each write apart (a packet socket): how many writes
+// a frame takes, and what a terminal that stops reading gets.
+class PacketTerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    setenv("LINES", "25", 1);
+    setenv("COLUMNS", "80", 1);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_), 0);
+    const int small = 4096;
+    setsockopt(ends_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    out_ = fdopen(ends_[0], "w");
+    in_ = std::fopen("/dev/null", "r");
+    ASSERT_NE(out_, nullptr);
+    ts::Reset();
+    platform::posix::term::SetCursorVisible(false);
+    char message[200] = "";
+    ASSERT_TRUE(platform::posix::term::StartOn(out_, in_, "xterm", message, sizeof message)) << message;
+  }
+  void TearDown() override {
+    platform::posix::term::Finish(nullptr);
+    std::fclose(out_);
+    std::fclose(in_);
+    close(ends_[1]);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+  }
+  // The writes that came, each as sent.
+  std::vector<std::string> Writes() {
+    std::vector<std::string> writes;
+    char packet[65536];
+    for (ssize_t n; (n = recv(ends_[1], packet, sizeof packet, MSG_DONTWAIT)) > 0;) writes.emplace_back(packet, n);
+    return writes;
+  }
+  int ends_[2] = {-1, -1};
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+};
+
+TEST_F(PacketTerminal, EachFrameIsOneWrite) {
+  DrawPanel();
+  platform::posix::term::Flush();
+  EXPECT_EQ(Writes().size(), 1u) << "the first frame";
+  WriteAt(13, 12, "HI"_cp);
+  WriteAt(1, 25, "Zeile 25"_cp, 0x70);
+  platform::posix::term::SetCursorVisible(true);  // cells, attributes and the cursor at once
+  platform::posix::term::Flush();
+  const std::vector<std::string> writes = Writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_NE(writes[0].find("HI"), std::string::npos);
+  EXPECT_NE(writes[0].find("\x1b[?25h"), std::string::npos);
+}
+
+// The program goes on drawing while nothing is read: no flush blocks, the
+// frames in between are left out, and once the terminal reads again the
+// next frame brings it the screen as it is then.
+TEST_F(PacketTerminal, TerminalThatStopsReadingMissesFramesNotTheLastScreen) {
+  DrawPanel();
+  platform::posix::term::Flush();
+  char count[8];
+  for (int frame = 0; frame < 2000; ++frame) {
+    std::snprintf(count, sizeof count, "%05d", frame);
+    for (int16_t row = 1; row <= 24; ++row) WriteAt(30, row, lpt::TextView(count, 5));
+    platform::posix::term::Flush();  // must not block with the socket full
+  }
+  for (int16_t row = 1; row <= 24; ++row) WriteAt(30, row, "ENDE!"_cp);
+  platform::posix::term::Flush();
+  std::vector<std::string> writes = Writes();  // the terminal reads again
+  EXPECT_LT(writes.size(), 200u) << "frames were not skipped";
+  platform::posix::term::Flush();  // what waited, or the screen as it is now
+  platform::posix::term::Flush();
+  for (const std::string& write : Writes()) writes.push_back(write);
+  std::string all;
+  for (const std::string& write : writes) all += write;
+  EXPECT_NE(all.find("ENDE!"), std::string::npos) << "the last screen never came";
 }
 
 }  // namespace
