@@ -6,13 +6,14 @@
 # a key costs next to no processor time. Each run records `stty -a` before
 # and after, so a terminal not given back as it was shows up.
 #
-# usage: terminal_e2e.sh PORTTEST IFCTEST STORMLOG
+# usage: terminal_e2e.sh PORTTEST IFCTEST STORMLOG PORTCHECK
 set -u
 export LC_ALL=C.UTF-8
 
 PORTTEST=$1
 IFCTEST=$2
 STORMLOG=$3
+PORTCHECK=$4
 # shellcheck source=tmux_lib.sh
 . "$(dirname "$0")/tmux_lib.sh"
 E2E_STTY=1
@@ -212,6 +213,17 @@ for term in linux vt100 vt220; do
     finish
   fi
 done
+
+# portcheck's dialog is cleared before its report, which starts at the top.
+if start noaltcheck "$PORTCHECK" "ports=378,278,plug=loopback" vt100; then
+  if wait_for_text "Bitte wählen Sie"; then
+    keys Enter
+    wait_for_exit 0
+    screen | grep -qF "Bitte wählen" && fail "the dialog stayed above the report"
+    expect_cells 1 1 "Checking LPT2 at 0278h"
+  fi
+  finish
+fi
 
 # ---- terminals that cannot show the screen ----
 for term in dumb no-such-terminal -; do
