@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/hosttime.h"
+#include "platform/portregisters.h"
 #include "platform/trace/vcd.h"
 
 #ifndef LPT_VERSION
@@ -19,13 +20,15 @@ namespace platform::trace {
 namespace {
 
 constexpr uint8_t kMaxPorts = 3;
-constexpr uint16_t kRegisterCount = 3;
 constexpr uint64_t kFlushAgeNanos = 1000000000;  // an event is on disk within a second
 // A status read that finds the lines as before takes no time stamp; every so
 // many of them look whether the buffer has waited too long.
 constexpr uint32_t kQuietReadsPerLook = 4096;
 
-enum Register : uint8_t { kData = 0, kStatus = 1, kControl = 2 };
+using platform::PortRegister;
+constexpr PortRegister kData = PortRegister::kData;
+constexpr PortRegister kStatus = PortRegister::kStatus;
+constexpr PortRegister kControl = PortRegister::kControl;
 
 constexpr uint8_t kDirectionBit = 0x20;  // control bit 5: the data lines are inputs
 // Many ports read control bits 7..5 as 1 whatever was written: a read shows
@@ -38,7 +41,7 @@ constexpr uint8_t kLastControlBitRead = 4;
 // between register bit and pin.
 struct Line {
   const char* name;
-  Register reg;
+  PortRegister reg;
   uint8_t bit;
   bool inverted;
 };
@@ -124,11 +127,11 @@ uint64_t Now() {
   return now > startNanos ? now - startNanos : 0;
 }
 
-TracedPort* PortOf(uint16_t address, Register& reg) {
+TracedPort* PortOf(uint16_t address, PortRegister& reg) {
   for (uint8_t i = 0; i < portCount; ++i) {
     TracedPort& port = ports[i];
-    if (port.base != 0 && address >= port.base && address - port.base < kRegisterCount) {
-      reg = static_cast<Register>(address - port.base);
+    if (port.base != 0 && address >= port.base && address - port.base < platform::kPortRegisterCount) {
+      reg = static_cast<PortRegister>(address - port.base);
       return &port;
     }
   }
@@ -136,7 +139,7 @@ TracedPort* PortOf(uint16_t address, Register& reg) {
 }
 
 // `lastBit`: the highest bit of the register that the access shows.
-void ChangeLines(const TracedPort& port, Register reg, uint8_t value, uint8_t lastBit = 7) {
+void ChangeLines(const TracedPort& port, PortRegister reg, uint8_t value, uint8_t lastBit = 7) {
   for (uint16_t i = 0; i < kLineCount; ++i) {
     const Line& line = kLines[i];
     if (line.reg != reg || line.bit > lastBit) continue;
@@ -179,10 +182,7 @@ void EndAccess(uint64_t nanos) {
   vcd::FlushIfOlder(writer, nanos, kFlushAgeNanos);
 }
 
-void NoteAccess(uint16_t address, uint8_t value, bool write) {
-  Register reg = kData;
-  TracedPort* port = PortOf(address, reg);
-  if (port == nullptr) return;
+void NoteAccess(TracedPort* port, PortRegister reg, uint8_t value, bool write) {
   // The poll loops' case, made cheap: the status lines as they were.
   if (reg == kStatus && !write && port->statusKnown && value == port->status) {
     if (++quietReads % kQuietReadsPerLook == 0) vcd::FlushIfOlder(writer, Now(), kFlushAgeNanos);
@@ -218,6 +218,12 @@ void NoteAccess(uint16_t address, uint8_t value, bool write) {
     }
   }
   EndAccess(nanos);
+}
+
+void NoteAccess(uint16_t address, uint8_t value, bool write) {
+  PortRegister reg = kData;
+  TracedPort* port = PortOf(address, reg);
+  if (port != nullptr) NoteAccess(port, reg, value, write);
 }
 
 void PutPlain(const char* text, char* to, size_t size) {
@@ -362,19 +368,16 @@ namespace {
 const platform::PortBackend* inner = nullptr;
 platform::PortBackend traced{};
 
-// The port layer has turned the address into these; the trace wants it back.
-uint16_t AddressOf(uint8_t port, platform::PortRegister reg) {
-  return static_cast<uint16_t>(inner->table().base[port] + static_cast<uint16_t>(reg));
-}
-
-uint8_t TracedRead(uint8_t port, platform::PortRegister reg) {
+// The port layer has found the entry of the table and the register; the
+// trace's ports are the same entries.
+uint8_t TracedRead(uint8_t port, PortRegister reg) {
   const uint8_t value = inner->read(port, reg);
-  NoteRead(AddressOf(port, reg), value);
+  if (tracing && port < portCount) NoteAccess(&ports[port], reg, value, false);
   return value;
 }
 
-void TracedWrite(uint8_t port, platform::PortRegister reg, uint8_t value) {
-  NoteWrite(AddressOf(port, reg), value);
+void TracedWrite(uint8_t port, PortRegister reg, uint8_t value) {
+  if (tracing && port < portCount) NoteAccess(&ports[port], reg, value, true);
   inner->write(port, reg, value);
 }
 
