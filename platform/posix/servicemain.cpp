@@ -35,16 +35,32 @@ int RunService(int argc, char** argv) {
   platform::EndProgram(0);
 }
 
+// --help: both ways to run it, then the settings. Anything else beside it
+// is the screen's start to refuse.
+bool HelpAsked(int argc, char** argv) {
+  bool help = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool isHelp = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    if (!isHelp && std::strcmp(argv[i], "--version") != 0) return false;
+    help = help || isHelp;
+  }
+  return help;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (platform::posix::service::Asked(argc, argv)) return RunService(argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      const int exitCode = platform::posix::settings::CheckArguments(argc, argv, stdout, stderr);
-      if (exitCode == 0) platform::posix::service::PrintUsage(stdout);
-      return exitCode;
-    }
+  if (HelpAsked(argc, argv)) {
+    platform::posix::settings::TakeProgramName(argv[0]);
+    const char* name = platform::posix::settings::ProgramName();
+    std::printf("Usage: %s [--help | --version]\n"
+                "       %s --service --port N [--folder DIR] [--poll-rest MICROSECONDS]\n"
+                "On the screen the program is driven by keys (F10 ends it).\n\n",
+                name, name);
+    platform::posix::settings::PrintEnvironmentHelp(stdout);
+    platform::posix::service::PrintUsage(stdout);
+    return 0;
   }
   return platform::posix::RunScreenProgram(argc, argv);
 }
