@@ -1,10 +1,13 @@
 #include "stormstat/mqtt.h"
 
 #include <mosquitto.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-
 #include <utility>
+
+#include "stormstat/sources.h"
 
 namespace stormstat {
 namespace {
@@ -52,6 +55,10 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
     }
   }
   if (!options.mqttCafile.empty()) {
+    if (access(options.mqttCafile.c_str(), R_OK) != 0) {
+      error = "--mqtt-cafile " + options.mqttCafile + ": " + ErrorText(errno);
+      return nullptr;
+    }
     const int code = mosquitto_tls_set(client, options.mqttCafile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (code != MOSQ_ERR_SUCCESS) {
       error = "--mqtt-cafile " + options.mqttCafile + ": " + mosquitto_strerror(code);
