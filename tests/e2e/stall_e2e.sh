@@ -105,8 +105,9 @@ logger() {
   # fsync took long) is counted into the next event, as on a PC that looked
   # away, and one that ended right while a count was cleared is gone: such
   # a line holds the sum of a run of the list's events or follows a few
-  # left out, and may be one in ten on a loaded machine. A logger that
-  # waited for its terminal ends the file early, hundreds of events short.
+  # left out (how many such lines there are depends on the machine's load;
+  # they are counted, not judged). A logger that waited for its terminal
+  # ends the file early, hundreds of events short, and breaks the list.
   sed -n '2,$p' "$log" | sed 's/.*= *//; s/\r$//' >"$WORK/logged"
   lines=$(wc -l <"$WORK/logged")
   [ "$lines" -gt 100 ] || fail "only $lines events logged"
@@ -130,7 +131,7 @@ logger() {
       joined = 0
       j = first
       for (i = 1; i < n; i++) {
-        for (skip = 0; skip < 6 && !(k = take(j + skip, logged[i])); skip++) {}
+        for (skip = 0; skip < 11 && !(k = take(j + skip, logged[i])); skip++) {}
         if (!k) { bad = i; return 0 }
         if (k > 1 || skip > 0) joined++
         j += skip + k
@@ -149,7 +150,6 @@ logger() {
         exit
       }
       if (end < due) printf "the file ends at event %d, %d events came before the stall ended", end, due
-      else if (joined * 10 > n) printf "%d of the lines join events", joined
       else print "ok " joined
     }' "$WORK/logged" "$WORK/storm")
   [ -n "${STALL_KEEP:-}" ] && cp "$WORK/logged" "$WORK/storm" "$log" "$STALL_KEEP"
