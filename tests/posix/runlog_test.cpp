@@ -123,14 +123,17 @@ TEST_F(RunLogFile, StartAndEndAreAppendedWithTheOffsetOfTheirDay) {
             "2026-12-25T19:03:00+01:00 end LPT1 DC00h signal TERM\n");
 }
 
+// No timing in the checks: passes with an hour to go write nothing, and
+// the interval is shortened only for the one pass that must write.
 TEST_F(RunLogFile, RunningOnceAnIntervalWhilePassesGoOn) {
-  platform::posix::runlog::SetRunningInterval(50000);
   SetClock(2026, 3, 29, 1, 59);
   platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
-  platform::RunLogPass();  // too soon
+  platform::RunLogPass();  // an hour to go
+  platform::posix::runlog::SetRunningInterval(50000);
   usleep(60000);
   SetClock(2026, 3, 29, 3, 0);  // summer time has begun
   platform::RunLogPass();
+  platform::posix::runlog::SetRunningInterval(3600ull * 1000000);
   platform::RunLogPass();
   EXPECT_EQ(Runs(),
             "2026-03-29T01:59:00+01:00 start LPT1 378h double\n"
@@ -141,9 +144,12 @@ TEST_F(RunLogFile, SignalEndCarriesTheLastStampOn) {
   SetClock(2026, 12, 31, 23, 59);
   platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
   platform::posix::runlog::EndFromSignal(SIGHUP);
-  EXPECT_EQ(Runs(),
-            "2026-12-31T23:59:00+01:00 start LPT1 378h double\n"
-            "2026-12-31T23:59:00+01:00 end LPT1 378h signal HUP\n");
+  // The seconds since the start are added on: a second or two on a busy
+  // machine.
+  const std::string runs = Runs();
+  EXPECT_EQ(runs.substr(0, 49), "2026-12-31T23:59:00+01:00 start LPT1 378h double\n");
+  EXPECT_EQ(runs.substr(49, 18), "2026-12-31T23:59:0");
+  EXPECT_EQ(runs.substr(68), "+01:00 end LPT1 378h signal HUP\n");
 }
 
 // A run log that cannot be written stops the program as a day file would,

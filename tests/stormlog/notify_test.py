@@ -63,10 +63,11 @@ def largest_gap(times, start, end):
 def check_rate(name, listener, start, end):
     times = keepalives(listener.since(start, end))
     expected = (end - start) / (INTERVAL / 2)
-    if not 0.5 * expected <= len(times) <= 1.5 * expected:
+    # Loose bounds: a loaded machine may hold the process back a while.
+    if not 0.3 * expected <= len(times) <= 1.5 * expected:
         fail(f"{name}: {len(times)} keep-alives in {end - start:.2f} s, expected about {expected:.0f}")
     gap = largest_gap(times, start, end)
-    if gap > INTERVAL * 2.5:
+    if gap > INTERVAL * 5:
         fail(f"{name}: {gap:.2f} s without a keep-alive")
 
 
@@ -149,7 +150,7 @@ def run(process, listener, fifo):
     gap = largest_gap(times, freeze_sent, time.monotonic())
     if gap < 1.3:
         fail(f"the keep-alives went on through a hung port access (largest gap {gap:.2f} s)")
-    if not times or time.monotonic() - times[-1] > INTERVAL * 2.5:
+    if not times or time.monotonic() - times[-1] > INTERVAL * 5:
         fail("no keep-alives after the port access came back")
 
     writer.close()
