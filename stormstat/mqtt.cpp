@@ -100,6 +100,7 @@ void MqttPublisher::OnConnect(mosquitto*, void* self, int code) {
   std::lock_guard<std::mutex> hold(publisher->newsLock_);
   if (code == 0) {
     publisher->connected_ = true;
+    ++publisher->connections_;
     publisher->lastLog_.clear();
     publisher->news_.push_back("connected");
   } else {
@@ -133,7 +134,7 @@ bool MqttPublisher::Send(const std::string& topic, const std::string& payload, b
 }
 
 void MqttPublisher::Publish(const AlertReport& report, const std::vector<AlertChange>& changes) {
-  if (!connected_ || fresh_) return;  // Tend sends all of it on the new connection
+  if (!Greeted() || fresh_) return;  // Tend sends all of it on the new connection
   if (!changes.empty() || !stateSent_ || report.state != lastState_) {
     stateSent_ = Send(StateTopic(prefix_), std::string(AlertStateName(report.state)), true);
     lastState_ = report.state;
@@ -143,7 +144,7 @@ void MqttPublisher::Publish(const AlertReport& report, const std::vector<AlertCh
 
 void MqttPublisher::Strike(const AlertStrike& strike) {
   // Behind a backlog, in line, so that the order stays.
-  if (backlog_.empty() && !fresh_ && Send(StrikeTopic(prefix_), StrikeJson(strike), false)) return;
+  if (backlog_.empty() && Greeted() && !fresh_ && Send(StrikeTopic(prefix_), StrikeJson(strike), false)) return;
   if (backlog_.size() == kStrikeBacklog) {
     backlog_.pop_front();
     ++dropped_;
@@ -153,13 +154,16 @@ void MqttPublisher::Strike(const AlertStrike& strike) {
 
 void MqttPublisher::Tend(const AlertReport& report) {
   std::vector<std::string> news;
+  uint64_t connections = 0;
   {
     std::lock_guard<std::mutex> hold(newsLock_);
     news.swap(news_);
+    connections = connections_;
   }
   for (const std::string& item : news) {
     if (item == "connected") {
       fresh_ = true;
+      greeted_ = connections;
       say_("mqtt: connected to " + where_);
     } else if (item.rfind("library: ", 0) == 0) {
       say_("mqtt: " + where_ + ": " + item.substr(9));

@@ -60,10 +60,16 @@ class MqttPublisher {
   std::string prefix_;
   std::string where_;  // host:port for the journal
   std::atomic<bool> connected_{false};
+  // A connection counts for sending only once Tend has greeted it: the
+  // network thread may connect between two ticks, and a state sent then
+  // would go out again with the greeting.
+  std::atomic<uint64_t> connections_{0};
+  uint64_t greeted_ = 0;
   std::mutex newsLock_;
   std::vector<std::string> news_;  // from the network thread
   std::string lastLog_;            // the library's last complaint, told once
   bool fresh_ = false;             // connected, nothing sent yet
+  bool Greeted() const { return connected_ && greeted_ == connections_; }
   bool stateSent_ = false;
   AlertState lastState_ = AlertState::Quiet;
   std::deque<AlertStrike> backlog_;
