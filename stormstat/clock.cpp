@@ -1,5 +1,6 @@
 #include "stormstat/clock.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace stormstat {
@@ -81,6 +82,28 @@ TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBef
     if (readings.at[i] >= notBefore) return readings.at[i];
   }
   return readings.at[readings.count - 1];
+}
+
+TrueMillis LocalDayCache::TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore) {
+  const int32_t day = DayNumber(date);
+  if (day != day_) {
+    // The offsets a day before the local day and a day after it: the same,
+    // and no change falls in between (changes are months apart).
+    const int64_t start = int64_t{day} * kSecondsPerDay;
+    const int32_t before = OffsetAt(start - kSecondsPerDay);
+    uniform_ = before == OffsetAt(start + 2 * kSecondsPerDay);
+    offset_ = before;
+    day_ = day;
+  }
+  if (!uniform_) return stormstat::TrueOfLocalAfter(date, millis, notBefore);
+  return (int64_t{day} * kSecondsPerDay - offset_) * 1000 + millis;
+}
+
+std::string OffsetText(int32_t offsetSeconds) {
+  const int32_t minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%02d:%02d", offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
 }
 
 TrueMillis TrueNow() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "stormstat/dayline.h"
 
@@ -48,6 +49,21 @@ TrueMillis TrueOfLocal(const Date& date, uint32_t millis, TrueMillis notAfter);
 // For times read in order from a file: the earliest reading not before
 // `notBefore` (the repeated hour follows the first), else the latest.
 TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore);
+
+// TrueOfLocalAfter for many times in a row: a local day with one offset
+// throughout (nearly every day) is looked up once.
+class LocalDayCache {
+ public:
+  TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore);
+
+ private:
+  int32_t day_ = INT32_MIN;
+  bool uniform_ = false;
+  int32_t offset_ = 0;
+};
+
+// "+02:00": an offset from UTC as ISO 8601 writes it.
+std::string OffsetText(int32_t offsetSeconds);
 
 // The system's clock as true time, and a clock that never steps, for
 // pacing.

@@ -1,8 +1,10 @@
 // Every event as a CSV row for spreadsheets: an ISO 8601 local timestamp
-// with milliseconds and the strength, in order of time.
+// with milliseconds and its offset from UTC (so the hour repeated at the
+// end of summer time sorts and reads right), or UTC itself, and the
+// strength, in order of time.
 //
 //   timestamp,strength
-//   1999-07-14T15:32:07.450,42
+//   1999-07-14T15:32:07.450+02:00,42
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "stormstat/clock.h"
 #include "stormstat/sources.h"
 
 namespace stormstat {
@@ -24,15 +27,25 @@ std::string IsoTimestamp(const Date& date, uint32_t millis);
 // writes them at the end of the day.
 class CsvWriter : public DaySink {
  public:
-  explicit CsvWriter(std::ostream& out);
+  // `utc`: timestamps in UTC ("...Z") instead of local time.
+  explicit CsvWriter(std::ostream& out, bool utc = false);
   void BeginDay(const Date& date) override;
   void Event(const EventLine& event) override;
   void EndDay() override;
 
  private:
+  struct Row {
+    TrueMillis at;
+    uint32_t millis;
+    int strength;
+  };
   std::ostream& out_;
+  bool utc_;
   Date date_;
-  std::vector<std::pair<uint32_t, int>> events_;
+  std::vector<std::pair<uint32_t, int>> events_;  // in the order of the lines
+  std::vector<Row> rows_;
+  LocalDayCache zone_;
+  TrueMillis last_ = INT64_MIN;
 };
 
 }  // namespace stormstat

@@ -16,7 +16,8 @@ const char* const kHelpText =
     "  --day YYYY-MM-DD   that day hour by hour, and its storm episodes (runs of\n"
     "                     events with no gap over 30 minutes); with --csv or --svg,\n"
     "                     only that day's events\n"
-    "  --csv              every event as a CSV row: timestamp,strength\n"
+    "  --csv              every event as a CSV row: timestamp,strength, the local\n"
+    "                     time with its UTC offset (--utc: in UTC)\n"
     "  --svg FILE         an SVG chart of the days into FILE (- standard output)\n"
     "  --storms           the storms of the days: runs of strikes with no gap over\n"
     "                     30 minutes (--gap MINUTES), across midnight as one\n"
@@ -250,6 +251,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       return true;
     } else if (argument == "--csv") {
       if (!SetOutput(options, Output::Csv, argument, error)) return false;
+    } else if (argument == "--utc") {
+      options.utc = true;
     } else if (argument == "--storms") {
       if (!SetOutput(options, Output::Storms, argument, error)) return false;
     } else if (argument == "--gap") {
@@ -315,6 +318,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
   options.rangeGiven = options.dayGiven || fromGiven || toGiven;
   if (options.range.to < options.range.from) {
     error = "--to " + IsoDate(options.range.to) + " is before --from " + IsoDate(options.range.from);
+    return false;
+  }
+  if (options.utc && options.output != Output::Csv) {
+    error = "--utc goes with --csv";
     return false;
   }
   if (gapGiven && options.output != Output::Storms) {

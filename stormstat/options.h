@@ -34,6 +34,7 @@ struct Options {
   bool dayGiven = false;
   std::string svgFile;      // "-": standard output
   int gapMinutes = 30;      // --gap: what ends a storm
+  bool utc = false;         // --utc: CSV timestamps in UTC
   AlertOptions alert;
   std::string listen;       // --serve [ADDR:]PORT, as given
 };

@@ -174,7 +174,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       break;
     }
     case Output::Csv: {
-      CsvWriter csv(out);
+      CsvWriter csv(out, options.utc);
       ReadDays(files, diagnostics, csv);
       break;
     }

@@ -31,7 +31,7 @@ void StormFinder::EndDay() {
   strikes.reserve(day_.size());
   TrueMillis previous = storms_.empty() ? INT64_MIN : lastAt_;
   for (const auto& [millis, strength] : day_) {
-    const TrueMillis at = TrueOfLocalAfter(date_, millis, previous);
+    const TrueMillis at = zone_.TrueOfLocalAfter(date_, millis, previous);
     strikes.push_back({at, millis, strength});
     previous = at;
   }

@@ -49,6 +49,7 @@ class StormFinder : public DaySink {
   void Take(const Date& date, TrueMillis at, uint32_t millis, int strength);
 
   TrueMillis gap_;
+  LocalDayCache zone_;
   Date date_;
   std::vector<std::pair<uint32_t, int>> day_;
   std::vector<Storm> storms_;
