@@ -19,6 +19,9 @@ const char* const kHelpText =
     "  --csv              every event as a CSV row: timestamp,strength, the local\n"
     "                     time with its UTC offset (--utc: in UTC)\n"
     "  --svg FILE         an SVG chart of the days into FILE (- standard output)\n"
+    "  --by month|year    a row per month or year: events, storm days, storms, the\n"
+    "                     strongest strike, the busiest day, days with a file\n"
+    "  --strengths        the strikes by strength in classes of 8, the 10 strongest\n"
     "  --storms           the storms of the days: runs of strikes with no gap over\n"
     "                     30 minutes (--gap MINUTES), across midnight as one\n"
     "  --follow           live view of today's file in FOLDER as it grows; q ends it\n"
@@ -80,7 +83,10 @@ constexpr const char* kAlertValueOptions[] = {"--alert-strikes", "--alert-window
                                              "--mqtt-cafile"};
 
 bool WantsValue(const std::string& option) {
-  if (option == "--day" || option == "--from" || option == "--to" || option == "--svg" || option == "--gap") return true;
+  if (option == "--day" || option == "--from" || option == "--to" || option == "--svg" || option == "--gap" ||
+      option == "--by") {
+    return true;
+  }
   for (const char* alert : kAlertValueOptions) {
     if (option == alert) return true;
   }
@@ -251,6 +257,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
       return true;
     } else if (argument == "--csv") {
       if (!SetOutput(options, Output::Csv, argument, error)) return false;
+    } else if (argument == "--by") {
+      if (value != "month" && value != "year") {
+        error = "--by needs month or year, not \"" + value + "\"";
+        return false;
+      }
+      if (!SetOutput(options, Output::ByPeriod, argument, error)) return false;
+      options.byYear = value == "year";
+    } else if (argument == "--strengths") {
+      if (!SetOutput(options, Output::Strengths, argument, error)) return false;
     } else if (argument == "--utc") {
       options.utc = true;
     } else if (argument == "--storms") {

@@ -9,7 +9,7 @@
 
 namespace stormstat {
 
-enum class Output { Table, Day, Csv, Svg, Storms, Follow, Watch, Serve, Help, Version };
+enum class Output { Table, Day, Csv, Svg, Storms, ByPeriod, Strengths, Follow, Watch, Serve, Help, Version };
 
 // The alert's settings and where its changes go.
 struct AlertOptions {
@@ -35,6 +35,7 @@ struct Options {
   std::string svgFile;      // "-": standard output
   int gapMinutes = 30;      // --gap: what ends a storm
   bool utc = false;         // --utc: CSV timestamps in UTC
+  bool byYear = false;      // --by year, else month
   AlertOptions alert;
   std::string listen;       // --serve [ADDR:]PORT, as given
 };

@@ -12,6 +12,8 @@
 
 #include "stormstat/csv.h"
 #include "stormstat/daystats.h"
+#include "stormstat/periods.h"
+#include "stormstat/strengths.h"
 #include "stormstat/report.h"
 #include "stormstat/svg.h"
 
@@ -200,6 +202,24 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       } else if (std::string why; !WriteOutputFile(options.svgFile, svg.str(), why)) {
         diagnostics.FileError(options.svgFile, why);
       }
+      break;
+    }
+    case Output::ByPeriod: {
+      PeriodTable table(options.byYear ? Period::Year : Period::Month);
+      ReadDays(files, diagnostics, table);
+      const bool spanGiven = options.range.from.year > 1 && options.range.to.year < 9999;
+      if (files.empty() && !spanGiven) {
+        if (diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
+        break;
+      }
+      table.Write(out, spanGiven ? &options.range : nullptr);
+      break;
+    }
+    case Output::Strengths: {
+      StrengthCounter counter;
+      ReadDays(files, diagnostics, counter);
+      if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
+      WriteStrengths(out, counter);
       break;
     }
     case Output::Storms: {

@@ -60,6 +60,8 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
       {{"--storms", "--gap", "12x"}, "--gap needs minutes from 1 to 1440, not \"12x\""},
       {{"--gap", "10"}, "--gap goes with --storms"},
       {{"--utc"}, "--utc goes with --csv"},
+      {{"--by", "week"}, "--by needs month or year, not \"week\""},
+      {{"--by=month", "--strengths"}, "--strengths cannot go with another output option"},
       {{"--storms", "--csv"}, "--csv cannot go with another output option"},
       {{"--svg="}, "--svg needs a file name"},
       {{"--csv", "--svg", "x.svg"}, "--svg cannot go with another output option"},
