@@ -118,6 +118,7 @@ void DayFollower::Open(const Date& day) {
   path_ = folder_ + "/" + DayFileName(day);
   offset_ = 0;
   inode_ = 0;
+  tail_.clear();
   today_ = 0;
   skippedAtOpen_ = diagnostics_.SkippedLines();
   fileSeen_ = false;
@@ -148,9 +149,9 @@ bool DayFollower::ReadNew() {
   }
   const uint64_t before = today_;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
-  if (fileSeen_ && (static_cast<uint64_t>(info.st_ino) != inode_ || size < offset_)) {
-    // Replaced or cut back: read it anew, without the events and bad lines
-    // taken from it.
+  if (fileSeen_ && (static_cast<uint64_t>(info.st_ino) != inode_ || size < offset_ || !SameTail(fd))) {
+    // Replaced, cut back or written anew in place: read it anew, without
+    // the events and bad lines taken from it.
     const Date day = day_;
     window_.DropDay(day);
     forgotten_ += diagnostics_.SkippedLines() - skippedAtOpen_;
@@ -165,6 +166,7 @@ bool DayFollower::ReadNew() {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     offset_ += static_cast<uint64_t>(got);
+    KeepTail(buffer, static_cast<size_t>(got));
     splitter_.Feed(buffer, static_cast<size_t>(got), [this](std::string_view line, bool tooLong) {
       checker_->Line(line, tooLong, &splitter_);
       return true;
@@ -173,6 +175,25 @@ bool DayFollower::ReadNew() {
   close(fd);
   NoteMessages();
   return today_ != before;
+}
+
+void DayFollower::KeepTail(const char* data, size_t size) {
+  if (size >= kTailBytes) {
+    tail_.assign(data + size - kTailBytes, kTailBytes);
+    return;
+  }
+  tail_.append(data, size);
+  if (tail_.size() > kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
+}
+
+bool DayFollower::SameTail(int fd) const {
+  // The last bytes read are still there: a file rewritten in place (not
+  // renamed over) and grown past where the reading stood is no longer the
+  // file read.
+  if (tail_.empty()) return true;
+  std::string now(tail_.size(), '\0');
+  const ssize_t got = pread(fd, now.data(), now.size(), static_cast<off_t>(offset_ - tail_.size()));
+  return got == static_cast<ssize_t>(now.size()) && now == tail_;
 }
 
 void DayFollower::NoteMessages() {

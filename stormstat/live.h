@@ -99,6 +99,9 @@ class DayFollower {
   LiveEvent TakeEvent(const EventLine& event);
   TrueMillis TrueTimeOf(const EventLine& event) const;
   void NoteMessages();
+  void KeepTail(const char* data, size_t size);
+  bool SameTail(int fd) const;
+  static constexpr size_t kTailBytes = 64;
 
   std::string folder_;
   std::ostringstream messages_;
@@ -115,6 +118,7 @@ class DayFollower {
   uint64_t forgotten_ = 0;
   uint64_t offset_ = 0;
   uint64_t inode_ = 0;
+  std::string tail_;  // the last bytes read, up to kTailBytes
   LineSplitter splitter_;
   std::unique_ptr<DayFileChecker> checker_;
   std::string lastMessage_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 #include "fixture.h"
@@ -271,6 +272,27 @@ TEST(DayFollowerTest, ANamedPipeForTodaysFileIsNotWaitedOn) {
   EXPECT_FALSE(follower.FileSeen());
   EXPECT_EQ(follower.Messages(),
             "stormstat: " + folder / "20000229.GEW" + ": not a regular file (a named pipe or a device?): not read\n");
+}
+
+// Written anew in place (truncated, not renamed over) and longer than
+// before: the same inode and no shrinking, yet another file.
+TEST(DayFollowerTest, AFileRewrittenInPlaceIsReadAnew) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  const std::string crlf = "\r\n";
+  const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
+  const std::string path = folder.Write("20000229.GEW", std::string(kHeader) + crlf + Line(2000, 2, 29, 8, 0, 0, 0, 1) + crlf);
+  stormstat::DayFollower follower(folder.Path());
+  follower.Update(now);
+  EXPECT_EQ(follower.EventsToday(), 1u);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << kHeader << crlf << Line(2000, 2, 29, 11, 0, 0, 0, 2) << crlf << Line(2000, 2, 29, 11, 58, 0, 0, 3) << crlf;
+  }
+  follower.Update(now);
+  EXPECT_EQ(follower.EventsToday(), 2u);
+  EXPECT_EQ(follower.Window().CountSince(now, 10), 1u);
+  EXPECT_EQ(follower.SkippedLines(), 0u) << follower.Messages();
 }
 
 }  // namespace
