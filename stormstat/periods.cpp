@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace stormstat {
@@ -56,7 +57,6 @@ std::string Row(const std::string& label, const Sums& sums) {
 
 void AddDay(Sums& sums, const Date& date, uint64_t events, int strongest) {
   sums.events += events;
-  ++sums.withFile;
   if (events > 0) ++sums.stormDays;
   if (strongest > sums.strongest) {
     sums.strongest = strongest;
@@ -98,7 +98,8 @@ void PeriodTable::Write(std::ostream& out, const DayRange* span) const {
   out << headings << '\n';
   char header[160];
   std::snprintf(header, sizeof header, kPeriodFormat, period_ == Period::Year ? "year" : "month", "events", "days",
-                "storms", "max", "on", "on", "events", "file", "none");
+                "storms", "max", "on", "on", "events", runLog_ != nullptr ? "rec." : "file",
+                runLog_ != nullptr ? "not" : "none");
   out << header;
 
   const std::vector<Storm>& storms = storms_.Storms();
@@ -108,10 +109,12 @@ void PeriodTable::Write(std::ostream& out, const DayRange* span) const {
   for (Date start = PeriodStart(period_, first); start <= last; start = NextPeriod(period_, start)) {
     const Date next = NextPeriod(period_, start);
     Sums sums;
+    std::vector<Date> withFile;
     for (; day < days_.size() && days_[day].date < next; ++day) {
-      if (days_[day].date < first) continue;
+      if (days_[day].date < first || last < days_[day].date) continue;
       AddDay(sums, days_[day].date, days_[day].events, days_[day].strongest);
       AddDay(total, days_[day].date, days_[day].events, days_[day].strongest);
+      withFile.push_back(days_[day].date);
     }
     for (; storm < storms.size() && storms[storm].start.date < next; ++storm) {
       if (storms[storm].start.date < first) continue;
@@ -122,7 +125,20 @@ void PeriodTable::Write(std::ostream& out, const DayRange* span) const {
     const Date from = std::max(start, first);
     const Date to = std::min(DateOfDayNumber(DayNumber(next) - 1), last);
     const uint64_t inSpan = static_cast<uint64_t>(DayNumber(to) - DayNumber(from) + 1);
+    sums.withFile = withFile.size();
+    if (runLog_ != nullptr) {
+      // A day with a file was recorded whatever the log says (a logger
+      // without a run log wrote it).
+      for (int32_t d = DayNumber(from); d <= DayNumber(to); ++d) {
+        const Date date = DateOfDayNumber(d);
+        if (!std::binary_search(withFile.begin(), withFile.end(), date) &&
+            runLog_->CoverageOf(date) != DayCoverage::NotRecorded) {
+          ++sums.withFile;
+        }
+      }
+    }
     sums.withoutFile = inSpan - sums.withFile;
+    total.withFile += sums.withFile;
     total.withoutFile += sums.withoutFile;
     out << Row(Label(period_, start), sums);
     ++rows;

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "stormstat/runlog.h"
 #include "stormstat/sources.h"
 #include "stormstat/storms.h"
 
@@ -23,6 +24,11 @@ class PeriodTable : public DaySink {
   void Event(const EventLine& event) override;
   void EndDay() override;
 
+  // With the logger's run log, the days are counted as recorded (a file,
+  // or an hour in a run) and not recorded instead of with and without a
+  // file.
+  void SetRunLog(const RunLog* log) { runLog_ = log != nullptr && log->Present() ? log : nullptr; }
+
   // The rows of the periods from `span`'s first day to its last (without a
   // span: the first and last day read) and a total row under several.
   void Write(std::ostream& out, const DayRange* span) const;
@@ -35,6 +41,7 @@ class PeriodTable : public DaySink {
     uint32_t strongestMillis = 0;
   };
   Period period_;
+  const RunLog* runLog_ = nullptr;
   StormFinder storms_;
   std::vector<Day> days_;
 };

@@ -13,6 +13,7 @@
 #include "stormstat/csv.h"
 #include "stormstat/daystats.h"
 #include "stormstat/periods.h"
+#include "stormstat/runlog.h"
 #include "stormstat/strengths.h"
 #include "stormstat/report.h"
 #include "stormstat/svg.h"
@@ -206,6 +207,9 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
     }
     case Output::ByPeriod: {
       PeriodTable table(options.byYear ? Period::Year : Period::Month);
+      RunLog runLog;
+      for (const std::string& path : options.paths) runLog.ReadFolder(path, diagnostics);
+      table.SetRunLog(&runLog);
       ReadDays(files, diagnostics, table);
       const bool spanGiven = options.range.from.year > 1 && options.range.to.year < 9999;
       if (files.empty() && !spanGiven) {

@@ -74,6 +74,23 @@ TEST(PeriodsTest, YearsSideBySide) {
                 "total           12      3      5  127 2000-02-29  1999-07-14       5     4  227\n");
 }
 
+// With the run log, days are recorded (a file, or an hour in a run: 14 to
+// 20 July) or not recorded, no longer with and without a file.
+TEST(PeriodsTest, TheRunLogTellsRecordedDaysFromDaysNotRecorded) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  WriteDays(folder);
+  folder.Write("stormlog.runs",
+               "1999-07-14T06:00:00+00:00 start LPT1 378h ppdev\n"
+               "1999-07-20T12:00:00+00:00 end LPT1 378h F10\n");
+  EXPECT_EQ(RunStormstat({"--by", "month", "--from", "1999-07-01", "--to", "1999-08-31", folder.Path()}),
+            std::string(kPeriodHeader) +
+                "month       events   days storms  max on          on          events  rec.  not\n"
+                "1999-07         10      2      4   40 1999-07-14  1999-07-14       5     7   24\n"
+                "1999-08          0      0      0    -             -                      1   30\n"
+                "total           10      2      4   40 1999-07-14  1999-07-14       5     8   54\n");
+}
+
 TEST(StrengthsTest, ClassesOfEightAndTheTenStrongest) {
   stormstattest::ZoneForTest zone("UTC0");
   TempFolder folder;

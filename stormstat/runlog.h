@@ -1,0 +1,53 @@
+// The logger's run log, stormlog.runs beside the day files: when it was
+// logging. A quiet day and a day the logger was off both leave no day
+// file; the run log tells them apart. A run without its end line (a crash,
+// a power cut) ends at its last line, which the hourly "running" line
+// keeps within the hour.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stormstat/clock.h"
+#include "stormstat/dayfile.h"
+
+namespace stormstat {
+
+constexpr const char* kRunLogName = "stormlog.runs";
+
+struct LoggerRun {
+  TrueMillis from = 0;
+  TrueMillis to = 0;
+  bool ended = false;  // by an end line
+};
+
+// "2026-12-25T19:03:47+01:00" as a true time, or false.
+bool ParseIsoWithOffset(std::string_view text, TrueMillis& at);
+
+enum class DayCoverage { Recorded, Partly, NotRecorded };
+
+class RunLog {
+ public:
+  // Reads `folder`/stormlog.runs where there is one; its bad lines are
+  // reported. More than one folder: the runs of all.
+  void ReadFolder(const std::string& folder, Diagnostics& diagnostics);
+  bool Present() const { return present_; }
+  const std::vector<LoggerRun>& Runs() const { return runs_; }
+
+  // Which hours of a local day fall (at least in part) in a run.
+  std::array<bool, 24> RecordedHours(const Date& date) const;
+  DayCoverage CoverageOf(const Date& date) const;
+
+ private:
+  bool Overlaps(TrueMillis from, TrueMillis to) const;
+
+  bool present_ = false;
+  std::vector<LoggerRun> runs_;  // in order of their start
+};
+
+// "08-17" style hours of a partly recorded day: "08-11,14-17".
+std::string HoursText(const std::array<bool, 24>& hours);
+
+}  // namespace stormstat

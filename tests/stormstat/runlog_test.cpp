@@ -1,0 +1,75 @@
+// The logger's run log read back: runs with their ends, a crash bound to
+// its last line, words of later versions tolerated, bad lines reported;
+// and which hours of a day it covers.
+#include "stormstat/runlog.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+using stormstat::TrueMillis;
+
+TrueMillis Utc(const stormstat::Date& date, int hour, int minute, int second = 0) {
+  return (TrueMillis{stormstat::DayNumber(date)} * 86'400 + (hour * 60 + minute) * 60 + second) * 1000;
+}
+
+TEST(RunLogTest, StampsWithTheirOffsets) {
+  TrueMillis at = 0;
+  ASSERT_TRUE(stormstat::ParseIsoWithOffset("2026-12-25T19:03:47+01:00", at));
+  EXPECT_EQ(at, Utc({2026, 12, 25}, 18, 3, 47));
+  ASSERT_TRUE(stormstat::ParseIsoWithOffset("2026-10-25T02:10:00-05:30", at));
+  EXPECT_EQ(at, Utc({2026, 10, 25}, 7, 40));
+  ASSERT_TRUE(stormstat::ParseIsoWithOffset("2026-10-25T02:10:00Z", at));
+  EXPECT_EQ(at, Utc({2026, 10, 25}, 2, 10));
+  for (const char* bad : {"2026-12-25T19:03:47", "2026-12-25 19:03:47+01:00", "2026-02-30T19:03:47+01:00",
+                          "2026-12-25T24:03:47+01:00", "2026-12-25T19:03:47+0100", "x"}) {
+    EXPECT_FALSE(stormstat::ParseIsoWithOffset(bad, at)) << bad;
+  }
+}
+
+TEST(RunLogTest, RunsCrashesAndWordsToCome) {
+  stormstattest::ZoneForTest zone("UTC0");
+  stormstattest::TempFolder folder;
+  folder.Write("stormlog.runs",
+               "2026-07-14T08:00:00+02:00 start LPT1 378h ppdev\n"
+               "2026-07-14T09:00:00+02:00 running LPT1 378h\n"
+               "2026-07-14T09:30:00+02:00 end LPT1 378h F10\n"
+               "2026-07-14T12:00:00+02:00 start LPT1 378h direct\n"
+               "2026-07-14T13:00:00+02:00 running LPT1 378h\n"
+               "2026-07-14T13:30:00+02:00 paused LPT1 378h for a reason to come\n"
+               "garbage\n"
+               "2026-07-15T01:00:00+02:00 start LPT2 278h bench\n"
+               "2026-07-16T03:00:00+02:00 end LPT2 278h signal TERM\n");
+  std::ostringstream messages;
+  stormstat::Diagnostics diagnostics(messages);
+  stormstat::RunLog log;
+  log.ReadFolder(folder.Path(), diagnostics);
+  ASSERT_TRUE(log.Present());
+  EXPECT_EQ(messages.str(), folder / "stormlog.runs" + ":7: no time with its UTC offset and a word\n");
+  ASSERT_EQ(log.Runs().size(), 3u);
+  EXPECT_EQ(log.Runs()[0].from, Utc({2026, 7, 14}, 6, 0));
+  EXPECT_EQ(log.Runs()[0].to, Utc({2026, 7, 14}, 7, 30));
+  EXPECT_TRUE(log.Runs()[0].ended);
+  // No end: the run ends at its last line, the hourly one.
+  EXPECT_EQ(log.Runs()[1].to, Utc({2026, 7, 14}, 11, 0));
+  EXPECT_FALSE(log.Runs()[1].ended);
+
+  // In UTC: 06:00-07:30 and 10:00-11:00 on the 14th, the 15th from 00:00
+  // 23:00 to 01:00 on the 16th.
+  const auto hours = log.RecordedHours({2026, 7, 14});
+  EXPECT_EQ(stormstat::HoursText(hours), "06-08,10-11,23-24");
+  EXPECT_EQ(log.CoverageOf({2026, 7, 14}), stormstat::DayCoverage::Partly);
+  EXPECT_EQ(log.CoverageOf({2026, 7, 15}), stormstat::DayCoverage::Recorded);
+  EXPECT_EQ(log.CoverageOf({2026, 7, 17}), stormstat::DayCoverage::NotRecorded);
+
+  stormstat::RunLog none;
+  none.ReadFolder(folder / "elsewhere", diagnostics);
+  EXPECT_FALSE(none.Present());
+}
+
+}  // namespace
