@@ -7,8 +7,7 @@
 namespace platform {
 
 constexpr uint8_t kExitOk = 0;                // a regular end (F10, no port, the warning refused)
-constexpr uint8_t kExitFailed = 1;            // portcheck: a step failed, no plug, no port
-constexpr uint8_t kExitInputEnded = 1;        // no key can come any more, or the terminal could not be taken
+constexpr uint8_t kExitFailed = 1;            // portcheck's verdict; no key can come any more; no terminal
 constexpr uint8_t kExitBadSetting = 2;        // a bad setting or argument, refused before the terminal
 constexpr uint8_t kExitNoPermission = 10;     // a real port: no permission
 constexpr uint8_t kExitPortBusy = 11;         // a real port: held by a driver or another program

@@ -6,20 +6,13 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace platform::fake {
 
 inline void AppendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
+  char bytes[platform::utf8::kMaxBytes];
+  out.append(bytes, platform::utf8::Encode(codePoint, bytes));
 }
 
 inline void AppendCp437(std::string& out, uint8_t character) {

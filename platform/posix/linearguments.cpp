@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/exitcodes.h"
+
 #include "platform/portrequest.h"
 #include "platform/posix/settings.h"
 
@@ -56,7 +58,7 @@ bool ParsePasses(const char* text, uint32_t& passes) {
 int Refuse(FILE* err, const char* what) {
   std::fprintf(err, "%s: %s (see %s --help)\n", platform::posix::settings::ProgramName(), what,
                platform::posix::settings::ProgramName());
-  return 2;
+  return platform::kExitBadSetting;
 }
 
 }  // namespace
@@ -95,7 +97,7 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
       std::fprintf(err, "%s: unknown argument '", platform::posix::settings::ProgramName());
       platform::posix::settings::PrintPlain(argument, err);
       std::fprintf(err, "' (see %s --help)\n", platform::posix::settings::ProgramName());
-      return 2;
+      return platform::kExitBadSetting;
     }
     if (repeat) {
       if (repeatGiven) return Refuse(err, "--repeat is given twice");
@@ -104,7 +106,7 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
         std::fprintf(err, "%s: --repeat '", platform::posix::settings::ProgramName());
         platform::posix::settings::PrintPlain(value, err);
         std::fprintf(err, "' is no number of passes: use 0 (until stopped) to 1000000000\n");
-        return 2;
+        return platform::kExitBadSetting;
       }
       continue;
     }
@@ -114,7 +116,7 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
       std::fprintf(err, "%s: --port '", platform::posix::settings::ProgramName());
       platform::posix::settings::PrintPlain(value, err);
       std::fprintf(err, "' is no port number: use 1, 2 or 3 (LPT1..LPT3)\n");
-      return 2;
+      return platform::kExitBadSetting;
     }
   }
   if (help) {

@@ -7,20 +7,16 @@
 
 #include <cstdio>
 
+#include "platform/exitcodes.h"
 #include "platform/posix/linearguments.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/settings.h"
+#include "platform/posix/startup.h"
 #include "platform/posix/terminal.h"
 #include "platform/program.h"
 
 namespace {
-
-int EndBeforeStart(const char* message, int exitCode) {
-  std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), message);
-  platform::posix::ports::Release();
-  return exitCode;
-}
 
 // A named port must be one the BIOS table lists with an address; a PC
 // without any port is left to the program, which says so in its report.
@@ -33,15 +29,14 @@ bool RequestedPortListed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace startup = platform::posix::startup;
   const int argumentsExit = platform::posix::lines::CheckArguments(argc, argv, stdout, stderr);
   if (argumentsExit >= 0) return argumentsExit;
 
-  char message[512] = "";
-  int exitCode = 1;
-  if (!platform::posix::ports::SetUp(message, sizeof message, exitCode)) {
-    return EndBeforeStart(message, exitCode != 0 ? exitCode : 1);
-  }
+  int exitCode = platform::kExitFailed;
+  if (!startup::PreparePorts(exitCode)) return exitCode;
   if (!RequestedPortListed()) {
+    char message[256];
     const int number = platform::posix::lines::RequestedPort();
     if (number <= platform::posix::ports::Count()) {
       std::snprintf(message, sizeof message, "--port %d: LPT%d has no address (an empty entry of the port table)",
@@ -50,7 +45,7 @@ int main(int argc, char** argv) {
       std::snprintf(message, sizeof message, "--port %d: there is no LPT%d (%u port%s listed)", number, number,
                     static_cast<unsigned>(platform::posix::ports::Count()), platform::posix::ports::Count() == 1 ? "" : "s");
     }
-    return EndBeforeStart(message, 2);
+    return startup::Refuse(message, platform::kExitBadSetting);
   }
   platform::posix::program::InstallSignalHandlers();
   // A reader that went away (portcheck | head -1) must not end the program
@@ -58,11 +53,10 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (platform::posix::lines::RequestedPort() == 0) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-      return EndBeforeStart("the port dialog needs a terminal: name the port with --port N", 2);
+      return startup::Refuse("the port dialog needs a terminal: name the port with --port N", platform::kExitBadSetting);
     }
-    if (!platform::posix::term::CheckTerminalType(message, sizeof message)) return EndBeforeStart(message, 14);
-    if (!platform::posix::term::Start(message, sizeof message)) return EndBeforeStart(message, 1);
+    if (!startup::CheckTerminal(exitCode) || !startup::TakeTerminal(exitCode)) return exitCode;
   }
   ProgramMain();
-  platform::EndProgram(0);
+  platform::EndProgram(platform::kExitOk);
 }

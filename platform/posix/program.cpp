@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/exitcodes.h"
 #include "platform/hostports.h"
+#include "platform/plaintext.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/runrecord.h"
@@ -111,7 +113,7 @@ void End(int exitCode, const char* reportLine) {
 void EndOnInputEnded() {
   char line[128];
   std::snprintf(line, sizeof line, "%s: the keyboard input has ended", platform::posix::settings::ProgramName());
-  End(1, line);
+  End(platform::kExitFailed, line);
 }
 
 }  // namespace platform::posix::program
@@ -141,13 +143,9 @@ void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
   const char* path = platform::posix::files::LastPath();
   if (path[0] != '\0') {
     if (step.length > 0) platform::posix::utf8::AppendCodePoint(' ', line, sizeof line, length);
-    for (const char* p = path; *p != '\0'; ++p) {
-      const auto c = static_cast<unsigned char>(*p);
-      // The path is UTF-8 already; only control bytes are kept off the terminal.
-      if (length + 2 >= sizeof line) break;
-      line[length++] = (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    line[length] = '\0';
+    // The path is UTF-8 already; only control bytes are kept off the terminal,
+    // and room for the full stop stays.
+    platform::plaintext::AppendPlain(path, line, sizeof line - 1, length);
   }
   platform::posix::utf8::AppendCodePoint('.', line, sizeof line, length);
   char reason[16];

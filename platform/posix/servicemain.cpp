@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/exitcodes.h"
 #include "platform/posix/entry.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/service.h"
 #include "platform/posix/settings.h"
+#include "platform/posix/startup.h"
 #include "platform/program.h"
 
 namespace {
@@ -18,21 +20,15 @@ int RunService(int argc, char** argv) {
   namespace posix = platform::posix;
   const int argumentsExit = posix::service::CheckArguments(argc, argv, stdout, stderr);
   if (argumentsExit >= 0) return argumentsExit;
+  int exitCode = platform::kExitFailed;
+  if (!posix::startup::PreparePorts(exitCode)) return exitCode;
   char message[512] = "";
-  int exitCode = 1;
-  bool ready = posix::ports::SetUp(message, sizeof message, exitCode);
-  if (ready && !posix::service::RequestedPortListed(message, sizeof message)) {
-    ready = false;
-    exitCode = 2;
-  }
-  if (!ready) {
-    std::fprintf(stderr, "%s: %s\n", posix::settings::ProgramName(), message);
-    posix::ports::Release();
-    return exitCode != 0 ? exitCode : 1;
+  if (!posix::service::RequestedPortListed(message, sizeof message)) {
+    return posix::startup::Refuse(message, platform::kExitBadSetting);
   }
   posix::service::PrepareToRun();
   ProgramMain();
-  platform::EndProgram(0);
+  platform::EndProgram(platform::kExitOk);
 }
 
 // --help: both ways to run it, then the settings. Anything else beside it

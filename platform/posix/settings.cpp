@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/exitcodes.h"
+#include "platform/plaintext.h"
+
 #ifndef LPT_VERSION
 #error "LPT_VERSION comes from the build: project(... VERSION ...) in CMakeLists.txt"
 #endif
@@ -55,7 +58,7 @@ constexpr const char* kEnvironmentHelp =
 void PrintPlain(const char* text, FILE* to) {
   for (const char* p = text; *p != '\0'; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    std::fputc(c < 0x20 || c == 0x7F ? '?' : c, to);
+    std::fputc(platform::plaintext::Plain(static_cast<char>(c)), to);
   }
 }
 
@@ -85,7 +88,7 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
     std::fprintf(err, "%s: unknown argument '", programName);
     PrintPlain(argv[i], err);
     std::fprintf(err, "'; the program takes none (see %s --help)\n", programName);
-    return 2;
+    return platform::kExitBadSetting;
   }
   if (help) {
     std::fprintf(out, kUsage, programName);

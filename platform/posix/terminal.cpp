@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/plaintext.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/termoutput.h"
 #include "platform/posix/utf8.h"
@@ -537,11 +538,7 @@ void SendFrame(uint64_t nowNs) {
 
 bool Start(char* message, size_t messageSize) {
   ChooseLocale();
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
-    std::snprintf(message, messageSize, "TERM is not set: cannot draw on this terminal");
-    return false;
-  }
+  if (!CheckTerminalType(message, messageSize)) return false;
   haveSavedModes = tcgetattr(fileno(stdout), &savedModes) == 0;
 
   MakeWakePipe();
@@ -565,11 +562,7 @@ bool CheckTerminalType(char* message, size_t messageSize) {
   }
   char shown[64];
   size_t length = 0;
-  for (const char* p = type; *p != '\0' && length + 1 < sizeof shown; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    shown[length++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);  // no control bytes to the terminal
-  }
-  shown[length] = '\0';
+  platform::plaintext::AppendPlain(type, shown, sizeof shown, length);
   int status = 0;
   TERMINAL* const before = cur_term;
   if (setupterm(type, fileno(stdout), &status) != OK) {

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/plaintext.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/settings.h"
 #include "platform/posix/textfiles.h"
@@ -123,7 +124,7 @@ uint16_t MapAndRemember(lpt::TextView dosPath, char* mapped) {
 }
 
 bool IsNameCharacter(uint8_t c) {
-  if (c < 0x20 || c == 0x7F) return false;
+  if (platform::plaintext::IsControlByte(c)) return false;
   return std::strchr(":*?\"<>|", c) == nullptr;
 }
 
@@ -312,11 +313,7 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
     return kDosPathNotFound;
   }
   // The path comes from the environment: no control byte of it reaches the terminal.
-  for (const char* p = mapped; *p != '\0' && length + 1 < sizeof shown; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    shown[length++] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-  }
-  shown[length] = '\0';
+  platform::plaintext::AppendPlain(mapped, shown, sizeof shown, length);
   const char* name = std::strrchr(shown, '/');
   name = name != nullptr ? name + 1 : shown;
   struct stat info {};

@@ -4,30 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/plaintext.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace platform::posix::utf8 {
 
 // Appends the UTF-8 form of `codePoint` to out[0..size) at `length`, with a
 // terminating zero; false (nothing appended) when it does not fit.
 inline bool AppendCodePoint(uint32_t codePoint, char* out, size_t size, size_t& length) {
-  char bytes[4];
-  size_t count = 0;
-  if (codePoint < 0x80) {
-    bytes[count++] = static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    bytes[count++] = static_cast<char>(0xC0 | (codePoint >> 6));
-    bytes[count++] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    bytes[count++] = static_cast<char>(0xE0 | (codePoint >> 12));
-    bytes[count++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    bytes[count++] = static_cast<char>(0xF0 | (codePoint >> 18));
-    bytes[count++] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
+  char bytes[platform::utf8::kMaxBytes];
+  const size_t count = platform::utf8::Encode(codePoint, bytes);
   if (length + count + 1 > size) return false;
   for (size_t i = 0; i < count; ++i) out[length++] = bytes[i];
   out[length] = '\0';
@@ -42,7 +29,7 @@ inline bool AppendCp437(lpt::TextView text, bool plainControls, char* out, size_
   for (uint16_t i = 0; i < text.length; ++i) {
     const uint8_t code = text[i];
     const uint32_t codePoint =
-        (plainControls && (code < 0x20 || code == 0x7F)) ? '?' : lpt::UnicodeFromCp437(code);
+        plainControls && platform::plaintext::IsControlByte(code) ? '?' : lpt::UnicodeFromCp437(code);
     if (!AppendCodePoint(codePoint, out, size, length)) return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/hosttime.h"
+#include "platform/plaintext.h"
 #include "platform/portregisters.h"
 #include "platform/trace/vcd.h"
 
@@ -227,12 +228,8 @@ void NoteAccess(uint16_t address, uint8_t value, bool write) {
 }
 
 void PutPlain(const char* text, char* to, size_t size) {
-  size_t n = 0;
-  for (const char* p = text; *p != '\0' && n + 1 < size; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    to[n++] = (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-  }
-  to[n] = '\0';
+  size_t length = 0;
+  platform::plaintext::AppendPlain(text, to, size, length);
 }
 
 void WriteHeader(const char* access) {

@@ -1,0 +1,50 @@
+#include "platform/posix/startup.h"
+
+#include <cstdio>
+
+#include "platform/exitcodes.h"
+#include "platform/posix/ports.h"
+#include "platform/posix/programend.h"
+#include "platform/posix/settings.h"
+#include "platform/posix/terminal.h"
+
+namespace platform::posix::startup {
+namespace {
+
+constexpr size_t kMessageSize = 512;
+
+}  // namespace
+
+void Report(const char* message) { std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), message); }
+
+int Refuse(const char* message, int exitCode) {
+  Report(message);
+  platform::posix::ports::Release();
+  return exitCode;
+}
+
+bool CheckTerminal(int& exitCode) {
+  char message[kMessageSize] = "";
+  if (platform::posix::term::CheckTerminalType(message, sizeof message)) return true;
+  exitCode = Refuse(message, platform::kExitUnusableTerminal);
+  return false;
+}
+
+bool PreparePorts(int& exitCode) {
+  char message[kMessageSize] = "";
+  int code = platform::kExitFailed;
+  if (!platform::posix::ports::SetUp(message, sizeof message, code)) {
+    exitCode = Refuse(message, code != 0 ? code : platform::kExitFailed);
+    return false;
+  }
+  return true;
+}
+
+bool TakeTerminal(int& exitCode) {
+  char message[kMessageSize] = "";
+  if (platform::posix::term::Start(message, sizeof message)) return true;
+  exitCode = Refuse(message, platform::kExitFailed);
+  return false;
+}
+
+}  // namespace platform::posix::startup
