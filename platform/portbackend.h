@@ -22,9 +22,7 @@ struct PortTable {
 };
 
 // What a backend cannot do, as bits of PortBackend::limits.
-constexpr uint8_t kPortNoInterruptEnable = 0x01;   // control bit 4 stays as the driver keeps it
-constexpr uint8_t kPortControlReadIsCopy = 0x02;   // control reads give the driver's copy, not the register
-constexpr uint8_t kPortClaimWritesControl = 0x04;  // taking the port writes its control register
+constexpr uint8_t kPortControlReadIsCopy = 0x02;  // control reads give the driver's copy, not the register
 
 struct PortBackend {
   const char* name;

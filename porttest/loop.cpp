@@ -27,7 +27,7 @@ bool EndRequested = false;
 namespace {
 
 // Control bits 7..5 carry no line; they are dropped once and never set.
-constexpr uint8_t kControlLineBits = 0x1F;
+constexpr uint8_t kControlImageBits = 0x1F;
 
 void AddToControl(int16_t weight) { ControlImage = static_cast<uint8_t>(ControlImage + weight); }
 
@@ -74,7 +74,7 @@ void StartUp() {
   lptport::SelectPortVariant();
   lptport::DerivePortSet();
   DataImage = platform::PortRead(lptport::DataPort);
-  ControlImage = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kControlLineBits);
+  ControlImage = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kControlImageBits);
   DrawScreen();
 }
 

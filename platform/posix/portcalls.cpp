@@ -78,6 +78,4 @@ void Replace(const Table& table) {
 
 void Restore() { current = &kSystem; }
 
-const Table& System() { return kSystem; }
-
 }  // namespace platform::posix::ports::calls

@@ -31,7 +31,4 @@ const Table& Use();
 void Replace(const Table& table);
 void Restore();
 
-// The system's own calls.
-const Table& System();
-
 }  // namespace platform::posix::ports::calls

@@ -160,7 +160,7 @@ platform::PortTable Table() { return discovery::TableOf(claimed); }
 // reads from its copy of bits 0..3, and its claim writes control 0Ch.
 const platform::PortBackend kPpdev = {
     "ppdev", Open, Read, Write, Release, Table,
-    platform::kPortNoInterruptEnable | platform::kPortControlReadIsCopy | platform::kPortClaimWritesControl, 0,
+    platform::kPortControlReadIsCopy, 0,
 };
 
 }  // namespace platform::posix::ports

@@ -10,12 +10,13 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/dayfile.h"
 
 namespace {
 
 using programtest::kMs;
 const std::string kLog = "c:\\Zorodavi\\19990714.GEW";
-const std::string kHeader = "Datum        Uhrzeit        in h          Staerke\r\n";
+const std::string kHeader = dayfiletest::kHeaderLine;
 constexpr size_t kLineLength = 45 + 2;  // an event line of strength 100..127 and its CR LF
 
 enum class Fault { kFolderRemoved, kDiskFull };

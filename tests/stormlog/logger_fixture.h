@@ -7,13 +7,14 @@
 
 #include "platform/program.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/dayfile.h"
 
 namespace stormlogtest {
 
 using namespace programtest;
 
 inline const std::string kJuly14 = "c:\\Zorodavi\\19990714.GEW";
-inline const std::string kHeader = "Datum        Uhrzeit        in h          Staerke\r\n";
+inline const std::string kHeader = dayfiletest::kHeaderLine;
 
 class LoggerTest : public ProgramTest<ProgramMain> {
  protected:

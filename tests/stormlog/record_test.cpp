@@ -10,10 +10,11 @@
 #include "lptport/registers.h"
 #include "platform/fake/fake.h"
 #include "stormlog/receiver.h"
+#include "tests/support/dayfile.h"
 
 namespace {
 
-const std::string kHeader = "Datum        Uhrzeit        in h          Staerke\r\n";
+const std::string kHeader = dayfiletest::kHeaderLine;
 const std::string kJuly14 = "c:\\Zorodavi\\19990714.GEW";
 const std::string kJuly15 = "c:\\Zorodavi\\19990715.GEW";
 

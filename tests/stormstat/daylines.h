@@ -7,10 +7,11 @@
 #include <string>
 
 #include "stormstat/dayline.h"
+#include "tests/support/dayfile.h"
 
 namespace stormstattest {
 
-constexpr const char* kHeader = "Datum        Uhrzeit        in h          Staerke";
+inline const std::string kHeader = dayfiletest::kHeaderText;
 
 // An event line as the logger writes it, without its line end.
 inline std::string Line(const stormstat::Date& date, uint32_t millis, int strength) {
