@@ -224,6 +224,15 @@ def main():
             path = os.path.join(out_dir, f"stormstat-live-{width}.png")
             screenshot(browser, width, path)
             print("screenshot", path)
+
+        # The logger's run log says it ended, after the file's last line.
+        if browser.evaluate("document.getElementById('silent').hidden") is not True:
+            fail("logger silent shown while the logger runs")
+        ended = time.gmtime(time.time() + 2)
+        with open(os.path.join(folder, "stormlog.runs"), "w") as runs:
+            runs.write(time.strftime("%Y-%m-%dT%H:%M:%S+00:00", ended) + " end LPT1 378h signal TERM\n")
+        if wait_for(browser, "document.getElementById('silent').hidden", False, 8) is None:
+            fail("the page does not say logger silent after the logger's end")
     finally:
         if browser:
             browser.close()
