@@ -185,6 +185,15 @@ TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
   ASSERT_TRUE(feed.StrikesFrom(seq, 100, strikes));
   EXPECT_TRUE(strikes.empty());
 
+  // Written anew in place (the same inode) to more than was read: only the
+  // bytes tell it from growth.
+  folder.Write("20000229.GEW", File({Line(2000, 2, 29, 10, 0, 0, 0, 3), Line(2000, 2, 29, 10, 30, 0, 0, 4),
+                                     Line(2000, 2, 29, 11, 59, 30, 0, 5)}));
+  feed.Update(now);
+  EXPECT_EQ(Now()["today"], 3);
+  EXPECT_EQ(Now()["hours"][10], 2);
+  EXPECT_EQ(Now()["last_minute"], 1);
+
   std::filesystem::remove(folder / "20000229.GEW");
   feed.Update(now);
   EXPECT_EQ(Now()["file_seen"], false);
