@@ -9,7 +9,11 @@
 namespace stormstat::serve {
 
 LiveFeed::LiveFeed(std::string folder, const AlertSettings& alert, size_t strikesKept)
-    : folder_(std::move(folder)), follower_(folder_), alert_(follower_, alert), strikesKept_(strikesKept) {
+    : folder_(std::move(folder)),
+      follower_(folder_),
+      alert_(follower_, alert),
+      strikesKept_(strikesKept),
+      loggerWatch_(folder_) {
   follower_.Listen([this] { Opened(); }, [this](const LiveEvent& event) { Took(event); });
 }
 
@@ -31,7 +35,7 @@ void LiveFeed::Took(const LiveEvent& event) {
 }
 
 bool LiveFeed::LookAtLogger(TrueMillis now) {
-  logger_ = ReadLoggerStatus(folder_, now);
+  logger_ = loggerWatch_.Status(now);
   bool silent = logger_.state == LoggerState::Down;
   struct stat info {};
   if (silent && stat(follower_.Path().c_str(), &info) == 0) {

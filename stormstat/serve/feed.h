@@ -88,6 +88,7 @@ class LiveFeed {
   size_t strikesKept_;
   uint64_t nextSeq_ = 0;
   uint64_t version_ = 0;
+  LoggerWatch loggerWatch_;
   LoggerStatus logger_;
   bool loggerSilent_ = false;
 };

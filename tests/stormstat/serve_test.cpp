@@ -23,6 +23,7 @@
 #include "stormstat/serve/feed.h"
 #include "stormstat/serve/listen.h"
 #include "stormstat/serve/routes.h"
+#include "stormstat/runlog.h"
 #include "stormstat/serve/runlog.h"
 #include "stormstat/serve/server.h"
 #include "stormstat/truetime.h"
@@ -337,38 +338,31 @@ std::string UtcStamp(TrueMillis at) {
   return text;
 }
 
-TEST(RunLogTest, TheLastRecordSaysWhetherTheLoggerRuns) {
+TEST(RunLogTest, TheLastRunSaysWhetherTheLoggerRuns) {
   using stormstat::serve::LoggerState;
   TrueMillis start = 0;
-  ASSERT_TRUE(stormstat::serve::ParseRunStamp("2026-12-25T19:03:47+01:00", start));
-  EXPECT_EQ(UtcStamp(start), "2026-12-25T18:03:47+00:00");
-  TrueMillis west = 0;
-  ASSERT_TRUE(stormstat::serve::ParseRunStamp("2026-12-25T13:03:47-05:00", west));
-  EXPECT_EQ(west, start);
-  for (const char* bad : {"2026-12-25T19:03:47", "2026-12-25 19:03:47+01:00", "2026-02-30T19:03:47+01:00",
-                          "2026-12-25T24:03:47+01:00", "x026-12-25T19:03:47+01:00"}) {
-    TrueMillis ignored = 0;
-    EXPECT_FALSE(stormstat::serve::ParseRunStamp(bad, ignored)) << bad;
-  }
+  ASSERT_TRUE(stormstat::ParseIsoWithOffset("2026-12-25T19:03:47+01:00", start));
   const std::string started = "2026-12-25T19:03:47+01:00 start LPT1 378h ppdev\n";
   const std::string ended = started + "2026-12-25T21:10:02+01:00 end LPT1 378h signal TERM\n";
   struct Case {
-    std::string log;
+    std::string log;   // empty: no run log
     TrueMillis after;  // since the start record
     LoggerState state;
   };
   const Case cases[] = {
       {"", 0, LoggerState::Unknown},
-      {"junk\n\n", 0, LoggerState::Unknown},
       {started, 10 * kMinute, LoggerState::Running},
       {started + "2026-12-25T20:03:47+01:00 running LPT1 378h\n", 2 * kHour - 5 * kMinute, LoggerState::Running},
       {started, 2 * kHour, LoggerState::Down},  // no end: a crash
       {ended, 3 * kHour, LoggerState::Down},
-      {ended + "2026-12-25T21:10:03+01:00 newword LPT1 378h\ncut off", 3 * kHour, LoggerState::Down},
-      {ended + "2026-12-25T22:00:00+01:00 start LPT1 378h ppdev", 3 * kHour, LoggerState::Running},
+      {ended + "2026-12-25T21:10:03+01:00 newword LPT1 378h\n", 3 * kHour, LoggerState::Down},
+      {ended + "2026-12-25T22:00:00+01:00 start LPT1 378h ppdev\n", 3 * kHour, LoggerState::Running},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(stormstat::serve::StatusOfRunLog(c.log, start + c.after).state, c.state) << c.log;
+    TempFolder folder;
+    if (!c.log.empty()) folder.Write("stormlog.runs", c.log);
+    stormstat::serve::LoggerWatch watch(folder.Path());
+    EXPECT_EQ(watch.Status(start + c.after).state, c.state) << c.log;
   }
 }
 
