@@ -34,14 +34,7 @@ Date NextPeriod(Period period, const Date& start) {
   return start.month == 12 ? Date{start.year + 1, 1, 1} : Date{start.year, start.month + 1, 1};
 }
 
-struct Sums {
-  uint64_t events = 0, stormDays = 0, storms = 0, withFile = 0, withoutFile = 0;
-  int strongest = -1;
-  Date strongestDate;
-  uint64_t busiest = 0;
-  Date busiestDate;
-  bool busiestKnown = false;
-};
+using Sums = PeriodSums;
 
 std::string Row(const std::string& label, const Sums& sums) {
   char text[160];
@@ -88,24 +81,14 @@ void PeriodTable::Event(const EventLine& event) {
 
 void PeriodTable::EndDay() { storms_.EndDay(); }
 
-void PeriodTable::Write(std::ostream& out, const DayRange* span) const {
-  if (days_.empty() && span == nullptr) return;
+std::vector<PeriodRow> PeriodTable::Rows(const DayRange* span, PeriodSums* totalOut) const {
+  std::vector<PeriodRow> rows;
+  if (days_.empty() && span == nullptr) return rows;
   const Date first = span != nullptr ? span->from : days_.front().date;
   const Date last = span != nullptr ? span->to : days_.back().date;
-  std::string headings(80, ' ');
-  for (const auto& [column, text] : kPeriodHeadings) headings.replace(column, std::string(text).size(), text);
-  while (headings.back() == ' ') headings.pop_back();
-  out << headings << '\n';
-  char header[160];
-  std::snprintf(header, sizeof header, kPeriodFormat, period_ == Period::Year ? "year" : "month", "events", "days",
-                "storms", "max", "on", "on", "events", runLog_ != nullptr ? "rec." : "file",
-                runLog_ != nullptr ? "not" : "none");
-  out << header;
-
   const std::vector<Storm>& storms = storms_.Storms();
   size_t day = 0, storm = 0;
   Sums total;
-  int rows = 0;
   for (Date start = PeriodStart(period_, first); start <= last; start = NextPeriod(period_, start)) {
     const Date next = NextPeriod(period_, start);
     Sums sums;
@@ -140,10 +123,27 @@ void PeriodTable::Write(std::ostream& out, const DayRange* span) const {
     sums.withoutFile = inSpan - sums.withFile;
     total.withFile += sums.withFile;
     total.withoutFile += sums.withoutFile;
-    out << Row(Label(period_, start), sums);
-    ++rows;
+    rows.push_back({start, sums});
   }
-  if (rows > 1) out << Row("total", total);
+  if (totalOut != nullptr) *totalOut = total;
+  return rows;
+}
+
+void PeriodTable::Write(std::ostream& out, const DayRange* span) const {
+  if (days_.empty() && span == nullptr) return;
+  std::string headings(80, ' ');
+  for (const auto& [column, text] : kPeriodHeadings) headings.replace(column, std::string(text).size(), text);
+  while (headings.back() == ' ') headings.pop_back();
+  out << headings << '\n';
+  char header[160];
+  std::snprintf(header, sizeof header, kPeriodFormat, period_ == Period::Year ? "year" : "month", "events", "days",
+                "storms", "max", "on", "on", "events", runLog_ != nullptr ? "rec." : "file",
+                runLog_ != nullptr ? "not" : "none");
+  out << header;
+  Sums total;
+  const std::vector<PeriodRow> rows = Rows(span, &total);
+  for (const PeriodRow& row : rows) out << Row(Label(period_, row.start), row.sums);
+  if (rows.size() > 1) out << Row("total", total);
 }
 
 }  // namespace stormstat

@@ -16,6 +16,21 @@ namespace stormstat {
 
 enum class Period { Month, Year };
 
+// One month's or year's figures; a strongest of -1 means no event.
+struct PeriodSums {
+  uint64_t events = 0, stormDays = 0, storms = 0, withFile = 0, withoutFile = 0;
+  int strongest = -1;
+  Date strongestDate;
+  uint64_t busiest = 0;
+  Date busiestDate;
+  bool busiestKnown = false;
+};
+
+struct PeriodRow {
+  Date start;  // the period's first day
+  PeriodSums sums;
+};
+
 class PeriodTable : public DaySink {
  public:
   explicit PeriodTable(Period period, int gapMinutes = kDefaultStormGapMinutes) : period_(period), storms_(gapMinutes) {}
@@ -32,6 +47,11 @@ class PeriodTable : public DaySink {
   // The rows of the periods from `span`'s first day to its last (without a
   // span: the first and last day read) and a total row under several.
   void Write(std::ostream& out, const DayRange* span) const;
+  // The same rows as data, without the total; `total` gets it.
+  std::vector<PeriodRow> Rows(const DayRange* span, PeriodSums* total = nullptr) const;
+  // Whether the day counts are recorded/not recorded (a run log) or
+  // with/without a file.
+  bool ByRunLog() const { return runLog_ != nullptr; }
 
  private:
   struct Day {

@@ -232,22 +232,27 @@ std::string StormsPage(const std::vector<Storm>& storms) {
   return html + kStormHeader + StormRows(storms, true) + "</tbody></table></div>\n" + Tail();
 }
 
-std::string MonthsPage(const std::vector<MonthSummary>& months) {
+std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog) {
   std::string html = Head("Months", Nav::Months) + "<h1>Months</h1>\n";
   if (months.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
-  html += "<div class=\"scroll\"><table>\n<thead><tr><th>month</th><th class=\"n\">days logged</th>"
-          "<th class=\"n\">days with strikes</th><th class=\"n\">strikes</th><th class=\"n\">max</th>"
-          "<th class=\"n\">mean</th><th>busiest day</th></tr></thead>\n<tbody>\n";
+  html += std::string("<div class=\"scroll\"><table>\n<thead><tr><th>month</th><th class=\"n\">strikes</th>"
+                      "<th class=\"n\">storm days</th><th class=\"n\">storms</th><th>strongest</th>"
+                      "<th>busiest day</th><th class=\"n\">") +
+          (byRunLog ? "days recorded</th><th class=\"n\">not recorded" : "days with a file</th><th class=\"n\">no file") +
+          "</th></tr></thead>\n<tbody>\n";
   for (auto month = months.rbegin(); month != months.rend(); ++month) {
-    const std::string name = std::string(kMonthNames[month->month - 1]) + " " + std::to_string(month->year);
-    html += "<tr>" + Cell(name, false) + Cell(std::to_string(month->days)) + Cell(std::to_string(month->stormDays)) +
-            Cell(std::to_string(month->events)) + Cell(StrengthText(month->maxStrength)) +
-            Cell(MeanText(month->strengthSum, month->events)) +
-            Cell(month->busiestDayEvents > 0
-                     ? DayLink(month->busiestDay) + " (" + std::to_string(month->busiestDayEvents) + ")"
-                     : "\xE2\x80\x93",
+    const PeriodSums& sums = month->sums;
+    const std::string name =
+        std::string(kMonthNames[month->start.month - 1]) + " " + std::to_string(month->start.year);
+    html += "<tr>" + Cell(name, false) + Cell(std::to_string(sums.events)) + Cell(std::to_string(sums.stormDays)) +
+            Cell(std::to_string(sums.storms)) +
+            Cell(sums.strongest >= 0 ? std::to_string(sums.strongest) + " on " + DayLink(sums.strongestDate)
+                                     : "\xE2\x80\x93",
                  false) +
-            "</tr>\n";
+            Cell(sums.busiestKnown ? DayLink(sums.busiestDate) + " (" + std::to_string(sums.busiest) + ")"
+                                   : "\xE2\x80\x93",
+                 false) +
+            Cell(std::to_string(sums.withFile)) + Cell(std::to_string(sums.withoutFile)) + "</tr>\n";
   }
   return html + "</tbody></table></div>\n" + Tail();
 }

@@ -22,7 +22,7 @@ std::string DaysPage(const std::vector<DaySummary>& days, uint64_t skipped);
 std::string DayPage(const Date& date, const DaySummary* day, const std::vector<Storm>& storms, const Date* previous,
                     const Date* next);
 std::string StormsPage(const std::vector<Storm>& storms);
-std::string MonthsPage(const std::vector<MonthSummary>& months);
+std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog);
 std::string ErrorPage(int status, std::string_view title, std::string_view text);
 
 extern const char* const kStyleSheet;

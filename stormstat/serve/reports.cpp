@@ -64,26 +64,18 @@ std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange&
   return std::move(sink.days);
 }
 
-std::vector<MonthSummary> RollUpMonths(const std::vector<DaySummary>& days) {
-  std::vector<MonthSummary> months;
-  for (const DaySummary& day : days) {
-    if (months.empty() || months.back().year != day.date.year || months.back().month != day.date.month) {
-      months.push_back({});
-      months.back().year = day.date.year;
-      months.back().month = day.date.month;
-    }
-    MonthSummary& month = months.back();
-    ++month.days;
-    month.events += day.events;
-    month.strengthSum += day.strengthSum;
-    if (day.events > 0) ++month.stormDays;
-    if (day.maxStrength > month.maxStrength) month.maxStrength = day.maxStrength;
-    if (day.events > month.busiestDayEvents) {
-      month.busiestDayEvents = day.events;
-      month.busiestDay = day.date;
-    }
-  }
-  return months;
+std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog) {
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  const std::vector<DayFile> files = FindDayFiles({folder}, {}, diagnostics);
+  RunLog runLog;
+  runLog.ReadFolder(folder, diagnostics);
+  PeriodTable table(Period::Month);
+  table.SetRunLog(&runLog);
+  ReadDays(files, diagnostics, table);
+  byRunLog = table.ByRunLog();
+  if (files.empty()) return {};
+  return table.Rows(nullptr);
 }
 
 std::vector<Storm> ReadStorms(const std::string& folder, const DayRange& range) {

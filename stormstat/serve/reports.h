@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stormstat/daystats.h"
+#include "stormstat/periods.h"
 #include "stormstat/sources.h"
 #include "stormstat/storms.h"
 
@@ -27,22 +28,13 @@ struct DaySummary {
   std::array<int, 24> hourMaxStrengths{};
 };
 
-struct MonthSummary {
-  int year = 0;
-  int month = 0;
-  uint64_t days = 0;        // with a day file
-  uint64_t stormDays = 0;   // with an event
-  uint64_t events = 0;
-  int maxStrength = -1;
-  uint64_t strengthSum = 0;
-  Date busiestDay;
-  uint64_t busiestDayEvents = 0;
-};
 
 // The days of `folder` in `range`, in order of date; `skipped` counts the
 // bad lines left out.
 std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped);
-std::vector<MonthSummary> RollUpMonths(const std::vector<DaySummary>& days);
+// The month roll-up of --by month, with the run log where the folder has
+// one; `byRunLog` says which day counts the rows hold.
+std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog);
 // The storms of the days in `range` (across midnight as one), as
 // --storms finds them; the days around a single day are read too, so that
 // a storm that reaches into it from either side is whole.

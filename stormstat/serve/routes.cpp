@@ -103,7 +103,11 @@ Response Site::Handle(const Request& request) const {
   uint64_t skipped = 0;
   if (path == "/days") return Page(DaysPage(ReadSummaries(folder_, {}, skipped), skipped));
   if (path == "/storms") return Page(StormsPage(ReadStorms(folder_, {})));
-  if (path == "/months") return Page(MonthsPage(RollUpMonths(ReadSummaries(folder_, {}, skipped))));
+  if (path == "/months") {
+    bool byRunLog = false;
+    const std::vector<PeriodRow> months = ReadMonths(folder_, byRunLog);
+    return Page(MonthsPage(months, byRunLog));
+  }
 
   const bool ranged = path == "/chart.svg" || path == "/events.csv" || path == "/api/days";
   if (!ranged) return Refusal(404, "Not Found", "No such page.");

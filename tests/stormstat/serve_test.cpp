@@ -271,6 +271,15 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
   const Response months = Get("/months");
   EXPECT_NE(months.body.find("February 2000"), std::string::npos);
   EXPECT_NE(months.body.find("<a href=\"/day/2000-02-29\">2000-02-29</a> (4)"), std::string::npos);
+  // --by month's own row: 8 strikes on 3 storm days in 6 storms (two on the
+  // 20th, the 28th's late one, three on the 29th), 3 of the 10 days from the
+  // first file to the last with a file.
+  EXPECT_NE(months.body.find("<td>February 2000</td><td class=\"n\">8</td><td class=\"n\">3</td><td "
+                             "class=\"n\">6</td><td>127 on <a href=\"/day/2000-02-29\">"),
+            std::string::npos)
+      << months.body;
+  EXPECT_NE(months.body.find("(4)</td><td class=\"n\">3</td><td class=\"n\">7</td></tr>"), std::string::npos)
+      << months.body;
 
   for (const char* path : {"/", "/days", "/day/2000-02-28", "/storms", "/months"}) {
     const Response page = Get(path);
