@@ -31,10 +31,38 @@ int OpenDayFile(const std::string& path, int& error) {
   return fd;
 }
 
+// Standard input is read once, whole: its date is peeked before it is
+// read as a day, and a pipe cannot be read twice.
+bool ReadStandardInput(const std::string*& text, int& error) {
+  static std::string input;
+  static bool read = false;
+  static int readError = 0;
+  if (!read) {
+    read = true;
+    std::vector<char> buffer(kReadSize);
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) readError = errno;
+      if (got <= 0) break;
+      input.append(buffer.data(), static_cast<size_t>(got));
+    }
+  }
+  text = &input;
+  error = readError;
+  return readError == 0;
+}
+
 // Reads `path` in large blocks through `splitter`; false with errno set
 // when it cannot be opened or read.
 bool ReadThrough(const std::string& path, LineSplitter& splitter, const LineSplitter::LineFunction& onLine,
                  int& error) {
+  if (path == kStandardInputPath) {
+    const std::string* text = nullptr;
+    if (!ReadStandardInput(text, error)) return false;
+    if (!text->empty()) splitter.Feed(text->data(), text->size(), onLine);
+    return true;
+  }
   const int fd = OpenDayFile(path, error);
   if (fd < 0) return false;
   static thread_local std::vector<char> buffer(kReadSize);
@@ -150,22 +178,22 @@ void LineSplitter::Clear() {
 
 void Diagnostics::BadLine(const std::string& path, uint64_t line, const std::string& what) {
   ++skipped_;
-  if (++inThisFile_ <= shownPerFile_) out_ << path << ':' << line << ": " << what << '\n';
+  if (++inThisFile_ <= shownPerFile_) out_ << kMessagePrefix << path << ':' << line << ": " << what << '\n';
 }
 
 void Diagnostics::EndOfFile(const std::string& path) {
   if (inThisFile_ > shownPerFile_) {
-    out_ << path << ": " << (inThisFile_ - shownPerFile_) << " more bad lines not shown\n";
+    out_ << kMessagePrefix << path << ": " << (inThisFile_ - shownPerFile_) << " more bad lines not shown\n";
   }
   inThisFile_ = 0;
 }
 
 void Diagnostics::FileError(const std::string& path, const std::string& what) {
   ++fileErrors_;
-  out_ << "stormstat: " << path << ": " << what << '\n';
+  out_ << kMessagePrefix << path << ": " << what << '\n';
 }
 
-void Diagnostics::Note(const std::string& what) { out_ << "stormstat: " << what << '\n'; }
+void Diagnostics::Note(const std::string& what) { out_ << kMessagePrefix << what << '\n'; }
 
 void Diagnostics::Missing(const std::string& what) {
   ++missing_;
@@ -216,6 +244,7 @@ void DayFileChecker::Check(std::string_view line, bool tooLong) {
   EventLine event;
   switch (ParseLine(line, event, &why_)) {
     case LineKind::Header:
+      if (lineNumber_ == 1) header_ = true;
       if (lineNumber_ != 1) diagnostics_.BadLine(path_, lineNumber_, "header line in the middle of the file");
       return;
     case LineKind::Bad:
@@ -237,6 +266,12 @@ void DayFileChecker::Check(std::string_view line, bool tooLong) {
 }
 
 void DayFileChecker::End(const LineSplitter& splitter) {
+  if (lineNumber_ == 0 && !splitter.HasOpenLine()) {
+    diagnostics_.Note(path_ + ": empty file (0 bytes): no header, no events");
+    diagnostics_.EndOfFile(path_);
+    return;
+  }
+  if (!header_) diagnostics_.Note(path_ + ": no header line: read as events only");
   if (splitter.HasOpenLine()) {
     ++lineNumber_;
     diagnostics_.BadLine(path_, lineNumber_, "last line has no line end (cut off?)");

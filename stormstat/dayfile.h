@@ -62,6 +62,12 @@ class LineSplitter {
 // The exit code follows what was reported: 0 all read, 1 lines skipped or
 // a day asked for without its file, 2 a file (or argument) that could not
 // be used.
+// Every message to standard error starts with it, so a script can tell
+// stormstat's lines from others'.
+inline constexpr std::string_view kMessagePrefix = "stormstat: ";
+// The path that names standard input as one day file.
+inline constexpr std::string_view kStandardInputPath = "-";
+
 class Diagnostics {
  public:
   explicit Diagnostics(std::ostream& out, uint64_t shownPerFile = 100) : out_(out), shownPerFile_(shownPerFile) {}
@@ -118,6 +124,7 @@ class DayFileChecker {
   std::string why_;
   void Check(std::string_view line, bool tooLong);
   // Read without loss, said once at the end.
+  bool header_ = false;
   bool byteOrderMark_ = false;
   uint64_t extraCrLines_ = 0;
   uint64_t junkRuns_ = 0;

@@ -203,6 +203,8 @@ void DayFollower::NoteMessages() {
   const size_t end = all.find_last_not_of('\n');
   const size_t start = all.rfind('\n', end);
   lastMessage_ = all.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+  // The screen has room for the message only, not the program's name.
+  if (lastMessage_.compare(0, kMessagePrefix.size(), kMessagePrefix) == 0) lastMessage_.erase(0, kMessagePrefix.size());
 }
 
 bool DayFollower::Update(TrueMillis now) {

@@ -77,7 +77,9 @@ std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const D
   std::vector<DayFile> found;
   for (const std::string& path : paths) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    if (path == kStandardInputPath) {
+      AddFile(path, range, found, diagnostics);
+    } else if (stat(path.c_str(), &info) != 0) {
       diagnostics.FileError(path, ErrorText(errno));
     } else if (S_ISDIR(info.st_mode)) {
       AddFolder(path, range, found, diagnostics);

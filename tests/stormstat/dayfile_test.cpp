@@ -55,8 +55,8 @@ TEST(DayFileCheckerTest, ALongLineOfJunkIsJunk) {
   checker.Line(std::string(kMaxLineLength, '7'), true);
   checker.Line(stormstattest::Line(2000, 2, 29, 12, 0, 0, 0, 5), false);
   EXPECT_EQ(messages.str(),
-            "f.GEW:1: binary junk: byte 0x00 in column 1\n"
-            "f.GEW:2: line too long (over 1024 characters)\n");
+            "stormstat: f.GEW:1: binary junk: byte 0x00 in column 1\n"
+            "stormstat: f.GEW:2: line too long (over 1024 characters)\n");
   EXPECT_EQ(events, 1u);
   EXPECT_EQ(diagnostics.ExitCode(), 1);
 }
@@ -95,7 +95,7 @@ TEST(DayFileCheckerTest, ToleratesDoubleCrsAByteOrderMarkAndACrashsNuls) {
     }
     checker.End(splitter);
     EXPECT_EQ(strengths, (std::vector<int>{1, 2, 3, 4, 5})) << "pieces of " << piece;
-    EXPECT_EQ(messages.str(), path + ":6: binary junk: byte 0x00 in column 1\n" + path +
+    EXPECT_EQ(messages.str(), "stormstat: " + path + ":6: binary junk: byte 0x00 in column 1\nstormstat: " + path +
                                   ":7: binary junk: byte 0x00 in column 5\n"
                                   "stormstat: " +
                                   path +

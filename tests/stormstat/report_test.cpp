@@ -67,11 +67,14 @@ RunResult RunWith(std::vector<std::string> arguments) {
 }
 
 std::string BadLines(const TempFolder& folder) {
-  const std::string day = folder / "19990714.GEW";
+  const std::string day = "stormstat: " + folder / "19990714.GEW";
+  const std::string headless = "stormstat: " + folder / "19990715.GEW";
   return day + ":5: strength 128 over 127\n" + day + ":6: header line in the middle of the file\n" + day +
          ":8: date 1999/07/15 is not the file's date 1999/07/14\n" + day +
          ":9: line cut short after 20 characters\n" + day + ":11: binary junk: byte 0x00 in column 1\n" +
-         folder / "19990715.GEW" + ":3: last line has no line end (cut off?)\n";
+         headless + ": no header line: read as events only\n" + headless +
+         ":3: last line has no line end (cut off?)\n" + "stormstat: " + folder / "20000301.GEW" +
+         ": empty file (0 bytes): no header, no events\n";
 }
 
 TEST(ReportTest, TableOfTheFixtureDays) {
@@ -100,7 +103,9 @@ TEST(ReportTest, FromAndToLimitTheDays) {
             "1999-07-15        2 00:00 00:00    2   1.5 00:00     2 █                       \n"
             "2000-02-29        2 12:00 12:00  127  63.5 12:00     2             █           \n"
             "2 days            4              127  32.5             █           █           \n");
-  EXPECT_EQ(run.err, folder / "19990715.GEW" + ":3: last line has no line end (cut off?)\n");
+  const std::string headless = "stormstat: " + folder / "19990715.GEW";
+  EXPECT_EQ(run.err, headless + ": no header line: read as events only\n" + headless +
+                         ":3: last line has no line end (cut off?)\n");
   EXPECT_EQ(run.code, 1);
 }
 
@@ -200,7 +205,8 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   EXPECT_EQ(run.out.find("2000-03-02"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("2000-03-03"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, unreadable + "stormstat: " + folder / "20000303.GEW" + ": No such file or directory\n");
+  const std::string empty = "stormstat: " + folder / "20000301.GEW" + ": empty file (0 bytes): no header, no events\n";
+  EXPECT_EQ(run.err, empty + unreadable + "stormstat: " + folder / "20000303.GEW" + ": No such file or directory\n");
   EXPECT_EQ(run.code, 2);
 
   run = RunWith({"--day", "2000-03-02", folder.Path()});
@@ -278,7 +284,8 @@ TEST(ReportTest, ANamedPipeIsNotReadAndDoesNotHang) {
   const std::string note = folder / "20000304.GEW" + ": not a regular file (a named pipe or a device?): not read\n";
   RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
   EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "stormstat: " + note);
+  EXPECT_EQ(run.err, "stormstat: " + note + "stormstat: " + folder / "20000301.GEW" +
+                         ": empty file (0 bytes): no header, no events\n");
   EXPECT_EQ(run.code, 0);
   run = RunWith({folder / "20000304.GEW"});
   EXPECT_EQ(run.err, "stormstat: " + note);

@@ -50,7 +50,7 @@ TEST(RunLogTest, RunsCrashesAndWordsToCome) {
   stormstat::RunLog log;
   log.ReadFolder(folder.Path(), diagnostics);
   ASSERT_TRUE(log.Present());
-  EXPECT_EQ(messages.str(), folder / "stormlog.runs" + ":7: no time with its UTC offset and a word\n");
+  EXPECT_EQ(messages.str(), "stormstat: " + folder / "stormlog.runs" + ":7: no time with its UTC offset and a word\n");
   ASSERT_EQ(log.Runs().size(), 3u);
   EXPECT_EQ(log.Runs()[0].from, Utc({2026, 7, 14}, 6, 0));
   EXPECT_EQ(log.Runs()[0].to, Utc({2026, 7, 14}, 7, 30));

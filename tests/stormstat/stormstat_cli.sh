@@ -56,8 +56,18 @@ if [ "$(id -u)" != 0 ]; then
   run 2 "$WORK/locked.GEW"
   expect_err "$WORK/locked.GEW: Permission denied"
 fi
+# One day file from standard input, a pipe that cannot be read twice:
+# dated by its events, read as a file of its own.
+cat "$day" | "$PROGRAM" - >"$WORK/out" 2>"$WORK/err" || fail "stormstat - from a pipe: exit code $?"
+expect_out "2000-02-29       41 12:00 18:00  127  95.6 12:00    40"
+[ -s "$WORK/err" ] && fail "stormstat - from a pipe said: $(cat "$WORK/err")"
+cat "$day" | "$PROGRAM" --storms - >"$WORK/out" 2>"$WORK/err" || fail "stormstat --storms - from a pipe: exit code $?"
+expect_out "12:00"
+printf '' | "$PROGRAM" - >"$WORK/out" 2>"$WORK/err" && fail "stormstat - of nothing: exit code 0"
+expect_err "stormstat: -: not a day file"
 printf 'no line end' >>"$WORK/c/Zorodavi/20000229.GEW"
 run 1 "$WORK/c/Zorodavi"
+grep -v '^stormstat: ' "$WORK/err" && fail "a message without the program's name"
 expect_err "$day:43: last line has no line end (cut off?)"
 expect_out "2000-02-29       41 "
 # The chart is never written over a day file.
