@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/plaintext.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/termoutput.h"
@@ -721,3 +722,11 @@ void EmergencyRestore() {
 }
 
 }  // namespace platform::posix::term
+
+namespace platform {
+
+// The cells go into the cell model (platform/cellconsole.cpp); only the
+// bell reaches the terminal at once.
+void Bell() { platform::posix::term::Bell(); }
+
+}  // namespace platform
