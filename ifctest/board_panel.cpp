@@ -8,8 +8,8 @@
 #include "ifctest/loop.h"
 #include "ifctest/texts.h"
 #include "lptport/board.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "lptport/screenframe.h"
 #include "screenkit/textout.h"
 

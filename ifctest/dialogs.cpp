@@ -9,7 +9,7 @@
 #include "ifctest/texts.h"
 #include "lptport/byteentry.h"
 #include "lptport/helppage.h"
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 #include "lptport/screenframe.h"
 #include "lptport/testsignal.h"
 #include "platform/console.h"

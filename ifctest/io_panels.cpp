@@ -5,8 +5,8 @@
 
 #include "ifctest/board_panel.h"
 #include "lptport/lines.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "lptport/screenframe.h"
 #include "platform/portio.h"
 #include "screenkit/textout.h"

@@ -3,8 +3,8 @@
 // the selected device answers on status bits 7..4, one nibble at a time.
 #include "lptport/board.h"
 
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/portio.h"
 
 namespace lptport {

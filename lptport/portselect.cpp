@@ -11,7 +11,7 @@
 
 #include "lptport/board.h"
 #include "lptport/lines.h"
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 #include "platform/biosdata.h"
 #include "platform/console.h"
 #include "platform/program.h"

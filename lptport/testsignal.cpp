@@ -1,6 +1,6 @@
 #include "lptport/testsignal.h"
 
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 #include "platform/keyboard.h"
 #include "screenkit/cursor.h"
 #include "screenkit/keys.h"

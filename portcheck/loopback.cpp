@@ -3,7 +3,7 @@
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "platform/portio.h"
-#include "portcheck/registers.h"
+#include "portcheck/latchcheck.h"
 
 namespace portcheck {
 

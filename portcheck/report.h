@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "platform/text.h"
+#include "portcheck/latchcheck.h"
 #include "portcheck/loopback.h"
-#include "portcheck/registers.h"
 #include "portcheck/repeat.h"
 
 namespace portcheck {

@@ -9,8 +9,8 @@
 #include "platform/program.h"
 #include "platform/reportline.h"
 #include "platform/stoprequest.h"
+#include "portcheck/latchcheck.h"
 #include "portcheck/loopback.h"
-#include "portcheck/registers.h"
 #include "portcheck/repeat.h"
 #include "portcheck/report.h"
 

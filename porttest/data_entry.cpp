@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "lptport/byteentry.h"
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 #include "porttest/loop.h"
 #include "porttest/panels.h"
 #include "screenkit/cursor.h"

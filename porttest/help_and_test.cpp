@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "lptport/helppage.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "lptport/screenframe.h"
 #include "lptport/testsignal.h"
 #include "platform/console.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "lptport/lines.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "lptport/screenframe.h"
 #include "platform/portio.h"
 #include "porttest/loop.h"

@@ -2,8 +2,8 @@
 
 #include "lptport/board.h"
 #include "lptport/lines.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/clock.h"
 #include "platform/portio.h"
 #include "platform/portrequest.h"

@@ -8,8 +8,8 @@
 #include "ifctest/loop.h"
 #include "ifctest_fixture.h"
 #include "lptport/board.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/fake/fake.h"
 
 namespace ifctesttest {

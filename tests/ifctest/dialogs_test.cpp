@@ -6,7 +6,7 @@
 
 #include "ifctest/loop.h"
 #include "ifctest_fixture.h"
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 #include "platform/fake/fake.h"
 
 namespace ifctesttest {

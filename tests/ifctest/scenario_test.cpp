@@ -8,7 +8,7 @@
 #include "bench/bench.h"
 #include "ifctest/io_panels.h"
 #include "ifctest_fixture.h"
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 #include "platform/fake/fake.h"
 
 namespace ifctesttest {

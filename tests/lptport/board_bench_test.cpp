@@ -6,8 +6,8 @@
 
 #include "bench/bench.h"
 #include "lptport/board.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "lptport/testsignal.h"
 #include "platform/fake/fake.h"
 

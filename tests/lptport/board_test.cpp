@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "lptport/board.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "lptport/testsignal.h"
 #include "platform/fake/fake.h"
 #include "platform/keyboard.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "lptport/board.h"
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/fake/fake.h"
 
 namespace {

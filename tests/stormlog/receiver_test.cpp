@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/fake/fake.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/fake/fake.h"
 #include "stormlog/receiver.h"
 #include "tests/support/dayfile.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/registers.h"
 #include "platform/keyboard.h"
 #include "platform/portio.h"
 #include "platform/posix/keyinput.h"

@@ -1,6 +1,6 @@
 // The images of the two output registers and the rule that turns a register
 // bit into the level measured at its pin.
-#include "lptport/registers.h"
+#include "lptport/outputimages.h"
 
 #include "lptport/lines.h"
 #include "lptport/portselect.h"

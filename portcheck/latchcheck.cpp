@@ -1,4 +1,4 @@
-#include "portcheck/registers.h"
+#include "portcheck/latchcheck.h"
 
 #include "lptport/portselect.h"
 #include "platform/portio.h"
