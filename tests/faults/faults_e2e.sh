@@ -21,6 +21,8 @@ STORMLOG=$3
 MOUNTED=""
 # shellcheck source=../e2e/tmux_lib.sh
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
+# shellcheck source=../support/dayfile.sh
+. "$(dirname "$0")/../support/dayfile.sh"
 E2E_STTY=1
 e2e_cleanup_more() { [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null; }
 e2e_begin faults
@@ -44,7 +46,7 @@ check_log() {  # file
   bad=$(tr -d '\r' <"$1" | sed -n '1!p' |
         grep -cvE '^[0-9]{4}/[0-9]{2}/[0-9]{2} @ [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} +[0-9]+\.[0-9]{6}  =  [0-9]{1,3}$')
   [ "$bad" = 0 ] || fail "$(basename "$1"): $bad lines that do not parse"
-  head -n 1 "$1" | tr -d '\r' | grep -qx 'Datum        Uhrzeit        in h          Staerke' ||
+  head -n 1 "$1" | tr -d '\r' | grep -qx "$DAY_HEADER_TEXT" ||
     fail "$(basename "$1"): no header line"
 }
 

@@ -6,6 +6,8 @@
 # usage: service_e2e.sh PATH_TO_stormlog
 set -u
 PROGRAM=$1
+# shellcheck source=../support/dayfile.sh
+. "$(dirname "$0")/../support/dayfile.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-service.XXXXXX")
 PID=""
 FAILURES=0
@@ -103,7 +105,7 @@ if wait_for_line "$WORK/storm.out" "^stormlog: logging LPT1 (378h, bench) into $
   [ "$events" -ge 20 ] || fail "only $events events in the storm"
   log="$FOLDER/20261225.GEW"
   # Whole lines only, CR LF each, the header first.
-  [ "$(head -1 "$log")" = "$(printf 'Datum        Uhrzeit        in h          Staerke\r')" ] || fail "header: $(head -1 "$log")"
+  [ "$(head -1 "$log")" = "$DAY_HEADER_TEXT$(printf '\r')" ] || fail "header: $(head -1 "$log")"
   bad=$(sed 1d "$log" | grep -cvE '^2026/12/25 @ 19:0[34]:[0-5][0-9]:[0-9]{3} +19\.[0-9]{6}  =  [0-9]{1,3}'"$(printf '\r')"'$')
   [ "$bad" = 0 ] || fail "$bad file lines not whole"
   [ "$(tail -c 2 "$log" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "the file does not end with CR LF"

@@ -11,6 +11,8 @@ PROGRAM=$1
 MOUNTED=""
 # shellcheck source=../e2e/tmux_lib.sh
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
+# shellcheck source=../support/dayfile.sh
+. "$(dirname "$0")/../support/dayfile.sh"
 e2e_cleanup_more() { [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null; }
 e2e_begin stormlog
 
@@ -83,7 +85,7 @@ if start strike; then
       if [ -f "$log" ]; then
         header=$(sed -n 1p "$log")
         line=$(sed -n 2p "$log")
-        [ "$header" = "$(printf 'Datum        Uhrzeit        in h          Staerke\r')" ] ||
+        [ "$header" = "$DAY_HEADER_TEXT$(printf '\r')" ] ||
           fail "header line: \"$header\""
         case "$line" in
           "1999/07/14 @ 15:32:0"?:???"   15.53"????"  =  42$(printf '\r')") ;;

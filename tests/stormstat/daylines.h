@@ -1,5 +1,5 @@
 // Day-file lines built the way the logger builds them, for the tests and
-// the benchmark (daylines.sh is the same for the shell tests).
+// the benchmark (tests/support/dayfile.sh is the same for the shell tests).
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,8 @@ set -u
 export LC_ALL=C.UTF-8
 PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/daylines.sh"
+# shellcheck source=../support/dayfile.sh
+. "$here/../support/dayfile.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-cli.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
 FAILURES=0

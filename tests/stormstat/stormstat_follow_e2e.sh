@@ -10,7 +10,8 @@ set -u
 export LC_ALL=C.UTF-8
 PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/daylines.sh"
+# shellcheck source=../support/dayfile.sh
+. "$here/../support/dayfile.sh"
 . "$here/../e2e/tmux_lib.sh"
 E2E_STTY=1
 E2E_WHAT="live view"

@@ -12,7 +12,8 @@ set -u
 export LC_ALL=C.UTF-8
 PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/daylines.sh"
+# shellcheck source=../support/dayfile.sh
+. "$here/../support/dayfile.sh"
 for tool in mosquitto mosquitto_sub mosquitto_passwd python3; do
   command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }

@@ -1,5 +1,5 @@
 // The day file's header line as the logger writes it, for every test that
-// writes or reads day files (the shell tests take it from daylines.sh).
+// writes or reads day files (the shell tests take it from dayfile.sh).
 #pragma once
 
 #include <string>
