@@ -49,6 +49,18 @@ class DaySinkOne : public DaySink {
   bool hasFile = false;
 };
 
+// A day table longer than two months is better read a row a month.
+constexpr int32_t kDaysForAMonthTable = 62;
+
+// The hint to --by month when the table's days span more than two months.
+void SuggestMonthsForLongSpans(const std::vector<DayFile>& files, Diagnostics& diagnostics) {
+  if (files.empty()) return;
+  const int32_t span = DayNumber(files.back().date) - DayNumber(files.front().date) + 1;
+  if (span <= kDaysForAMonthTable) return;
+  diagnostics.Note(std::to_string(span) + " days from " + IsoDate(files.front().date) + " to " +
+                   IsoDate(files.back().date) + ": --by month gives a row a month");
+}
+
 // "no day files from A to B in PATHS", with the days asked for.
 std::string NoDayFiles(const Options& options) {
   const DayRange& range = options.range;
@@ -237,6 +249,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       TableSink table(out);
       ReadDays(files, diagnostics, table);
       table.End();
+      SuggestMonthsForLongSpans(files, diagnostics);
       // A path that could not be read has said why already.
       if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
       break;

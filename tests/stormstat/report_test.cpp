@@ -91,7 +91,8 @@ TEST(ReportTest, TableOfTheFixtureDays) {
             "2000-02-29        2 12:00 12:00  127  63.5 12:00     2             █           \n"
             "2000-03-01        0     -     -    -     -     -     -                         \n"
             "4 days           10              127  41.6             ▄           ▄  █▂      ▂\n");
-  EXPECT_EQ(run.err, BadLines(folder));
+  // 1999-07-14..31 is 18 days, August to December 153, then 31 + 29 + 1.
+  EXPECT_EQ(run.err, BadLines(folder) + "stormstat: 232 days from 1999-07-14 to 2000-03-01: --by month gives a row a month\n");
   EXPECT_EQ(run.code, 1);
 }
 
@@ -105,7 +106,8 @@ TEST(ReportTest, FromAndToLimitTheDays) {
             "2 days            4              127  32.5             █           █           \n");
   const std::string headless = "stormstat: " + folder / "19990715.GEW";
   EXPECT_EQ(run.err, headless + ": no header line: read as events only\n" + headless +
-                         ":3: last line has no line end (cut off?)\n");
+                         ":3: last line has no line end (cut off?)\n" +
+                         "stormstat: 230 days from 1999-07-15 to 2000-02-29: --by month gives a row a month\n");
   EXPECT_EQ(run.code, 1);
 }
 
@@ -378,3 +380,24 @@ TEST(WriteOutputFileTest, WritesEachKindOfFileAsWhatItIs) {
 }
 
 }  // namespace
+
+// Two months (62 days) are still a table of days; a day more is said to
+// read better a row a month.
+TEST(ReportTest, OverSixtyTwoDaysTheTableSuggestsMonths) {
+  const struct {
+    int lastDay;  // of March 2001, the first day being 2001-01-01
+    std::string err;
+  } cases[] = {
+      {3, ""},
+      {4, "stormstat: 63 days from 2001-01-01 to 2001-03-04: --by month gives a row a month\n"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.Write("20010101.GEW", kHeader + "\n" + Line(2001, 1, 1, 12, 0, 0, 0, 5) + "\n");
+    folder.Write("200103" + std::string(c.lastDay < 10 ? "0" : "") + std::to_string(c.lastDay) + ".GEW",
+                 kHeader + "\n" + Line(2001, 3, c.lastDay, 12, 0, 0, 0, 5) + "\n");
+    const RunResult run = RunWith({folder.Path()});
+    EXPECT_EQ(run.err, c.err) << c.lastDay;
+    EXPECT_EQ(run.code, 0);
+  }
+}
