@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "stormstat/folderwatch.h"
 #include "stormstat/live.h"
 #include "stormstat/stormalert.h"
 #include "stormstat/sources.h"
@@ -107,26 +107,6 @@ class Terminal {
   std::vector<std::string> shown_;
 };
 
-// Watches the folder for files made, written, renamed or removed; -1 when
-// inotify cannot, and the loop then looks once a second.
-int WatchFolder(const std::string& folder) {
-  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd < 0) return -1;
-  constexpr uint32_t kChanges =
-      IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB;
-  if (inotify_add_watch(fd, folder.c_str(), kChanges) < 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-void Drain(int fd) {
-  char buffer[4096];
-  while (read(fd, buffer, sizeof buffer) > 0) {
-  }
-}
-
 bool SetUpSignals() {
   if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction action {};
@@ -211,7 +191,7 @@ int RunFollow(const std::string& folder, const AlertSettings& settings) {
         }
       }
     }
-    if (fds[1].revents & POLLIN) Drain(watch);
+    if (fds[1].revents & POLLIN) DrainFolderEvents(watch);
     if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) {
       char key = 0;
       const ssize_t got = read(STDIN_FILENO, &key, 1);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <memory>
 
 #include "stormstat/clock.h"
+#include "stormstat/folderwatch.h"
 #include "stormstat/hooks.h"
 #include "stormstat/sources.h"
 #include "stormstat/stormalert.h"
@@ -70,18 +70,6 @@ std::string ClockOf(TrueMillis at) { return IsoWithOffset(at).substr(11, 8); }
 
 std::string Plural(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-int WatchFolder(const std::string& folder) {
-  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd < 0) return -1;
-  constexpr uint32_t kChanges =
-      IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB;
-  if (inotify_add_watch(fd, folder.c_str(), kChanges) < 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // The login systemd hands the service as the credential mqtt-login, when
@@ -256,11 +244,7 @@ int RunWatch(const std::string& folder, const AlertOptions& given) {
         if (code != SIGCHLD) endSignal = code;
       }
     }
-    if (fds[1].revents & POLLIN) {
-      char buffer[4096];
-      while (read(watch, buffer, sizeof buffer) > 0) {
-      }
-    }
+    if (fds[1].revents & POLLIN) DrainFolderEvents(watch);
   }
   hooks.EndAll();
   const char* name = endSignal != 0 ? sigabbrev_np(endSignal) : nullptr;
