@@ -19,30 +19,9 @@ fail() {
   FAILURES=$((FAILURES + 1))
 }
 
-unit=$SOURCE/packaging/stormlog.service
-settings=$SOURCE/packaging/stormlog.default
-grep -q '^ExecStart=/usr/bin/stormlog ' "$unit" || fail "ExecStart does not run /usr/bin/stormlog"
-mkdir -p "$WORK/units" "$WORK/man/man1"
-sed "s|/usr/bin/stormlog|$PROGRAM|" "$unit" >"$WORK/units/stormlog.service"
-cp "$SOURCE/man/stormlog.1" "$WORK/man/man1/"
-
-said=$(MANPATH=$WORK/man systemd-analyze verify "$WORK/units/stormlog.service" 2>&1)
-rc=$?
-[ "$rc" = 0 ] || fail "systemd-analyze verify exit code $rc"
-[ -z "$said" ] || fail "systemd-analyze verify says: $said"
-
+. "$SOURCE/tests/support/unitcheck.sh"
 # Exposure 1.5 of 10 or less ("SAFE"): the hardening is in force.
-if ! systemd-analyze security --offline=yes --threshold=15 "$WORK/units/stormlog.service" >"$WORK/security" 2>&1; then
-  fail "exposure too high: $(tail -1 "$WORK/security")"
-fi
-
-# The settings file and the unit's defaults name the same variables.
-unit_vars=$(sed -n 's/^Environment=//p' "$unit" | tr ' ' '\n' | sed 's/=.*//' | sort)
-file_vars=$(sed -n 's/^\([A-Z_]*\)=.*/\1/p' "$settings" | sort)
-[ "$unit_vars" = "$file_vars" ] || fail "unit sets \"$unit_vars\", /etc/default/stormlog \"$file_vars\""
-for var in $(sed -n 's/.*\${\([A-Z_]*\)}.*/\1/p' "$unit" | tr -s ' ' '\n'); do
-  echo "$file_vars" | grep -qx "$var" || fail "ExecStart uses $var, which /etc/default/stormlog does not set"
-done
+check_unit stormlog "$PROGRAM" stormlog 15
 # With the file's values the program takes its arguments (--help ends it
 # after they were checked).
 port=$(sed -n 's/^STORMLOG_PORT=//p' "$settings")

@@ -21,27 +21,8 @@ fail() {
   FAILURES=$((FAILURES + 1))
 }
 
-unit=$SOURCE/packaging/stormstat-web.service
-settings=$SOURCE/packaging/stormstat-web.default
-grep -q '^ExecStart=/usr/bin/stormstat --serve ' "$unit" || fail "ExecStart does not run /usr/bin/stormstat --serve"
-mkdir -p "$WORK/units" "$WORK/man/man1"
-sed "s|/usr/bin/stormstat|$PROGRAM|" "$unit" >"$WORK/units/stormstat-web.service"
-cp "$SOURCE/man/stormstat.1" "$WORK/man/man1/"
-
-said=$(MANPATH=$WORK/man systemd-analyze verify "$WORK/units/stormstat-web.service" 2>&1)
-rc=$?
-[ "$rc" = 0 ] || fail "systemd-analyze verify exit code $rc"
-[ -z "$said" ] || fail "systemd-analyze verify says: $said"
-if ! systemd-analyze security --offline=yes --threshold=15 "$WORK/units/stormstat-web.service" >"$WORK/security" 2>&1; then
-  fail "exposure too high: $(tail -1 "$WORK/security")"
-fi
-
-unit_vars=$(sed -n 's/^Environment=//p' "$unit" | tr ' ' '\n' | sed 's/=.*//' | sort)
-file_vars=$(sed -n 's/^\([A-Z_]*\)=.*/\1/p' "$settings" | sort)
-[ "$unit_vars" = "$file_vars" ] || fail "unit sets \"$unit_vars\", the settings file \"$file_vars\""
-for var in $(sed -n 's/.*\${\([A-Z_]*\)}.*/\1/p' "$unit" | tr -s ' ' '\n'); do
-  echo "$file_vars" | grep -qx "$var" || fail "ExecStart uses $var, which the settings file does not set"
-done
+. "$SOURCE/tests/support/unitcheck.sh"
+check_unit stormstat-web "$PROGRAM" "stormstat --serve" 15
 
 listen=$(sed -n 's/^STORMSTAT_WEB_LISTEN=//p' "$settings")
 case $listen in 127.0.0.1:*) ;; *) fail "the default is not this PC only: $listen" ;; esac

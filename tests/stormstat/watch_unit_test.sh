@@ -20,29 +20,11 @@ fail() {
   FAILURES=$((FAILURES + 1))
 }
 
-unit=$SOURCE/packaging/stormstat-watch.service
-settings=$SOURCE/packaging/stormstat-watch.default
-grep -q '^ExecStart=/usr/bin/stormstat --watch ' "$unit" || fail "ExecStart does not run /usr/bin/stormstat --watch"
-mkdir -p "$WORK/units" "$WORK/man/man1" "$WORK/days"
-sed "s|/usr/bin/stormstat|$PROGRAM|" "$unit" >"$WORK/units/stormstat-watch.service"
-cp "$SOURCE/man/stormstat.1" "$WORK/man/man1/"
-
-said=$(MANPATH=$WORK/man systemd-analyze verify "$WORK/units/stormstat-watch.service" 2>&1)
-rc=$?
-[ "$rc" = 0 ] || fail "systemd-analyze verify exit code $rc"
-[ -z "$said" ] || fail "systemd-analyze verify says: $said"
-
+. "$SOURCE/tests/support/unitcheck.sh"
 # Exposure 2.0 of 10 or less: it must reach the broker and run programs,
 # yet the rest is shut.
-if ! systemd-analyze security --offline=yes --threshold=20 "$WORK/units/stormstat-watch.service" \
-    >"$WORK/security" 2>&1; then
-  fail "exposure too high: $(tail -1 "$WORK/security")"
-fi
-
-# The settings file and the unit's defaults name the same variables.
-unit_vars=$(sed -n 's/^Environment=//p' "$unit" | tr ' ' '\n' | sed 's/=.*//' | sort)
-file_vars=$(sed -n 's/^\([A-Z_]*\)=.*/\1/p' "$settings" | sort)
-[ "$unit_vars" = "$file_vars" ] || fail "unit sets \"$unit_vars\", the settings \"$file_vars\""
+check_unit stormstat-watch "$PROGRAM" "stormstat --watch" 20
+mkdir -p "$WORK/days"
 
 # With the file's options (split at spaces, as systemd splits $VAR) the
 # watch starts and says what it watches for.
