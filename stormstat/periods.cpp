@@ -1,5 +1,7 @@
 #include "stormstat/periods.h"
 
+#include "stormstat/coverage.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -115,7 +117,7 @@ std::vector<PeriodRow> PeriodTable::Rows(const DayRange* span, PeriodSums* total
       for (int32_t d = DayNumber(from); d <= DayNumber(to); ++d) {
         const Date date = DateOfDayNumber(d);
         if (!std::binary_search(withFile.begin(), withFile.end(), date) &&
-            runLog_->CoverageOf(date) != DayCoverage::NotRecorded) {
+            CoverOfDay(runLog_, date, false).record != DayRecord::NotRecorded) {
           ++sums.withFile;
         }
       }

@@ -3,6 +3,8 @@
 // and which hours of a day it covers.
 #include "stormstat/runlog.h"
 
+#include "stormstat/coverage.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -70,6 +72,53 @@ TEST(RunLogTest, RunsCrashesAndWordsToCome) {
   stormstat::RunLog none;
   none.ReadFolder(folder / "elsewhere", diagnostics);
   EXPECT_FALSE(none.Present());
+}
+
+// A day file says the logger ran, whatever the run log says; without a file
+// the run log tells recorded, partly and not recorded apart, and without a
+// run log such a day is only a day without a file.
+TEST(DayCoverTest, FileAndRunLogTogether) {
+  stormstattest::ZoneForTest zone("UTC0");
+  stormstattest::TempFolder folder;
+  folder.Write("stormlog.runs",
+               "2026-07-14T06:00:00Z start LPT1 378h ppdev\n"
+               "2026-07-15T06:20:00Z end LPT1 378h F10\n");
+  std::ostringstream messages;
+  stormstat::Diagnostics diagnostics(messages);
+  stormstat::RunLog log, none;
+  log.ReadFolder(folder.Path(), diagnostics);
+  none.ReadFolder(folder / "elsewhere", diagnostics);
+  using stormstat::DayRecord;
+  const struct {
+    const stormstat::RunLog* log;
+    stormstat::Date date;
+    bool hasFile;
+    DayRecord record;
+    const char* hours;
+  } cases[] = {
+      {&log, {2026, 7, 14}, false, DayRecord::Partly, "06-24"},
+      {&log, {2026, 7, 14}, true, DayRecord::Partly, "06-24"},
+      {&log, {2026, 7, 15}, false, DayRecord::Partly, "00-07"},
+      {&log, {2026, 7, 13}, false, DayRecord::NotRecorded, ""},
+      {&log, {2026, 7, 13}, true, DayRecord::Recorded, "00-24"},
+      {&none, {2026, 7, 13}, false, DayRecord::NoFile, ""},
+      {&none, {2026, 7, 13}, true, DayRecord::Recorded, "00-24"},
+      {nullptr, {2026, 7, 14}, false, DayRecord::NoFile, ""},
+  };
+  for (const auto& c : cases) {
+    const stormstat::DayCover cover = stormstat::CoverOfDay(c.log, c.date, c.hasFile);
+    const std::string label = stormstat::IsoDate(c.date) + (c.hasFile ? " with a file" : " without");
+    EXPECT_EQ(cover.record, c.record) << label;
+    EXPECT_EQ(stormstat::HoursText(cover.hours), c.hours) << label;
+  }
+  folder.Write("stormlog.runs",
+               "2026-07-13T22:00:00Z start LPT1 378h ppdev\n"
+               "2026-07-15T00:00:00Z end LPT1 378h F10\n");
+  stormstat::RunLog allDay;
+  allDay.ReadFolder(folder.Path(), diagnostics);
+  EXPECT_EQ(stormstat::CoverOfDay(&allDay, {2026, 7, 14}, false).record, DayRecord::Recorded);
+  EXPECT_EQ(stormstat::CoverOfDay(&allDay, {2026, 7, 15}, false).record, DayRecord::NotRecorded);
+  EXPECT_EQ(messages.str(), "");
 }
 
 }  // namespace
