@@ -207,6 +207,9 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
         break;
       }
       SvgChart chart(spanGiven ? std::optional<DayRange>(options.range) : std::nullopt);
+      RunLog runLog;
+      for (const std::string& path : options.paths) runLog.ReadFolder(path, diagnostics);
+      chart.SetRunLog(&runLog);
       ReadDays(files, diagnostics, chart);
       std::ostringstream svg;
       chart.Write(svg);

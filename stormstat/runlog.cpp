@@ -138,6 +138,20 @@ DayCoverage RunLog::CoverageOf(const Date& date) const {
   return recorded == 24 ? DayCoverage::Recorded : recorded == 0 ? DayCoverage::NotRecorded : DayCoverage::Partly;
 }
 
+std::vector<int32_t> RunLog::DaysInRuns(int32_t first, int32_t last) const {
+  std::vector<int32_t> days;
+  for (const LoggerRun& run : runs_) {
+    // A run's local days, and one more each side for the hours a change
+    // of summer time moves.
+    const int32_t from = std::max(first, DayNumber(LocalOf(run.from).date) - 1);
+    const int32_t to = std::min(last, DayNumber(LocalOf(run.to).date) + 1);
+    for (int32_t day = from; day <= to; ++day) days.push_back(day);
+  }
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return days;
+}
+
 std::string HoursText(const std::array<bool, 24>& hours) {
   std::string text;
   for (int h = 0; h < 24;) {

@@ -39,6 +39,10 @@ class RunLog {
   // Which hours of a local day fall (at least in part) in a run.
   std::array<bool, 24> RecordedHours(const Date& date) const;
   DayCoverage CoverageOf(const Date& date) const;
+  // The local days from `first` to `last` (day numbers) that some run
+  // touches, in order, each once: every other day is wholly outside the
+  // runs, so a long span need not be asked hour by hour.
+  std::vector<int32_t> DaysInRuns(int32_t first, int32_t last) const;
 
  private:
   bool Overlaps(TrueMillis from, TrueMillis to) const;

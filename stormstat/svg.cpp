@@ -7,7 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "stormstat/coverage.h"
 #include "stormstat/daystats.h"
+#include "stormstat/svgaxis.h"
 
 namespace stormstat {
 namespace {
@@ -23,6 +25,11 @@ constexpr int kColumns = static_cast<int>(kPlotWidth);
 constexpr size_t kMostPoints = 8000;
 constexpr const char* kBarColour = "#3b6fb6";
 constexpr const char* kPointColour = "#e07b00";
+// What was not recorded: grey over the plot, the grid showing through.
+constexpr const char* kNotRecordedFill = "fill=\"#808080\" fill-opacity=\"0.3\"";
+// Bars at least this wide stand apart from each other.
+constexpr double kLeastWidthForGaps = 4;
+constexpr uint32_t kMillisPerHour = 60 * kMillisPerMinute;
 
 std::string Num(double value) {
   char buffer[32];
@@ -86,7 +93,7 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
     if (!label.empty()) Text(out, x, bottom + 18, label, "middle");
     if (grid && day > 0) Line(out, x, kTop, x, bottom, "stroke=\"#999\" stroke-dasharray=\"3,3\"");
   };
-  if (days <= 14) {
+  if (days <= kMostDaysInDetail) {
     // Each day's name under its middle, midnights as grid lines.
     for (int d = 0; d < days; ++d) {
       const std::string date = IsoDate(DateOfDayNumber(axis.firstDay + d));
@@ -94,23 +101,14 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
            days <= 7 ? date : date.substr(5), "middle");
       if (d > 0) tick(d, "", true);
     }
-  } else if (days <= 62) {
-    // About eight dates.
-    const int step = (days + 7) / 8;
-    for (int d = 0; d < days; ++d) {
-      const bool labelled = d % step == 0;
-      tick(d, labelled ? IsoDate(DateOfDayNumber(axis.firstDay + d)) : "", labelled || days <= 31);
-    }
   } else {
-    // Months, at most about twelve of them named.
-    const int months = days / 30 + 1;
-    const int step = (months + 11) / 12;
-    int month = 0;
-    for (int d = 0; d < days; ++d) {
-      const Date date = DateOfDayNumber(axis.firstDay + d);
-      if (date.day != 1) continue;
-      tick(d, month % step == 0 ? IsoDate(date).substr(0, 7) : "", month % step == 0);
-      ++month;
+    for (const DateTick& mark : DateTicks(axis.firstDay, days, kPlotWidth)) {
+      if (mark.minor) {
+        const double x = axis.X(static_cast<double>(mark.day) * kMinutesPerDay);
+        Line(out, x, bottom, x, bottom + 3, "stroke=\"#333\"");
+      } else {
+        tick(mark.day, mark.label, mark.grid);
+      }
     }
   }
   Text(out, kLeft + kPlotWidth / 2, kHeight - 12, hourStep > 0 ? "local time (hours), date" : "date", "middle");
@@ -156,22 +154,148 @@ void WritePoints(std::ostream& out, const std::vector<std::array<uint64_t, 2>>& 
   out << "</g>\n";
 }
 
+// Hours of the span, from and to.
+using HourSpan = std::pair<int64_t, int64_t>;
+
+void WriteNotRecorded(std::ostream& out, const std::vector<HourSpan>& hours, const TimeAxis& axis) {
+  if (hours.empty()) return;
+  out << "<g " << kNotRecordedFill << ">\n";
+  for (const auto& [from, to] : hours) {
+    const double x = axis.X(static_cast<double>(from) * 60);
+    const double width = axis.X(static_cast<double>(to) * 60) - x;
+    out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(kTop) << "\" width=\"" << Num(width) << "\" height=\""
+        << Num(kPlotHeight) << "\"/>\n";
+  }
+  out << "</g>\n";
+}
+
+// The strongest strike of each bar's days, as a line through the bars'
+// middles; a bar with no strike breaks it, a bar alone between breaks is a
+// dot.
+void WriteStrongestLine(std::ostream& out, const std::vector<int>& strongest, double barWidth) {
+  const double bottom = kTop + kPlotHeight;
+  const auto point = [&](size_t i) {
+    return Num(kLeft + (static_cast<double>(i) + 0.5) * barWidth) + "," +
+           Num(bottom - strongest[i] / 127.0 * kPlotHeight);
+  };
+  out << "<g fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"1.5\" stroke-linejoin=\"round\">\n";
+  for (size_t i = 0; i < strongest.size();) {
+    if (strongest[i] < 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end + 1 < strongest.size() && strongest[end + 1] >= 0) ++end;
+    if (end == i) {
+      const std::string at = point(i);
+      const size_t comma = at.find(',');
+      out << "<circle cx=\"" << at.substr(0, comma) << "\" cy=\"" << at.substr(comma + 1) << "\" r=\"2\" fill=\""
+          << kPointColour << "\" stroke=\"none\"/>\n";
+    } else {
+      out << "<polyline points=\"";
+      for (size_t p = i; p <= end; ++p) out << (p == i ? "" : " ") << point(p);
+      out << "\"/>\n";
+    }
+    i = end + 1;
+  }
+  out << "</g>\n";
+}
+
+// The legend above the plot's right end: the bars, the strengths and, where
+// something is greyed out, what grey means. Each entry keeps its own width.
+void WriteLegend(std::ostream& out, bool longSpan, const char* greyMeaning) {
+  const double strengthWidth = longSpan ? 150 : 110;
+  const double greyWidth = greyMeaning != nullptr ? 100 : 0;
+  const double legendX = kLeft + kPlotWidth - 140 - strengthWidth - greyWidth;
+  out << "<rect x=\"" << Num(legendX) << "\" y=\"" << Num(kTop - 16) << "\" width=\"10\" height=\"10\" fill=\""
+      << kBarColour << "\"/>\n";
+  Text(out, legendX + 14, kTop - 7, longSpan ? "events per day" : "events per 10 min", "start");
+  if (longSpan) {
+    Line(out, legendX + 134, kTop - 11, legendX + 146, kTop - 11,
+         (std::string("stroke=\"") + kPointColour + "\" stroke-width=\"1.5\"").c_str());
+  } else {
+    out << "<circle cx=\"" << Num(legendX + 140) << "\" cy=\"" << Num(kTop - 11) << "\" r=\"3\" fill=\""
+        << kPointColour << "\"/>\n";
+  }
+  Text(out, legendX + 148, kTop - 7, longSpan ? "strongest of the day" : "event strength", "start");
+  if (greyMeaning != nullptr) {
+    const double greyX = legendX + 140 + strengthWidth;
+    out << "<rect x=\"" << Num(greyX) << "\" y=\"" << Num(kTop - 16) << "\" width=\"10\" height=\"10\" "
+        << kNotRecordedFill << " stroke=\"#808080\"/>\n";
+    Text(out, greyX + 14, kTop - 7, greyMeaning, "start");
+  }
+}
+
 }  // namespace
+
+SvgChart::SvgChart(std::optional<DayRange> span) : span_(span) {}
+
+bool SvgChart::SpanIsLong() const {
+  if (span_.has_value()) return DayNumber(span_->to) - DayNumber(span_->from) + 1 > kMostDaysInDetail;
+  return !days_.empty() && days_.back().number - days_.front().number + 1 > kMostDaysInDetail;
+}
 
 void SvgChart::BeginDay(const Date& date) {
   const int32_t number = DayNumber(date);
-  if (days_.empty() || days_.back().number != number) {
-    days_.push_back({});
-    days_.back().number = number;
-    days_.back().strengths.resize(kMinutesPerDay);
+  if (!days_.empty() && days_.back().number == number) return;
+  days_.push_back({});
+  days_.back().number = number;
+  if (!SpanIsLong()) {
+    days_.back().detail = std::make_unique<Detail>();
+  } else if (!detailDropped_) {
+    // From here on the chart draws days, not minutes.
+    for (Day& day : days_) day.detail.reset();
+    detailDropped_ = true;
   }
 }
 
 void SvgChart::Event(const EventLine& event) {
   Day& day = days_.back();
-  ++day.slots[event.millis / (10 * kMillisPerMinute)];
-  day.strengths[event.millis / kMillisPerMinute][event.strength / 64] |= uint64_t{1} << (event.strength % 64);
+  ++day.events;
+  day.strongest = std::max(day.strongest, event.strength);
+  day.hoursWithEvents |= uint32_t{1} << (event.millis / kMillisPerHour);
+  if (day.detail != nullptr) {
+    ++day.detail->slots[event.millis / (10 * kMillisPerMinute)];
+    day.detail->strengths[event.millis / kMillisPerMinute][event.strength / 64] |= uint64_t{1}
+                                                                                   << (event.strength % 64);
+  }
   ++events_;
+}
+
+std::vector<std::pair<int64_t, int64_t>> SvgChart::NotRecorded(int32_t firstDay, int32_t dayCount) const {
+  std::vector<HourSpan> hours;
+  const auto add = [&hours](int64_t from, int64_t to) {
+    if (!hours.empty() && hours.back().second == from) {
+      hours.back().second = to;
+    } else {
+      hours.push_back({from, to});
+    }
+  };
+  // A short span without a run log shows every hour as it is.
+  if (runLog_ == nullptr && dayCount <= kMostDaysInDetail) return hours;
+  const int32_t last = firstDay + dayCount - 1;
+  const std::vector<int32_t> inRuns =
+      runLog_ != nullptr ? runLog_->DaysInRuns(firstDay, last) : std::vector<int32_t>{};
+  auto file = days_.begin();
+  auto run = inRuns.begin();
+  for (int32_t d = firstDay; d <= last; ++d) {
+    while (file != days_.end() && file->number < d) ++file;
+    while (run != inRuns.end() && *run < d) ++run;
+    const bool hasFile = file != days_.end() && file->number == d;
+    const int64_t start = int64_t{d - firstDay} * 24;
+    if (run != inRuns.end() && *run == d) {
+      // An hour with events was recorded whatever the log says.
+      const DayCover cover = CoverOfDay(runLog_, DateOfDayNumber(d), hasFile);
+      const uint32_t withEvents = hasFile ? file->hoursWithEvents : 0;
+      for (int64_t h = 0; h < 24; ++h) {
+        if (!cover.hours[static_cast<size_t>(h)] && (withEvents >> h & 1) == 0) add(start + h, start + h + 1);
+      }
+    } else if (!hasFile) {
+      // Outside every run, or without a run log no file.
+      add(start, start + 24);
+    }
+  }
+  return hours;
 }
 
 void SvgChart::Write(std::ostream& out) const {
@@ -184,31 +308,42 @@ void SvgChart::Write(std::ostream& out) const {
     axis.dayCount = days_.back().number - axis.firstDay + 1;
   }
   axis.dayCount = std::max(axis.dayCount, 1);
+  const bool longSpan = axis.dayCount > kMostDaysInDetail;
 
-  // Bars: one per ten minutes, or where those are narrower than a pixel,
-  // the busiest ten minutes of each pixel column.
-  const int64_t slotCount = int64_t{axis.dayCount} * kSlotsPerDay;
+  // Short spans: one bar per ten minutes, or where those are narrower than
+  // a pixel, the busiest ten minutes of each pixel column. Long ones: one
+  // bar per day, or the busiest day of each pixel column.
+  const int64_t slotCount = longSpan ? int64_t{axis.dayCount} : int64_t{axis.dayCount} * kSlotsPerDay;
   const bool slotBars = slotCount <= kColumns;
   std::vector<uint64_t> bars(static_cast<size_t>(slotBars ? slotCount : kColumns), 0);
-  std::vector<std::array<uint64_t, 2>> points(kColumns, {0, 0});
+  const auto barOf = [&](int64_t slot) { return static_cast<size_t>(slotBars ? slot : slot * kColumns / slotCount); };
+  std::vector<std::array<uint64_t, 2>> points(longSpan ? 0 : kColumns, {0, 0});
+  std::vector<int> strongest(longSpan ? bars.size() : 0, -1);
   for (const Day& day : days_) {
     const int64_t offset = int64_t{day.number - axis.firstDay};
     if (offset < 0 || offset >= axis.dayCount) continue;
+    if (longSpan) {
+      const size_t at = barOf(offset);
+      bars[at] = std::max(bars[at], day.events);
+      strongest[at] = std::max(strongest[at], day.strongest);
+      continue;
+    }
+    if (day.detail == nullptr) continue;
     for (int s = 0; s < kSlotsPerDay; ++s) {
-      const int64_t slot = offset * kSlotsPerDay + s;
-      const size_t at = static_cast<size_t>(slotBars ? slot : slot * kColumns / slotCount);
-      bars[at] = std::max<uint64_t>(bars[at], day.slots[s]);
+      const size_t at = barOf(offset * kSlotsPerDay + s);
+      bars[at] = std::max<uint64_t>(bars[at], day.detail->slots[s]);
     }
     for (int m = 0; m < kMinutesPerDay; ++m) {
       const int64_t minute = offset * kMinutesPerDay + m;
       auto& column = points[static_cast<size_t>(minute * kColumns / (slotCount * 10))];
-      column[0] |= day.strengths[m][0];
-      column[1] |= day.strengths[m][1];
+      column[0] |= day.detail->strengths[m][0];
+      column[1] |= day.detail->strengths[m][1];
     }
   }
   const uint64_t largest = std::max<uint64_t>(1, *std::max_element(bars.begin(), bars.end()));
   const uint64_t step = TickStep(largest);
   const uint64_t top = (largest + step - 1) / step * step;
+  const std::vector<HourSpan> notRecorded = NotRecorded(axis.firstDay, axis.dayCount);
 
   const std::string first = IsoDate(DateOfDayNumber(axis.firstDay));
   const std::string last = IsoDate(DateOfDayNumber(axis.firstDay + axis.dayCount - 1));
@@ -224,13 +359,13 @@ void SvgChart::Write(std::ostream& out) const {
   Text(out, kWidth / 2, 30, title, "middle", " font-size=\"17\" font-weight=\"bold\"");
 
   const double bottom = kTop + kPlotHeight;
-  // Left axis: events per 10 minutes, with its grid.
+  // Left axis: events per 10 minutes or per day, with its grid.
   for (uint64_t v = 0; v <= top; v += step) {
     const double y = bottom - static_cast<double>(v) / static_cast<double>(top) * kPlotHeight;
     Line(out, kLeft, y, kLeft + kPlotWidth, y, "stroke=\"#e4e4e4\"");
     Text(out, kLeft - 8, y + 4, std::to_string(v), "end", " fill=\"#3b6fb6\"");
   }
-  Text(out, 0, 0, "events per 10 minutes", "middle",
+  Text(out, 0, 0, longSpan ? "events per day" : "events per 10 minutes", "middle",
        (" fill=\"#3b6fb6\" transform=\"translate(22," + Num(kTop + kPlotHeight / 2) + ") rotate(-90)\"").c_str());
   // Right axis: strength 0..127.
   for (int v = 0; v <= 120; v += 20) {
@@ -243,25 +378,26 @@ void SvgChart::Write(std::ostream& out) const {
         ") rotate(90)\"")
            .c_str());
 
-  // The strengths behind the bars: over a few days the points are wider
-  // than the bars and would hide them. Over a long span they fill their
-  // columns as lines, paler still.
+  WriteNotRecorded(out, notRecorded, axis);
   const double barWidth = kPlotWidth / static_cast<double>(bars.size());
-  WritePoints(out, points, slotBars ? 0.6 : 0.35);
-  WriteBars(out, bars, top, barWidth, slotBars);
+  if (longSpan) {
+    // A line is thin: over the bars it hides nothing.
+    WriteBars(out, bars, top, barWidth, barWidth >= kLeastWidthForGaps);
+    WriteStrongestLine(out, strongest, barWidth);
+  } else {
+    // The strengths behind the bars: over a few days the points are wider
+    // than the bars and would hide them. Over a longer span they fill their
+    // columns as lines, paler still.
+    WritePoints(out, points, slotBars ? 0.6 : 0.35);
+    WriteBars(out, bars, top, barWidth, slotBars);
+  }
 
   // Frame and time axis last, over the bars.
   out << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop) << "\" width=\"" << Num(kPlotWidth)
       << "\" height=\"" << Num(kPlotHeight) << "\" fill=\"none\" stroke=\"#333\"/>\n";
   WriteTimeAxis(out, axis);
-  // Legend, above the plot's right end.
-  const double legendX = kLeft + kPlotWidth - 250;
-  out << "<rect x=\"" << Num(legendX) << "\" y=\"" << Num(kTop - 16) << "\" width=\"10\" height=\"10\" fill=\""
-      << kBarColour << "\"/>\n";
-  Text(out, legendX + 14, kTop - 7, "events per 10 min", "start");
-  out << "<circle cx=\"" << Num(legendX + 140) << "\" cy=\"" << Num(kTop - 11) << "\" r=\"3\" fill=\""
-      << kPointColour << "\"/>\n";
-  Text(out, legendX + 148, kTop - 7, "event strength", "start");
+  WriteLegend(out, longSpan,
+              notRecorded.empty() ? nullptr : runLog_ != nullptr ? "not recorded" : "no file");
   out << "</svg>\n";
 }
 
