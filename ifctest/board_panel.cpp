@@ -2,7 +2,6 @@
 // the latch load it; before that the panel says it does not know.
 #include "ifctest/board_panel.h"
 
-#include <cstddef>
 #include <cstdint>
 
 #include "ifctest/loop.h"
@@ -18,23 +17,17 @@ using namespace lpt::literals;
 namespace ifctest {
 namespace {
 
-struct PanelWrite {
-  int16_t column;
-  int16_t row;
-  lpt::TextView text;
-};
-
 constexpr lpt::TextView kBitLabels = "D7 D6 D5 D4 D3 D2 D1 D0";
 
-constexpr PanelWrite kDataHeading[] = {
-    {5, 3, "atenbyteinhalt LPT"},  // over the blank of the port number's field
-    {24, 3, ":"},
-    {17, 4, kBitLabels},
+constexpr screenkit::PlacedText kDataHeading[] = {
+    {5, 3, "LOW ", "atenbyteinhalt LPT"},  // over the blank of the port number's field
+    {24, 3, "LOW ", ":"},
+    {17, 4, "LOW ", kBitLabels},
 };
 
-constexpr PanelWrite kOutputHeading[] = {
-    {42, 3, "Datenbyte Interface Out:"},
-    {55, 4, kBitLabels},
+constexpr screenkit::PlacedText kOutputHeading[] = {
+    {42, 3, "LOW ", "Datenbyte Interface Out:"},
+    {55, 4, "LOW ", kBitLabels},
 };
 
 constexpr auto kBrackets = "┌───────────────────────┘ └───────────────────────────────────┐  ┌───┘ └───┐"_cp;
@@ -42,27 +35,22 @@ constexpr auto kSeparator = "▐▌"_cp;
 
 // The brackets of row 7 tie each hex digit of row 6 to the lines it drives;
 // the separator goes over the brackets' gap.
-constexpr PanelWrite kAddressLabels[] = {
-    {4, 6, "Adressbyte:   $"},
-    {3, 7, kBrackets},
-    {66, 7, kSeparator},
-    {66, 8, kSeparator},
-    {66, 9, kSeparator},
-    {66, 10, kSeparator},
-    {68, 8, "A3 A2 A1 A0"},
-    {3, 8, "nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel"},
-    {4, 9, "    14  13  12  11  10  9   8   7   6   5   4   3   2   1   0"},
+constexpr screenkit::PlacedText kAddressLabels[] = {
+    {4, 6, "LOW ", "Adressbyte:   $"},
+    {3, 7, "LOW ", kBrackets},
+    {66, 7, "LOW ", kSeparator},
+    {66, 8, "LOW ", kSeparator},
+    {66, 9, "LOW ", kSeparator},
+    {66, 10, "LOW ", kSeparator},
+    {68, 8, "LOW ", "A3 A2 A1 A0"},
+    {3, 8, "LOW ", "nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel"},
+    {4, 9, "LOW ", "    14  13  12  11  10  9   8   7   6   5   4   3   2   1   0"},
 };
 
 constexpr int16_t kHighDigitColumn = 28;
 constexpr int16_t kLowDigitColumn = 73;
 constexpr int16_t kSelectRow = 10;
 constexpr int16_t kSelectColumn0 = 64;  // under Sel 0; four columns per line leftwards
-
-template <size_t N>
-void WriteAll(const PanelWrite (&writes)[N]) {
-  for (const PanelWrite& w : writes) screenkit::WriteAt(w.column, w.row, "LOW ", w.text, 0);
-}
 
 // Eight levels, bit 7 leftmost, three columns apart, bit 0 at `bit0Column`.
 void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
@@ -124,11 +112,11 @@ void DrawKnownAddress(uint8_t address) {
 void DrawBoardPanel() {
   screenkit::WriteAt(4, 3, "HIGH", "D", 0);
   screenkit::WriteNumAt(22, 3, "LOW ", lptport::PortNumber, 2, 0);
-  WriteAll(kDataHeading);
+  screenkit::WritePlaced(kDataHeading);
   DrawDataByte();
-  WriteAll(kOutputHeading);
+  screenkit::WritePlaced(kOutputHeading);
   DrawBoardOutput();
-  WriteAll(kAddressLabels);
+  screenkit::WritePlaced(kAddressLabels);
   if (AddressUnknown) {
     DrawUnknownAddress();
   } else {

@@ -1,11 +1,11 @@
 // The commands that open a dialog of their own inside one pass of the loop:
-// the data byte entry (D), the help page (F1) and the test signal (F5).
+// the data byte entry (D) and the test signal (F5). The help page (F1) is
+// the testers' shared one.
 #pragma once
 
 namespace ifctest {
 
 void EditDataByte();
-void ShowHelp();
 void RunTest();
 
 }  // namespace ifctest

@@ -31,37 +31,34 @@ constexpr lptport::PanelFrame kFrames[] = {
     {2, 17, 79, 23, "HIGH", 8, " Eingabe (Statusregister) "},
 };
 
-// A write of the control panel: a text, or (with `line` set) the level of
-// the control line with that register bit.
+// A write of the control panel: its text, or (with `line` set) in its place
+// the level of the control line with that register bit.
 struct ControlWrite {
-  int16_t column;
-  int16_t row;
-  lpt::TextView keyword;
-  lpt::TextView text;
+  screenkit::PlacedText placed;
   uint8_t line;
 };
 
 // The bars of row 13 mark the lines the port inverts. L and R fill the gaps
 // their names leave, so they follow them.
 constexpr ControlWrite kControlWrites[] = {
-    {18, 13, "LOW ", "______", 0},
-    {18, 14, "HIGH", "S", 0},
-    {19, 14, "LOW ", "trobe", 0},
-    {20, 15, "LOW ", "", lptport::kStrobeBit},
-    {31, 13, "LOW ", "________", 0},
-    {31, 14, "HIGH", "A", 0},
-    {32, 14, "LOW ", "utofeed", 0},
-    {34, 15, "LOW ", "", lptport::kAutofeedBit},
-    {44, 14, "HIGH", "I", 0},
-    {45, 14, "LOW ", "nit", 0},
-    {45, 15, "LOW ", "", lptport::kInitBit},
-    {57, 13, "LOW ", "______", 0},
-    {57, 14, "LOW ", "S CTIN", 0},
-    {58, 14, "HIGH", "L", 0},
-    {59, 15, "LOW ", "", lptport::kSelectInBit},
-    {70, 14, "LOW ", "I Qenable", 0},
-    {71, 14, "HIGH", "R", 0},
-    {73, 15, "LOW ", "", lptport::kIrqEnableBit},
+    {{18, 13, "LOW ", "______"}, 0},
+    {{18, 14, "HIGH", "S"}, 0},
+    {{19, 14, "LOW ", "trobe"}, 0},
+    {{20, 15, "LOW ", ""}, lptport::kStrobeBit},
+    {{31, 13, "LOW ", "________"}, 0},
+    {{31, 14, "HIGH", "A"}, 0},
+    {{32, 14, "LOW ", "utofeed"}, 0},
+    {{34, 15, "LOW ", ""}, lptport::kAutofeedBit},
+    {{44, 14, "HIGH", "I"}, 0},
+    {{45, 14, "LOW ", "nit"}, 0},
+    {{45, 15, "LOW ", ""}, lptport::kInitBit},
+    {{57, 13, "LOW ", "______"}, 0},
+    {{57, 14, "LOW ", "S CTIN"}, 0},
+    {{58, 14, "HIGH", "L"}, 0},
+    {{59, 15, "LOW ", ""}, lptport::kSelectInBit},
+    {{70, 14, "LOW ", "I Qenable"}, 0},
+    {{71, 14, "HIGH", "R"}, 0},
+    {{73, 15, "LOW ", ""}, lptport::kIrqEnableBit},
 };
 
 constexpr int16_t kInputRow = 20;
@@ -104,9 +101,9 @@ void DrawControlPanel() {
   screenkit::WriteAt(7, 15, "LOW ", screenkit::BinText(control), 0);
   for (const ControlWrite& w : kControlWrites) {
     if (w.line != 0) {
-      lptport::WriteLevelAt(w.column, w.row, w.keyword, ControlLineLevel(w.line));
+      lptport::WriteLevelAt(w.placed.column, w.placed.row, w.placed.keyword, ControlLineLevel(w.line));
     } else {
-      screenkit::WriteAt(w.column, w.row, w.keyword, w.text, 0);
+      screenkit::WritePlaced(w.placed);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "ifctest/dialogs.h"
 #include "ifctest/io_panels.h"
 #include "lptport/board.h"
+#include "lptport/keyloop.h"
 #include "lptport/lines.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
@@ -31,7 +32,8 @@ void WriteRegisters() {
   lptport::WriteDataImage();
 }
 
-void RedrawPanels() {
+void RedrawAfterKey() {
+  WriteRegisters();
   DrawBoardPanel();
   DrawControlPanel();
   DrawInputPanel();
@@ -41,7 +43,15 @@ void RequestEnd() { EndRequested = true; }
 
 constexpr lptport::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
                                                ToggleSelectIn, ToggleIrqEnable, EditDataByte,
-                                               ShowHelp,       RunTest,         RequestEnd};
+                                               DrawScreen,     RunTest,         RequestEnd};
+
+// Nothing is polled while the loop waits: the panels change only by keys.
+bool WaitForKey() {
+  screenkit::WaitForKey();
+  return true;
+}
+
+constexpr lptport::KeyLoop kKeyLoop = {WaitForKey, DispatchKey, RedrawAfterKey};
 
 }  // namespace
 
@@ -67,15 +77,7 @@ void StartUp() {
   DrawScreen();
 }
 
-void RunMainLoop() {
-  while (!EndRequested) {
-    cursor::HideCursor();
-    screenkit::WaitForKey();
-    DispatchKey(screenkit::ReadKeyCode());
-    WriteRegisters();
-    RedrawPanels();
-  }
-}
+void RunMainLoop() { lptport::RunKeyLoop(kKeyLoop, EndRequested); }
 
 void EndIfctest() {
   screenkit::WriteAt(1, 1, "LOW ", " ", 0);

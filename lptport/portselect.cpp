@@ -44,18 +44,11 @@ struct DialogStyle {
 constexpr DialogStyle kSharedStyle = {false, 5, 13, false};
 constexpr DialogStyle kPortTesterStyle = {true, 35, 17, true};
 
-struct ScreenLine {
-  int16_t column;
-  int16_t row;
-  lpt::TextView keyword;
-  lpt::TextView text;
-};
-
 constexpr auto kWarnPrinterLine = "zum Schutz vor evtl. möglichen Beschädigung des Druckers,"_cp;
 constexpr auto kWarnBiosLine = "angesteuert wird (auch nicht übers BIOS)."_cp;
 constexpr auto kChooseText = "Bitte wählen Sie : "_cp;
 
-constexpr ScreenLine kWarning[] = {
+constexpr screenkit::PlacedText kWarning[] = {
     {5, 5, "INV ", "Nur 1 parallele Schnittstelle vorhanden !"},
     {5, 7, "INV ", "Bitte einen an LPT1 angeschlossenen Drucker abstecken,"},
     {5, 8, "INV ", kWarnPrinterLine},
@@ -77,8 +70,6 @@ struct PortList {
   int16_t numbers[kMaxBiosPorts];
   int16_t count;
 };
-
-void WriteLine(const ScreenLine& line) { screenkit::WriteAt(line.column, line.row, line.keyword, line.text, 0); }
 
 [[noreturn]] void EndWithoutPort() {
   screenkit::WriteAt(10, 5, "INV ", "Keine parallele Schnittstelle vorhanden", 0);
@@ -122,8 +113,8 @@ int16_t OfferedPort(const PortList& list) {
 
 // Ends the program unless the answer is exactly "J".
 void ConfirmNoPrinter(const DialogStyle& style) {
-  for (const ScreenLine& line : kWarning) WriteLine(line);
-  WriteLine({style.abortColumn, style.abortRow, "HIGH", kAbortText});
+  screenkit::WritePlaced(kWarning);
+  screenkit::WriteAt(style.abortColumn, style.abortRow, "HIGH", kAbortText, 0);
   lpt::Text answer("N");
   int16_t key = 0;
   screenkit::ReadTextAt(kAnswerColumn, kAnswerRow, 1, "INV ", answer, key);

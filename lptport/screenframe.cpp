@@ -6,8 +6,9 @@
 
 namespace lptport {
 
-void DrawPanelFrames(const PanelFrame (&frames)[4]) {
-  for (const PanelFrame& frame : frames) {
+void DrawPanelFrames(const PanelFrame* frames, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const PanelFrame& frame = frames[i];
     screenkit::DrawFrame(frame.left, frame.top, frame.right, frame.bottom, frame.keyword, screenkit::kSingleLines);
     screenkit::WriteAt(frame.titleColumn, frame.top, frame.keyword, frame.title, 0);
   }

@@ -1,8 +1,9 @@
-// What both testers' screens share: panel frames with their titles, the
-// port label on the bottom frame line, the key hints of row 22 and the way
-// a byte is shown in hexadecimal.
+// What the screen programs' screens share: panel frames with their titles,
+// the port label on the bottom frame line, the key hints of row 22 and the
+// way a byte is shown in hexadecimal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/text.h"
@@ -10,7 +11,7 @@
 namespace lptport {
 
 // A single-line frame; its title stands on the top line in the same video.
-// Each screen has four: the outer one and one per register panel.
+// Each screen has the outer one and one per panel.
 struct PanelFrame {
   int16_t left;
   int16_t top;
@@ -21,7 +22,13 @@ struct PanelFrame {
   lpt::TextView title;
 };
 
-void DrawPanelFrames(const PanelFrame (&frames)[4]);
+// In order, each frame with its title.
+void DrawPanelFrames(const PanelFrame* frames, size_t count);
+
+template <size_t N>
+void DrawPanelFrames(const PanelFrame (&frames)[N]) {
+  DrawPanelFrames(frames, N);
+}
 
 // " LPT" and the chosen port's number, from column 72 of row 23.
 void WritePortLabel();
@@ -29,8 +36,8 @@ void WritePortLabel();
 // "$" and two hex digits, as every byte on the screens is shown.
 lpt::Text DollarHexText(uint8_t value);
 
-// "<F1> Hilfe" padded to `firstWidth`, then the other two hints. A width
-// reaching the frame also blanks what the test signal's prompt left.
+// "<F1> Hilfe" padded to `firstWidth`, then "<F5> Test" and "<F10> Ende".
+// A width reaching the frame also blanks what the test signal's prompt left.
 void DrawKeyHints(int16_t firstWidth);
 
 }  // namespace lptport

@@ -1,11 +1,19 @@
 #include "lptport/testerkeys.h"
 
+#include "lptport/helppage.h"
+#include "platform/console.h"
 #include "screenkit/keys.h"
 
 namespace lptport {
 namespace {
 
 int16_t UpperCase(int16_t code) { return (code >= 'a' && code <= 'z') ? static_cast<int16_t>(code - 32) : code; }
+
+void ShowHelp(const TesterCommands& commands) {
+  ShowRegisterHelp();
+  platform::ClearScreen();
+  commands.drawScreen();
+}
 
 }  // namespace
 
@@ -19,7 +27,7 @@ void DispatchTesterKey(const TesterCommands& commands, int16_t keyCode) {
     case 'L': commands.toggleSelectIn(); break;
     case 'R': commands.toggleIrqEnable(); break;
     case 'D': commands.editDataByte(); break;
-    case screenkit::kKeyCodeF1: commands.showHelp(); break;
+    case screenkit::kKeyCodeF1: ShowHelp(commands); break;
     case screenkit::kKeyCodeF5: commands.runTest(); break;
     case screenkit::kKeyCodeF10: commands.end(); break;
     default: break;

@@ -1,5 +1,7 @@
 // The keys both testers answer in their main loop, one command each, as the
 // shared help page lists them. Letters act alike in upper and lower case.
+// F1 is the same in both: the shared help page, then the tester's screen
+// drawn anew onto a cleared one.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,7 @@ struct TesterCommands {
   void (*toggleSelectIn)();    // L
   void (*toggleIrqEnable)();   // R
   void (*editDataByte)();      // D
-  void (*showHelp)();          // F1
+  void (*drawScreen)();        // after the help page of F1
   void (*runTest)();           // F5
   void (*end)();               // F10
 };

@@ -33,9 +33,9 @@ bool WholePeriod() {
 
 }  // namespace
 
-void OpenTestSignal(const CommandLetter (&letters)[6]) {
+void OpenTestSignal(const screenkit::PlacedText (&letters)[6]) {
   WritePrompt();
-  for (const CommandLetter& letter : letters) screenkit::WriteAt(letter.column, letter.row, "LOW ", letter.text, 0);
+  screenkit::WritePlaced(letters);
   cursor::HideCursor();
 }
 

@@ -4,19 +4,14 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "screenkit/textout.h"
 
 namespace lptport {
 
-struct CommandLetter {
-  int16_t column;
-  int16_t row;
-  lpt::TextView text;
-};
-
-// Puts the ending prompt on row 22, dims the six command letters (none of
-// them counts while the signal runs) and hides the cursor.
-void OpenTestSignal(const CommandLetter (&letters)[6]);
+// Puts the ending prompt on row 22, writes the six command letters dimmed
+// as the tester gives them (none of them counts while the signal runs) and
+// hides the cursor.
+void OpenTestSignal(const screenkit::PlacedText (&letters)[6]);
 
 // Runs `step` again and again, at least once, until it tells that a key is
 // waiting; the key is then read whole and dropped, so it is never a command.

@@ -5,6 +5,7 @@
 // commands' own screens changed.
 #include "porttest/loop.h"
 
+#include "lptport/keyloop.h"
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "lptport/testerkeys.h"
@@ -13,10 +14,9 @@
 #include "platform/portio.h"
 #include "platform/program.h"
 #include "porttest/data_entry.h"
-#include "porttest/help_and_test.h"
 #include "porttest/panels.h"
+#include "porttest/testsignal.h"
 #include "screenkit/cursor.h"
-#include "screenkit/keys.h"
 
 namespace porttest {
 
@@ -44,17 +44,24 @@ void WriteRegisters() {
 
 // A rest between the reads costs a change nothing that a person could
 // see, and saves a core.
-void WaitForKeyPollingStatus() {
-  do {
-    DrawStatusPanel();
-  } while (!platform::KeyPressedAfterRest(kStatusPassMicros));
+bool PollStatusOnce() {
+  DrawStatusPanel();
+  return platform::KeyPressedAfterRest(kStatusPassMicros);
+}
+
+void RedrawAfterKey() {
+  WriteRegisters();
+  DrawDataPanel();
+  DrawControlPanel();
 }
 
 void RequestEnd() { EndRequested = true; }
 
 constexpr lptport::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
                                                ToggleSelectIn, ToggleIrqEnable, EditDataByte,
-                                               ShowHelp,       RunTest,         RequestEnd};
+                                               DrawScreen,     RunTest,         RequestEnd};
+
+constexpr lptport::KeyLoop kKeyLoop = {PollStatusOnce, DispatchKey, RedrawAfterKey};
 
 }  // namespace
 
@@ -78,20 +85,11 @@ void StartUp() {
   DrawScreen();
 }
 
-void RunMainLoop() {
-  while (!EndRequested) {
-    cursor::HideCursor();
-    WaitForKeyPollingStatus();
-    cursor::RestoreCursor();
-    DispatchKey(screenkit::ReadKeyCode());
-    WriteRegisters();
-    DrawDataPanel();
-    DrawControlPanel();
-  }
-}
+void RunMainLoop() { lptport::RunKeyLoop(kKeyLoop, EndRequested); }
 
 // The port keeps the bytes last written: nothing is reset.
 void EndPorttest() {
+  cursor::RestoreCursor();
   platform::ClearScreen();
   platform::EndProgram(0);
 }

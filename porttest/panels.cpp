@@ -33,28 +33,25 @@ using lptport::kLineStraight;
 
 enum class Show : uint8_t { kText, kDecimal, kHex, kBinary, kLevel, kPortNumber };
 
-// One write of a panel: a fixed text, a view of the panel's byte, the level
-// text of one line, or the port number.
+// One write of a panel: a fixed text, or in its place a view of the panel's
+// byte, the level text of one line, or the port number.
 struct PanelWrite {
-  int16_t column;
-  int16_t row;
-  lpt::TextView keyword;
+  screenkit::PlacedText placed;
   Show show;
-  lpt::TextView text;
   lpt::TextView (*level)();
 };
 
 constexpr PanelWrite Text(int16_t column, int16_t row, lpt::TextView keyword, lpt::TextView text) {
-  return {column, row, keyword, Show::kText, text, nullptr};
+  return {{column, row, keyword, text}, Show::kText, nullptr};
 }
 constexpr PanelWrite Byte(int16_t column, int16_t row, Show show) {
-  return {column, row, kLow, show, {}, nullptr};
+  return {{column, row, kLow, {}}, show, nullptr};
 }
 constexpr PanelWrite Level(int16_t column, int16_t row, lpt::TextView (*level)()) {
-  return {column, row, kLow, Show::kLevel, {}, level};
+  return {{column, row, kLow, {}}, Show::kLevel, level};
 }
 constexpr PanelWrite PortDigit(int16_t column, int16_t row) {
-  return {column, row, kLow, Show::kPortNumber, {}, nullptr};
+  return {{column, row, kLow, {}}, Show::kPortNumber, nullptr};
 }
 
 constexpr auto kBinaryHeader = "Dez Hex Binär"_cp;
@@ -155,14 +152,19 @@ constexpr PanelWrite kStatusFields[] = {
 // False until the fields show StatusImage: after every whole redraw.
 bool statusShown = false;
 
+void WriteInPlace(const screenkit::PlacedText& p, lpt::TextView text) {
+  screenkit::WriteAt(p.column, p.row, p.keyword, text, 0);
+}
+
 void WritePanelEntry(const PanelWrite& w, uint8_t value) {
+  const screenkit::PlacedText& p = w.placed;
   switch (w.show) {
-    case Show::kText: screenkit::WriteAt(w.column, w.row, w.keyword, w.text, 0); break;
-    case Show::kDecimal: screenkit::WriteAt(w.column, w.row, w.keyword, screenkit::NumText(value, 3), 0); break;
-    case Show::kHex: screenkit::WriteAt(w.column, w.row, w.keyword, lptport::DollarHexText(value), 0); break;
-    case Show::kBinary: screenkit::WriteAt(w.column, w.row, w.keyword, screenkit::BinText(value), 0); break;
-    case Show::kLevel: screenkit::WriteAt(w.column, w.row, w.keyword, w.level(), 0); break;
-    case Show::kPortNumber: screenkit::WriteNumAt(w.column, w.row, w.keyword, lptport::PortNumber, 2, 0); break;
+    case Show::kText: screenkit::WritePlaced(p); break;
+    case Show::kDecimal: WriteInPlace(p, screenkit::NumText(value, 3)); break;
+    case Show::kHex: WriteInPlace(p, lptport::DollarHexText(value)); break;
+    case Show::kBinary: WriteInPlace(p, screenkit::BinText(value)); break;
+    case Show::kLevel: WriteInPlace(p, w.level()); break;
+    case Show::kPortNumber: screenkit::WriteNumAt(p.column, p.row, p.keyword, lptport::PortNumber, 2, 0); break;
   }
 }
 

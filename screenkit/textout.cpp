@@ -344,6 +344,12 @@ void WriteAt(int16_t column, int16_t row, TextView keyword, TextView text, int16
   platform::SetTextAttr(saved);
 }
 
+void WritePlaced(const PlacedText& placed) { WriteAt(placed.column, placed.row, placed.keyword, placed.text, 0); }
+
+void WritePlaced(const PlacedText* texts, size_t count) {
+  for (size_t i = 0; i < count; ++i) WritePlaced(texts[i]);
+}
+
 void WriteNumAt(int16_t column, int16_t row, TextView keyword, double value, int16_t width,
                 int16_t decimals) {
   CorrectFieldSize(width, decimals);

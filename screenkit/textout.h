@@ -1,9 +1,12 @@
 // Positioned text: every output of the programs names its place (column,
 // row) and its attribute by a keyword of four characters ("LOW ", "HIGH",
-// "INV "), so no program sets the console attribute itself. Also the
-// fixed-width binary, hexadecimal and decimal texts of the panels.
+// "INV "), so no program sets the console attribute itself. A fixed text
+// with its place and keyword is a `PlacedText`, the entry of every table of
+// fixed screen texts. Also the fixed-width binary, hexadecimal and decimal
+// texts of the panels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/text.h"
@@ -15,6 +18,24 @@ namespace screenkit {
 // attribute as it was. An unknown keyword rings the bell and writes a line
 // end first, then the text in the unchanged attribute.
 void WriteAt(int16_t column, int16_t row, lpt::TextView keyword, lpt::TextView text, int16_t width);
+
+struct PlacedText {
+  int16_t column;
+  int16_t row;
+  lpt::TextView keyword;
+  lpt::TextView text;
+};
+
+// WriteAt without padding.
+void WritePlaced(const PlacedText& placed);
+
+// Every entry in order, so a later one wins where two share cells.
+void WritePlaced(const PlacedText* texts, size_t count);
+
+template <size_t N>
+void WritePlaced(const PlacedText (&texts)[N]) {
+  WritePlaced(texts, N);
+}
 
 // A number field of `width` columns (sign column first) with `decimals`
 // digits after the point; a number that does not fit shows the overflow

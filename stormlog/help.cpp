@@ -10,13 +10,6 @@ using namespace lpt::literals;
 namespace stormlog {
 namespace {
 
-struct HelpLine {
-  int16_t row;
-  int16_t column;
-  lpt::TextView keyword;
-  lpt::TextView text;
-};
-
 constexpr auto kHundredthsLine = "xx für 1/100sec steht (Vorsicht! Auf meinem Bastel-PC, ein 486DX2-66,"_cp;
 constexpr auto kTickLine = "wird die Hundertstel-sec nur alle 50-60msec geändert!)"_cp;
 constexpr auto kFileNameLine = "der Dateiname enthält das Datum in der Form JJJJMMTT.GEW."_cp;
@@ -24,32 +17,32 @@ constexpr auto kDateLine = "Die zweite Spalte enthält das Datum im Format JJJJ/
 constexpr auto kStrengthLine = "RX ausgelesene Wert für die Stärke (0 .. 127)."_cp;
 constexpr auto kResetLine = "Mittels F3 kann der Zählerinhalt manuell rückgesetzt werden."_cp;
 
-constexpr HelpLine kHelp[] = {
-    {1, 2, "LOW ", "In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,"},
+constexpr screenkit::PlacedText kHelp[] = {
+    {2, 1, "LOW ", "In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,"},
     {2, 2, "LOW ", "angezeigt (bei Blitzereignis wird ein HI ausgegeben)."},
-    {4, 2, "LOW ", kDateLine},
-    {6, 2, "LOW ", "in der dritten Spalte steht die Uhrzeit im Format hh:mm:ss:xx, wobei"},
-    {7, 2, "LOW ", kHundredthsLine},
-    {8, 2, "LOW ", kTickLine},
-    {10, 2, "LOW ", "In der Spalte nach dem Gleichheitszeichen steht der aus dem Zorodavi-"},
-    {11, 2, "LOW ", kStrengthLine},
-    {13, 2, "LOW ", "Die Zahl rechts davon gibt die Anzahl der Warteschleifen an, die"},
-    {14, 2, "LOW ", "das Programm gedreht hat, ehe die ERROR-Leitung wieder auf lo"},
-    {15, 2, "LOW ", "geschaltet wurde, und damit das Auslesen starten konnte. Dieser Wert"},
-    {16, 2, "LOW ", "wird nicht abgespeichert."},
-    {18, 2, "LOW ", "In einer Datei werden max. die Blitzereignisse eines Tages gespeichert,"},
-    {19, 2, "LOW ", kFileNameLine},
-    {20, 2, "LOW ", "  "},
-    {21, 2, "LOW ", kResetLine},
-    {22, 2, "HIGH", "Das Programm steuert die /Sel14-Leitung an, der Jumper ist entsprechend"},
-    {23, 2, "HIGH", "zu setzen.  "},
+    {2, 4, "LOW ", kDateLine},
+    {2, 6, "LOW ", "in der dritten Spalte steht die Uhrzeit im Format hh:mm:ss:xx, wobei"},
+    {2, 7, "LOW ", kHundredthsLine},
+    {2, 8, "LOW ", kTickLine},
+    {2, 10, "LOW ", "In der Spalte nach dem Gleichheitszeichen steht der aus dem Zorodavi-"},
+    {2, 11, "LOW ", kStrengthLine},
+    {2, 13, "LOW ", "Die Zahl rechts davon gibt die Anzahl der Warteschleifen an, die"},
+    {2, 14, "LOW ", "das Programm gedreht hat, ehe die ERROR-Leitung wieder auf lo"},
+    {2, 15, "LOW ", "geschaltet wurde, und damit das Auslesen starten konnte. Dieser Wert"},
+    {2, 16, "LOW ", "wird nicht abgespeichert."},
+    {2, 18, "LOW ", "In einer Datei werden max. die Blitzereignisse eines Tages gespeichert,"},
+    {2, 19, "LOW ", kFileNameLine},
+    {2, 20, "LOW ", "  "},
+    {2, 21, "LOW ", kResetLine},
+    {2, 22, "HIGH", "Das Programm steuert die /Sel14-Leitung an, der Jumper ist entsprechend"},
+    {2, 23, "HIGH", "zu setzen.  "},
 };
 
 }  // namespace
 
 void ShowLoggerHelp() {
   platform::ClearScreen();
-  for (const HelpLine& line : kHelp) screenkit::WriteAt(line.column, line.row, line.keyword, line.text, 0);
+  screenkit::WritePlaced(kHelp);
   lptport::AwaitHelpPageEnd();
   platform::ClearScreen();
   DrawLoggerScreen();

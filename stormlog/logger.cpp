@@ -1,6 +1,7 @@
 #include "stormlog/logger.h"
 
 #include "lptport/board.h"
+#include "lptport/keyloop.h"
 #include "lptport/lines.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
@@ -12,7 +13,6 @@
 #include "platform/program.h"
 #include "platform/runlog.h"
 #include "screenkit/cursor.h"
-#include "screenkit/frames.h"
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
 #include "stormlog/help.h"
@@ -26,36 +26,28 @@ namespace stormlog {
 
 namespace {
 
-int16_t KeyCode = 0;
 bool EndRequested = false;
-
-struct Label {
-  int16_t column;
-  int16_t row;
-  lpt::TextView text;
-};
 
 constexpr auto kTitle = "   Demoprogramm für Durarazo-DE-Abfrage   "_cp;
 constexpr auto kStrengthLabel = "Stärke"_cp;
 
-constexpr Label kColumnLabels[] = {
-    {3, 9, "ERROR"}, {10, 9, "Datum"}, {23, 9, "Uhrzeit"}, {50, 9, kStrengthLabel}, {72, 9, "waits"},
+constexpr lptport::PanelFrame kFrames[] = {
+    {1, 1, 80, 24, "INV ", 12, kTitle},
+    {2, 8, 79, 12, "HIGH", 8, " Blitzereignisse "},
 };
 
-// The first entry also blanks row 22 up to column 78.
-constexpr int16_t kLegendRow = 22;
-constexpr int16_t kLegendBlankWidth = 74;
-constexpr Label kKeyLegend[] = {
-    {5, kLegendRow, "<F1> Hilfe"}, {20, kLegendRow, "<F3> Reset"}, {35, kLegendRow, "<F5> Test"},
-    {67, kLegendRow, "<F10> Ende"},
+constexpr screenkit::PlacedText kColumnLabels[] = {
+    {3, 9, "LOW ", "ERROR"},         {10, 9, "LOW ", "Datum"}, {23, 9, "LOW ", "Uhrzeit"},
+    {50, 9, "LOW ", kStrengthLabel}, {72, 9, "LOW ", "waits"},
 };
+
+// The testers' key hints, the first blanking row 22 up to column 78, with
+// the logger's own F3 among them.
+constexpr int16_t kLegendBlankWidth = 74;
 
 void DrawKeyLegend() {
-  bool first = true;
-  for (const Label& label : kKeyLegend) {
-    screenkit::WriteAt(label.column, label.row, "LOW ", label.text, first ? kLegendBlankWidth : 0);
-    first = false;
-  }
+  lptport::DrawKeyHints(kLegendBlankWidth);
+  screenkit::WriteAt(20, 22, "LOW ", "<F3> Reset", 0);
 }
 
 // Strikes counted while the program did not watch the Error line (the test
@@ -77,7 +69,6 @@ void StartLogger() {
   platform::SetTextAttr(platform::kAttrNormal);
   platform::ClearScreen();
   EndRequested = false;
-  KeyCode = 0;
   lptport::DataImage = 0;
   lptport::ControlImage = 0;
   StartReceiver();
@@ -87,8 +78,8 @@ void StartLogger() {
   platform::RunLogStart(kLogFolder, lptport::PortNumber, lptport::DataPort);
 }
 
-void RunCommand() {
-  switch (KeyCode) {
+void RunCommand(int16_t keyCode) {
+  switch (keyCode) {
     case screenkit::kKeyCodeF1:
       ShowLoggerHelp();
       break;
@@ -111,11 +102,8 @@ void RunCommand() {
 }  // namespace
 
 void DrawLoggerScreen() {
-  screenkit::DrawFrame(1, 1, 80, 24, "INV ", screenkit::kSingleLines);
-  screenkit::WriteAt(12, 1, "INV ", kTitle, 0);
-  screenkit::DrawFrame(2, 8, 79, 12, "HIGH", screenkit::kSingleLines);
-  screenkit::WriteAt(8, 8, "HIGH", " Blitzereignisse ", 0);
-  for (const Label& label : kColumnLabels) screenkit::WriteAt(label.column, label.row, "LOW ", label.text, 0);
+  lptport::DrawPanelFrames(kFrames);
+  screenkit::WritePlaced(kColumnLabels);
   // Not used; it leaves the receiver's line selected and Strobe high.
   lptport::ReadBoardByte(kReceiverLine, 0);
   DrawKeyLegend();
@@ -135,13 +123,7 @@ bool PollOnce() {
 
 void RunLogger() {
   StartLogger();
-  while (!EndRequested) {
-    cursor::HideCursor();
-    while (!PollOnce()) {
-    }
-    KeyCode = screenkit::ReadKeyCode();
-    RunCommand();
-  }
+  lptport::RunKeyLoop({PollOnce, RunCommand, nullptr}, EndRequested);
   platform::RunLogEndByKey();
   cursor::RestoreCursor();
   platform::ClearScreen();

@@ -1,15 +1,13 @@
-// The help page and the test signal. Both read their ending key whole, so
-// nothing of it reaches the loop as a command.
-#include "porttest/help_and_test.h"
+// The test signal. It reads its ending key whole, so nothing of it reaches
+// the loop as a command.
+#include "porttest/testsignal.h"
 
 #include <cstdint>
 
-#include "lptport/helppage.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
 #include "lptport/screenframe.h"
 #include "lptport/testsignal.h"
-#include "platform/console.h"
 #include "platform/portio.h"
 #include "porttest/loop.h"
 #include "porttest/panels.h"
@@ -18,8 +16,9 @@
 namespace porttest {
 namespace {
 
-constexpr lptport::CommandLetter kCommandLetters[] = {
-    {5, 3, "D"}, {26, 11, "R"}, {47, 11, "L"}, {54, 11, "I"}, {60, 11, "A"}, {70, 11, "S"},
+constexpr screenkit::PlacedText kCommandLetters[] = {
+    {5, 3, "LOW ", "D"},   {26, 11, "LOW ", "R"}, {47, 11, "LOW ", "L"},
+    {54, 11, "LOW ", "I"}, {60, 11, "LOW ", "A"}, {70, 11, "LOW ", "S"},
 };
 
 void FlipD0() {
@@ -42,12 +41,6 @@ bool TestHalfPeriod() {
 }
 
 }  // namespace
-
-void ShowHelp() {
-  lptport::ShowRegisterHelp();
-  platform::ClearScreen();
-  DrawScreen();
-}
 
 // At least one flip; a key ends the wait after it at once. D0 keeps the
 // level of the last flip.

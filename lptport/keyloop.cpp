@@ -1,0 +1,18 @@
+#include "lptport/keyloop.h"
+
+#include "screenkit/cursor.h"
+#include "screenkit/keys.h"
+
+namespace lptport {
+
+void RunKeyLoop(const KeyLoop& loop, const bool& endRequested) {
+  while (!endRequested) {
+    cursor::HideCursor();
+    while (!loop.waitPass()) {
+    }
+    loop.runKey(screenkit::ReadKeyCode());
+    if (loop.afterKey != nullptr) loop.afterKey();
+  }
+}
+
+}  // namespace lptport
