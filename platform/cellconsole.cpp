@@ -1,7 +1,7 @@
-// The console on the cell model, for the platforms that draw from it: the
-// Linux terminal draws the cells when the program waits (see
-// posix/terminal.h), so a poll loop that rewrites the same texts costs no
-// output at all; the test fake reads them back. Each gives its own bell.
+// The console of every platform on the cell model: the Linux terminal draws
+// the cells when the program waits (see posix/terminal.h), so a poll loop
+// that rewrites the same texts costs no output at all; the test fake reads
+// them back; on DOS they are the video memory. Each gives its own bell.
 #include "platform/console.h"
 
 #include "platform/textscreen.h"

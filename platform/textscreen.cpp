@@ -3,29 +3,26 @@
 namespace platform::textscreen {
 namespace {
 
-Cell cells[kRows][kColumns];
 int16_t cursorColumn = 1;
 int16_t cursorRow = 1;
 uint8_t currentAttribute = 0x07;
-uint32_t changes = 0;
 
-void Put(int16_t column, int16_t row, Cell cell) {
-  Cell& target = cells[row - 1][column - 1];
-  if (!(target == cell)) {
-    target = cell;
-    ++changes;
-  }
+void BlankRow(int16_t row) {
+  for (int16_t column = 1; column <= kColumns; ++column) WriteCell(column, row, Cell{' ', currentAttribute});
 }
 
 void ScrollUp() {
   for (int16_t row = 1; row < kRows; ++row) {
-    for (int16_t column = 1; column <= kColumns; ++column) {
-      Put(column, row, cells[row][column - 1]);
-    }
+    for (int16_t column = 1; column <= kColumns; ++column) WriteCell(column, row, ReadCell(column, row + 1));
   }
+  BlankRow(kRows);
+}
+
+bool RowInUse(int16_t row) {
   for (int16_t column = 1; column <= kColumns; ++column) {
-    Put(column, kRows, Cell{' ', currentAttribute});
+    if (ShowsSomething(ReadCell(column, row))) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -36,11 +33,7 @@ void Reset() {
 }
 
 void Clear() {
-  for (int16_t row = 1; row <= kRows; ++row) {
-    for (int16_t column = 1; column <= kColumns; ++column) {
-      Put(column, row, Cell{' ', currentAttribute});
-    }
-  }
+  for (int16_t row = 1; row <= kRows; ++row) BlankRow(row);
   cursorColumn = 1;
   cursorRow = 1;
 }
@@ -53,14 +46,8 @@ void Goto(int16_t column, int16_t row) {
 
 void Write(lpt::TextView text) {
   for (uint16_t i = 0; i < text.length; ++i) {
-    Put(cursorColumn, cursorRow, Cell{text[i], currentAttribute});
-    if (++cursorColumn > kColumns) {
-      cursorColumn = 1;
-      if (++cursorRow > kRows) {
-        cursorRow = kRows;
-        ScrollUp();
-      }
-    }
+    WriteCell(cursorColumn, cursorRow, Cell{text[i], currentAttribute});
+    if (++cursorColumn > kColumns) NewLine();
   }
 }
 
@@ -79,9 +66,13 @@ void SetAttribute(uint8_t attribute) { currentAttribute = attribute; }
 
 Cell At(int16_t column, int16_t row) {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return Cell{};
-  return cells[row - 1][column - 1];
+  return ReadCell(column, row);
 }
 
-uint32_t ChangeCount() { return changes; }
+int16_t LastRowInUse() {
+  int16_t row = kRows;
+  while (row >= 1 && !RowInUse(row)) --row;
+  return row;
+}
 
 }  // namespace platform::textscreen

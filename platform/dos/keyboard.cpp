@@ -4,7 +4,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/dos/dos.h"
-#include "platform/dos/doscore.h"
+#include "platform/dos/console.h"
 #include "platform/speaker.h"
 
 namespace platform {

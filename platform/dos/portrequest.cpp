@@ -4,7 +4,7 @@
 #include "platform/portrequest.h"
 
 #include "platform/dos/dos.h"
-#include "platform/dos/doscore.h"
+#include "platform/dos/console.h"
 #include "platform/program.h"
 #include "platform/textfile.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/doscore.h"
+#include "platform/dos/console.h"
 
 extern "C" {
 using StartupRoutine = void (*)();

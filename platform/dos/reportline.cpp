@@ -3,7 +3,7 @@
 // them on the screen at the BIOS cursor, below what the program drew.
 #include "platform/reportline.h"
 
-#include "platform/dos/doscore.h"
+#include "platform/dos/console.h"
 #include "platform/textfile.h"
 
 namespace platform {

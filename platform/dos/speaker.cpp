@@ -5,7 +5,7 @@
 #include "platform/speaker.h"
 
 #include "platform/dos/dos.h"
-#include "platform/dos/doscore.h"
+#include "platform/dos/console.h"
 
 namespace platform {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/posix/keyinput.h"
 #include "platform/posix/termoutput.h"
 #include "platform/posix/utf8.h"
+#include "platform/cellarray.h"
 #include "platform/textscreen.h"
 
 // ncurses defines function-like macros (move, clear, erase, timeout) that
@@ -405,17 +406,6 @@ void TakeNewSize() {
   drawnColumn = -1;
 }
 
-// The last row of the cell model that holds a visible character, 0 if none.
-int LastUsedRow() {
-  for (int row = ts::kRows; row >= 1; --row) {
-    for (int column = 1; column <= ts::kColumns; ++column) {
-      const uint8_t c = ts::At(static_cast<int16_t>(column), static_cast<int16_t>(row)).character;
-      if (c != ' ' && c != 0 && c != 0xFF) return row;
-    }
-  }
-  return 0;
-}
-
 int AppendOutput(int c) {
   const char byte = static_cast<char>(c);
   platform::posix::termout::Append(&byte, 1);
@@ -465,7 +455,7 @@ void AppendCharacter(uint8_t c, std::string& line) {
 
 // After leaving the alternate screen: what the program showed, as text.
 void ReprintCells(FILE* to) {
-  const int rows = LastUsedRow();
+  const int rows = ts::LastRowInUse();
   for (int row = 1; row <= rows; ++row) {
     std::string line;
     size_t usedLength = 0;
@@ -477,7 +467,7 @@ void ReprintCells(FILE* to) {
         AppendStyle(cell.attribute, line);
       }
       AppendCharacter(cell.character, line);
-      if (cell.character != ' ' && cell.character != 0 && cell.character != 0xFF) usedLength = line.size();
+      if (ts::ShowsSomething(cell)) usedLength = line.size();
     }
     line.resize(usedLength);
     line += Capability("sgr0");
@@ -693,7 +683,7 @@ void Finish(const char* reportLine) {
     endwin();
     // Where no alternate screen takes the program's screen away, a screen
     // the program cleared is cleared on the terminal too, cursor home.
-    const bool cleared = LastUsedRow() == 0;
+    const bool cleared = ts::LastRowInUse() == 0;
     if (!hasAlternateScreen && cleared) tputs(Capability("clear"), 1, AppendOutput);
     platform::posix::termout::SendAll(kEndWaitMs);
     platform::posix::termout::Close();

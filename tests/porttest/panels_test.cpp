@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cellarray.h"
 #include "platform/fake/fake.h"
 #include "platform/textscreen.h"
 #include "porttest/panels.h"

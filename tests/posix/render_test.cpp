@@ -204,6 +204,16 @@ TEST_F(Renderer, EndWithoutClearingLeavesTheScreenAndTheReport) {
   EXPECT_EQ(AfterAlternateScreen(), "Zeile eins\n\n  Zeile drei für\nRuntime error 3 at create /x/19990714.GEW.\n");
 }
 
+// The reprint keeps what showed: down to a bar without text, and along a
+// row as far as its coloured cells go.
+TEST_F(Renderer, EndReprintsTheRowsInUseWithTheirColouredBlanks) {
+  Start("xterm");
+  WriteAt(1, 1, "Kopf"_cp);
+  WriteAt(1, 3, "          "_cp, 0x70);
+  platform::posix::term::Finish(nullptr);
+  EXPECT_EQ(AfterAlternateScreen(), "Kopf\n\n          \n");
+}
+
 TEST_F(Renderer, EndAfterClearingLeavesNothing) {
   Start("xterm");
   WriteAt(1, 1, "Zeile eins"_cp);

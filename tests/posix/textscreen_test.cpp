@@ -1,4 +1,5 @@
-// The 80 x 25 cell model shared by the terminal and the test fake.
+// The 80 x 25 cell model of every console (here over the array store).
+#include "platform/cellarray.h"
 #include "platform/textscreen.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,40 @@ TEST_F(TextScreen, ChangeCountMovesOnlyWhenACellChanges) {
   ts::SetAttribute(0x0F);
   ts::Write("HI");
   EXPECT_NE(ts::ChangeCount(), changed);
+}
+
+// One meaning for all consoles of what the end keeps below: a glyph or a
+// coloured background shows, the PC's blank characters in plain black don't.
+TEST_F(TextScreen, RowsInUseEndAtTheLowestRowThatShowsSomething) {
+  struct Case {
+    const char* name;
+    int16_t row;
+    uint8_t character;
+    uint8_t attribute;
+    int16_t lastInUse;
+  };
+  const Case cases[] = {
+      {"a glyph", 7, 'x', 0x07, 7},
+      {"a glyph in black on black", 7, 'x', 0x00, 7},
+      {"an inverse blank bar", 24, ' ', 0x70, 24},
+      {"a blank on blue", 25, ' ', 0x1F, 25},
+      {"a blank in bright white", 9, ' ', 0x0F, 3},
+      {"a blinking blank on black", 9, ' ', 0x87, 3},
+      {"the zero character", 9, 0x00, 0x07, 3},
+      {"the non-breaking blank FFh", 9, 0xFF, 0x0F, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::Reset();
+    EXPECT_EQ(ts::LastRowInUse(), 0);
+    ts::Goto(1, 3);
+    ts::Write("above");
+    ts::Goto(40, c.row);
+    ts::SetAttribute(c.attribute);
+    const char character[] = {static_cast<char>(c.character)};
+    ts::Write(lpt::TextView(character, 1));
+    EXPECT_EQ(ts::LastRowInUse(), c.lastInUse);
+  }
 }
 
 }  // namespace
