@@ -20,7 +20,7 @@ platform::pcclock::Reading Now() {
 }
 
 void Start(const platform::pcclock::Reading* given, uint64_t nowMicros) {
-  startReading = given != nullptr ? *given : platform::hostports::HostLocalTime();
+  startReading = given != nullptr ? *given : platform::HostLocalTime();
   startMicros = nowMicros;
   started = true;
 }

@@ -1,15 +1,13 @@
 #include "platform/hostports.h"
 
-#include <time.h>
-
 #include "platform/biosdata.h"
+#include "platform/hosttime.h"
 
 namespace platform::hostports {
 namespace {
 
 constexpr uint8_t kMaxPorts = 3;
 constexpr unsigned kPortCountShift = 6;  // equipment byte bits 7..6
-constexpr long kNanosPerHundredth = 10000000L;
 
 const Simulation* registered = nullptr;
 
@@ -56,21 +54,7 @@ uint8_t BiosByte(const PortTable& table, uint16_t offset) {
 
 bool ControlReadsRegister(const PortBackend& backend) { return (backend.limits & kPortControlReadIsCopy) == 0; }
 
-pcclock::Reading HostLocalTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  pcclock::Reading reading;
-  reading.date = {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
-                  static_cast<uint8_t>(local.tm_mday)};
-  reading.time = {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-                  static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),  // leap second
-                  static_cast<uint8_t>(now.tv_nsec / kNanosPerHundredth)};
-  return reading;
-}
-
-const ClockSource kHostClock = {"host", HostLocalTime};
+const ClockSource kHostClock = {"host", platform::HostLocalTime};
 
 void RegisterSimulation(const Simulation& simulation) { registered = &simulation; }
 

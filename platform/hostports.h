@@ -38,8 +38,7 @@ struct ClockSource {
   pcclock::Reading (*read)();
 };
 
-// The host's local time, the one reader of it, with hundredths.
-pcclock::Reading HostLocalTime();
+// The host's local time (platform/hosttime.h).
 extern const ClockSource kHostClock;
 
 // A simulated PC put in place of the hardware when `variable` is set in the

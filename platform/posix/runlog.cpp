@@ -64,6 +64,10 @@ int32_t OffsetOfLocal(const platform::CalendarDate& date, const platform::TimeOf
   return static_cast<int32_t>(local.tm_gmtoff);
 }
 
+int64_t LocalSeconds(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
+  return DaysFromCivil(date.year, date.month, date.day) * 86400 + (time.hour * 60 + time.minute) * 60 + time.second;
+}
+
 Stamp ReadStamp() {
   Stamp stamp;
   stamp.atMicros = platform::HostMicros();
@@ -77,21 +81,14 @@ Stamp ReadStamp() {
       date = again;
       time = platform::ReadTime();
     }
-    stamp.localSeconds = DaysFromCivil(date.year, date.month, date.day) * 86400 +
-                         (time.hour * 60 + time.minute) * 60 + time.second;
+    stamp.localSeconds = LocalSeconds(date, time);
     stamp.offsetSeconds = OffsetOfLocal(date, time);
     return stamp;
   }
   // The host's clock: one reading gives the time and the offset in force,
   // right in the hour that repeats at the end of summer time too.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  stamp.localSeconds = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                     static_cast<unsigned>(local.tm_mday)) * 86400 +
-                       (local.tm_hour * 60 + local.tm_min) * 60 + (local.tm_sec > 59 ? 59 : local.tm_sec);
-  stamp.offsetSeconds = static_cast<int32_t>(local.tm_gmtoff);
+  const platform::pcclock::Reading now = platform::HostLocalTimeWithOffset(stamp.offsetSeconds);
+  stamp.localSeconds = LocalSeconds(now.date, now.time);
   return stamp;
 }
 

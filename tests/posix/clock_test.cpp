@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/hosttime.h"
@@ -37,6 +41,39 @@ TEST(HostTime, NeverGoesBack) {
     EXPECT_GE(now, last);
     last = now;
   }
+}
+
+// The run log's stamps take the offset from the same reading as the time:
+// in a zone of its own (5:30 ahead of UTC, no summer time) both agree with
+// UTC read around it.
+TEST(HostTime, LocalTimeComesWithTheOffsetOfItsZone) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TZ", "IST-05:30", 1);
+  tzset();
+  const time_t start = time(nullptr);
+  int32_t offset = 0;
+  const platform::pcclock::Reading local = platform::HostLocalTimeWithOffset(offset);
+  const time_t end = time(nullptr);
+  if (before != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_EQ(offset, 5 * 3600 + 30 * 60);
+  bool matched = false;
+  for (time_t at = start; at <= end; ++at) {
+    const time_t shifted = at + offset;
+    tm utc{};
+    gmtime_r(&shifted, &utc);
+    matched = matched || (local.date == platform::CalendarDate{static_cast<uint16_t>(utc.tm_year + 1900),
+                                                               static_cast<uint8_t>(utc.tm_mon + 1),
+                                                               static_cast<uint8_t>(utc.tm_mday)} &&
+                          local.time.hour == utc.tm_hour && local.time.minute == utc.tm_min &&
+                          local.time.second == (utc.tm_sec > 59 ? 59 : utc.tm_sec));
+  }
+  EXPECT_TRUE(matched) << int{local.time.hour} << ":" << int{local.time.minute} << ":" << int{local.time.second};
 }
 
 }  // namespace
