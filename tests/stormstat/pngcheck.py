@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a rendered PNG: its size, and the colour at given pixels.
 
-usage: pngcheck.py FILE WIDTH HEIGHT [X,Y=white|blue|orange]...
+usage: pngcheck.py FILE WIDTH HEIGHT [X,Y=white|blue|orange|grey]...
 Reads 8-bit RGB or RGBA PNGs (what rsvg-convert writes) with the standard
 library alone."""
 import struct
@@ -58,6 +58,8 @@ def kind_of(r, g, b):
         return "blue"
     if r > g > b and r - b > 80:
         return "orange"
+    if 150 <= min(r, g, b) and max(r, g, b) <= 232 and max(r, g, b) - min(r, g, b) < 12:
+        return "grey"
     return f"rgb({r},{g},{b})"
 
 

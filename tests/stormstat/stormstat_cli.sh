@@ -102,6 +102,38 @@ else
   echo "rsvg-convert not found: the chart was not rendered"
 fi
 
+# June 2001 with the logger off from the 15th to the 20th (its run log):
+# a bar per day, the day's strongest strike as a line, the days outside
+# the runs grey, a quiet day inside a run white.
+mkdir "$WORK/june"
+{
+  day_header
+  i=0
+  while [ $i -lt 40 ]; do day_line 2001/06/05 12 0 $i 0 $((i == 0 ? 100 : 20)); i=$((i + 1)); done
+} >"$WORK/june/20010605.GEW"
+{
+  day_header
+  i=0
+  while [ $i -lt 20 ]; do day_line 2001/06/06 14 0 $i 0 50; i=$((i + 1)); done
+} >"$WORK/june/20010606.GEW"
+printf '%s\n' "2001-06-01T00:00:00+00:00 start LPT1 378h ppdev" "2001-06-15T00:00:00+00:00 end LPT1 378h F10" \
+  "2001-06-21T00:00:00+00:00 start LPT1 378h ppdev" "2001-07-01T00:00:00+00:00 end LPT1 378h F10" \
+  >"$WORK/june/stormlog.runs"
+TZ=UTC0 run 0 --svg "$WORK/june.svg" --from 2001-06-01 --to 2001-06-30 "$WORK/june"
+grep -qF ">not recorded<" "$WORK/june.svg" || fail "the month's chart does not say what grey is"
+grep -qF ">events per day<" "$WORK/june.svg" || fail "the month's chart has no bars per day"
+if [ -n "${RSVG_CONVERT:-}" ]; then
+  if "$RSVG_CONVERT" -o "$WORK/june.png" "$WORK/june.svg"; then
+    # 27.3 px a day: the 5th's 40 events a full bar (182-204), its strongest
+    # (100) orange at 193,131; the 6th's 20 half as high (209-231); the 15th
+    # to the 20th (453-617) grey; the 26th quiet in a run, white.
+    python3 "$here/pngcheck.py" "$WORK/june.png" 960 480 193,300=blue 193,131=orange 220,350=blue \
+      220,180=white 530,200=grey 600,380=grey 770,200=white || fail "the rendered month"
+  else
+    fail "rsvg-convert could not render the month's chart"
+  fi
+fi
+
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES failure(s)"
   exit 1
