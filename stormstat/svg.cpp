@@ -30,6 +30,9 @@ constexpr const char* kNotRecordedFill = "fill=\"#808080\" fill-opacity=\"0.3\""
 // Bars at least this wide stand apart from each other.
 constexpr double kLeastWidthForGaps = 4;
 constexpr uint32_t kMillisPerHour = 60 * kMillisPerMinute;
+// The strength axis's top over long spans: the days' strongest strikes are
+// often 127, and a line along the frame would vanish in it.
+constexpr double kLongSpanStrengthTop = 140;
 
 std::string Num(double value) {
   char buffer[32];
@@ -176,9 +179,9 @@ void WriteStrongestLine(std::ostream& out, const std::vector<int>& strongest, do
   const double bottom = kTop + kPlotHeight;
   const auto point = [&](size_t i) {
     return Num(kLeft + (static_cast<double>(i) + 0.5) * barWidth) + "," +
-           Num(bottom - strongest[i] / 127.0 * kPlotHeight);
+           Num(bottom - strongest[i] / kLongSpanStrengthTop * kPlotHeight);
   };
-  out << "<g fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"1.5\" stroke-linejoin=\"round\">\n";
+  out << "<g fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"1.2\" stroke-opacity=\"0.85\" stroke-linejoin=\"round\">\n";
   for (size_t i = 0; i < strongest.size();) {
     if (strongest[i] < 0) {
       ++i;
@@ -368,8 +371,9 @@ void SvgChart::Write(std::ostream& out) const {
   Text(out, 0, 0, longSpan ? "events per day" : "events per 10 minutes", "middle",
        (" fill=\"#3b6fb6\" transform=\"translate(22," + Num(kTop + kPlotHeight / 2) + ") rotate(-90)\"").c_str());
   // Right axis: strength 0..127.
-  for (int v = 0; v <= 120; v += 20) {
-    const double y = bottom - v / 127.0 * kPlotHeight;
+  const double strengthTop = longSpan ? kLongSpanStrengthTop : 127.0;
+  for (int v = 0; v <= strengthTop; v += 20) {
+    const double y = bottom - v / strengthTop * kPlotHeight;
     Line(out, kLeft + kPlotWidth, y, kLeft + kPlotWidth + 5, y, "stroke=\"#333\"");
     Text(out, kLeft + kPlotWidth + 8, y + 4, std::to_string(v), "start", " fill=\"#b35f00\"");
   }

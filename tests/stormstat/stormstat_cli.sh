@@ -124,10 +124,11 @@ grep -qF ">not recorded<" "$WORK/june.svg" || fail "the month's chart does not s
 grep -qF ">events per day<" "$WORK/june.svg" || fail "the month's chart has no bars per day"
 if [ -n "${RSVG_CONVERT:-}" ]; then
   if "$RSVG_CONVERT" -o "$WORK/june.png" "$WORK/june.svg"; then
-    # 27.3 px a day: the 5th's 40 events a full bar (182-204), its strongest
-    # (100) orange at 193,131; the 6th's 20 half as high (209-231); the 15th
-    # to the 20th (453-617) grey; the 26th quiet in a run, white.
-    python3 "$here/pngcheck.py" "$WORK/june.png" 960 480 193,300=blue 193,131=orange 220,350=blue \
+    # 27.3 px a day: the 5th's 40 events a full bar (182-204); the line from
+    # its strongest (100, at 193,157) to the 6th's (50, 221,282) orange over
+    # it at 201,194; the 6th's 20 half as high (209-231); the 15th to the
+    # 20th (453-617) grey; the 26th quiet in a run, white.
+    python3 "$here/pngcheck.py" "$WORK/june.png" 960 480 193,300=blue 201,194=orange 220,350=blue \
       220,180=white 530,200=grey 600,380=grey 770,200=white || fail "the rendered month"
   else
     fail "rsvg-convert could not render the month's chart"

@@ -135,13 +135,14 @@ TEST(SvgTest, OverThreeWeeksABarPerDayTheStrongestAsALineAndTheDaysWithoutAFileG
                           "<rect x=\"853.1\" y=\"364\" width=\"32.8\" height=\"44\"/>"}) {
     EXPECT_NE(bars.find(bar), std::string::npos) << bar << "\n" << bars;
   }
-  // The strongest of each day through the bars' middles: days 0 and 1 as a
-  // line, days 9 and 19 alone as dots; no point per strike.
+  // The strongest of each day through the bars' middles, on an axis up to
+  // 140: days 0 and 1 as a line, days 9 and 19 alone as dots; no point per
+  // strike.
   const std::string strongest = Group(svg, kStrongest);
   EXPECT_EQ(Count(strongest, "<polyline"), 1u) << strongest;
-  EXPECT_NE(strongest.find("<polyline points=\"90.5,158.6 131.5,324.9\"/>"), std::string::npos) << strongest;
+  EXPECT_NE(strongest.find("<polyline points=\"90.5,181.7 131.5,332.6\"/>"), std::string::npos) << strongest;
   EXPECT_EQ(Count(strongest, "<circle"), 2u) << strongest;
-  EXPECT_NE(strongest.find("<circle cx=\"459.5\" cy=\"56\""), std::string::npos) << strongest;
+  EXPECT_NE(strongest.find("<circle cx=\"459.5\" cy=\"88.7\""), std::string::npos) << strongest;
   EXPECT_NE(strongest.find("<circle cx=\"869.5\" cy=\"408\""), std::string::npos) << strongest;
   EXPECT_EQ(Count(svg, "<circle"), 2u);
   // Without a run log the days without a file are grey: 2-4, 6-8, 10-18.
@@ -223,7 +224,7 @@ TEST_F(RunLogChartTest, AYearWithTheLoggerOffForThreeWeeksShowsThemGreyButTheDay
   EXPECT_NE(bars.find("<rect x=\"202.5\" y=\"267.2\" width=\"2.2\" height=\"140.8\"/>"), std::string::npos) << bars;
   // March's two days as a line, the others as dots.
   const std::string strongest = Group(svg, kStrongest);
-  EXPECT_NE(strongest.find("<polyline points=\"203.7,241.7 205.9,130.8\"/>"), std::string::npos) << strongest;
+  EXPECT_NE(strongest.find("<polyline points=\"203.7,257.1 205.9,156.6\"/>"), std::string::npos) << strongest;
   EXPECT_EQ(Count(strongest, "<circle"), 2u) << strongest;
   EXPECT_NE(svg.find(">not recorded<"), std::string::npos);
   EXPECT_EQ(svg.find(">no file<"), std::string::npos);
