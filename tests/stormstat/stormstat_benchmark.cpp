@@ -1,7 +1,7 @@
 // A year of busy days (365 day files of 10,000 lines) summed up as the
-// default table and the day view read them, and the line parser alone.
-// Lines per second are the figure to look at; peak_rss_mb shows that the
-// memory does not grow with the lines.
+// default table and the day view read them, charted, and the line parser
+// alone. Lines per second are the figure to look at; peak_rss_mb shows that
+// the memory does not grow with the lines, output_kb the chart's size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -57,10 +57,23 @@ const Year& TheYear() {
   return year;
 }
 
+// Drops what is written and counts it: the size of a chart.
 class NullBuffer : public std::streambuf {
+ public:
+  int64_t Written() const { return written_; }
+
  protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override {
+    ++written_;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    written_ += n;
+    return n;
+  }
+
+ private:
+  int64_t written_ = 0;
 };
 
 double PeakRssMb() {
@@ -86,10 +99,19 @@ void RunOutput(benchmark::State& state, std::vector<std::string> arguments, int6
   }
   state.SetItemsProcessed(state.iterations() * linesPerRun);
   state.counters["peak_rss_mb"] = PeakRssMb();
+  if (state.iterations() > 0) {
+    state.counters["output_kb"] = static_cast<double>(nothing.Written()) / static_cast<double>(state.iterations()) / 1024;
+  }
 }
 
 void BM_YearTable(benchmark::State& state) { RunOutput(state, {}, int64_t{kDays} * (kLinesPerDay + 1)); }
 BENCHMARK(BM_YearTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The year's chart: a bar per day and the days' strongest strikes.
+void BM_YearChart(benchmark::State& state) {
+  RunOutput(state, {"--svg", "-"}, int64_t{kDays} * (kLinesPerDay + 1));
+}
+BENCHMARK(BM_YearChart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DayView(benchmark::State& state) {
   RunOutput(state, {"--day", "2023-07-14"}, kLinesPerDay + 1);
