@@ -12,7 +12,7 @@
 #include "platform/plaintext.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
-#include "platform/posix/runrecord.h"
+#include "platform/posix/runlog.h"
 #include "platform/posix/settings.h"
 #include "platform/posix/speakerdevice.h"
 #include "platform/posix/terminal.h"

@@ -22,7 +22,7 @@
 #include "platform/hosttime.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/ports.h"
-#include "platform/posix/runrecord.h"
+#include "platform/posix/runlog.h"
 #include "platform/posix/textfiles.h"
 #include "platform/program.h"
 #include "platform/textfile.h"

@@ -19,7 +19,7 @@
 #include "platform/posix/notify.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
-#include "platform/posix/runrecord.h"
+#include "platform/posix/runlog.h"
 #include "platform/posix/settings.h"
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"

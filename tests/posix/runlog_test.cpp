@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/posix/runrecord.h"
+#include "platform/posix/runlog.h"
 #include "platform/runlog.h"
 #include "tests/posix/ports_double.h"
 
