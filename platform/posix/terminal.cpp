@@ -418,6 +418,16 @@ const char* Capability(const char* name) {
   return value == nullptr || value == reinterpret_cast<char*>(-1) ? "" : value;
 }
 
+// What follows the screen (the report, the shell's prompt) starts in column
+// 1 below the rows in use, as on DOS: ncurses left the cursor on the
+// terminal's last row, which may hold text or lie far below the screen.
+void MoveBelowRowsInUse() {
+  int row = ts::LastRowInUse();
+  if (row > LINES) row = LINES;
+  tputs(tiparm(Capability("cup"), row - 1, 0), 1, AppendOutput);
+  AppendOutput('\n');
+}
+
 // The reprint keeps what the attributes said in the form any terminal has:
 // bright as bold, dark on light (the inverse 70h) as reverse video.
 void AppendStyle(uint8_t attribute, std::string& line) {
@@ -682,18 +692,20 @@ void Finish(const char* reportLine) {
     to = output;
     endwin();
     // Where no alternate screen takes the program's screen away, a screen
-    // the program cleared is cleared on the terminal too, cursor home.
-    const bool cleared = ts::LastRowInUse() == 0;
-    if (!hasAlternateScreen && cleared) tputs(Capability("clear"), 1, AppendOutput);
+    // the program cleared is cleared on the terminal too, cursor home;
+    // otherwise what follows starts below the rows in use.
+    if (!hasAlternateScreen) {
+      if (ts::LastRowInUse() == 0) {
+        tputs(Capability("clear"), 1, AppendOutput);
+      } else {
+        MoveBelowRowsInUse();
+      }
+    }
     platform::posix::termout::SendAll(kEndWaitMs);
     platform::posix::termout::Close();
     if (haveSavedModes) tcsetattr(outputFd, TCSANOW, &savedModes);
     restoreArmed = 0;
-    if (hasAlternateScreen) {
-      ReprintCells(to);
-    } else if (reportLine != nullptr && !cleared) {
-      std::fputc('\n', to);  // ncurses left the cursor on the last row, which may hold text
-    }
+    if (hasAlternateScreen) ReprintCells(to);
     delscreen(screen);
     screen = nullptr;
   }

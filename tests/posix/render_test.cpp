@@ -235,6 +235,38 @@ TEST_F(Renderer, TerminalWithoutAlternateScreenKeepsItsScreenAndGetsTheReportBel
   EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
 }
 
+// As on DOS, what follows the screen starts below its rows in use, not on
+// the terminal's last row: on a tall terminal below row 5, on one of 24
+// rows that are all in use on a new row at the bottom.
+TEST_F(Renderer, TerminalWithoutAlternateScreenGoesOnBelowTheRowsInUse) {
+  struct Case {
+    const char* lines;
+    int16_t lowestRow;
+    const char* reportLine;
+    const char* expectedTail;
+  };
+  const Case cases[] = {
+      {"40", 5, "Runtime error 5 at append /x.", "\x1b[5;1H\nRuntime error 5 at append /x.\n"},
+      {"40", 5, nullptr, "\x1b[5;1H\n"},
+      {"24", 24, nullptr, "\x1b[24;1H\n"},
+      {"24", 25, nullptr, "\x1b[24;1H\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " rows, lowest " << c.lowestRow);
+    Start("linux", c.lines);
+    WriteAt(1, 1, "Zeile eins"_cp);
+    WriteAt(1, c.lowestRow, "          "_cp, 0x70);
+    platform::posix::term::Flush();
+    platform::posix::term::Finish(c.reportLine);
+    const std::string sent = Output();
+    const std::string tail = c.expectedTail;
+    ASSERT_GE(sent.size(), tail.size());
+    EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
+    std::fclose(out_);
+    out_ = nullptr;
+  }
+}
+
 // Where no alternate screen takes the program's screen away, the end of a
 // program that cleared its screen clears the terminal too, cursor home, so
 // the prompt lands on a clean screen and not on the last frame's bottom.
