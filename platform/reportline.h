@@ -8,8 +8,9 @@
 namespace platform {
 
 // Writes the text (code page 437) and a line end to standard output: on
-// Linux as UTF-8, control codes shown as '?'; on DOS through DOS, so a
-// redirection (> REPORT.TXT) takes it. False when the line could not be
+// Linux in the locale's encoding (UTF-8 in the C locale), control codes
+// shown as '?'; on DOS through DOS, so a redirection (> REPORT.TXT) takes
+// it. False when the line could not be
 // written (a full disk, a closed pipe): the program goes on and says so in
 // its exit code.
 bool WriteReportLine(lpt::TextView text);

@@ -9,6 +9,7 @@
 
 #include "platform/exitcodes.h"
 #include "platform/posix/linearguments.h"
+#include "platform/posix/localetext.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/settings.h"
@@ -30,6 +31,7 @@ bool RequestedPortListed() {
 
 int main(int argc, char** argv) {
   namespace startup = platform::posix::startup;
+  platform::posix::localetext::ChooseLocale();
   const int argumentsExit = platform::posix::lines::CheckArguments(argc, argv, stdout, stderr);
   if (argumentsExit >= 0) return argumentsExit;
 

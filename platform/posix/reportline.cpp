@@ -1,15 +1,16 @@
-// Report lines on Linux: plain UTF-8 lines on standard output, so a check
-// runs the same over ssh, in a pipe or in a script. A progress line goes
+// Report lines on Linux: plain lines on standard output in the locale's
+// encoding, so a check runs the same over ssh, in a pipe or in a script. A progress line goes
 // only to a terminal, overwritten in place with a carriage return.
 #include "platform/reportline.h"
 
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
+#include "platform/posix/localetext.h"
 #include "platform/posix/terminal.h"
-#include "platform/posix/utf8.h"
 #include "platform/textscreen.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ void ClearProgress() {
 size_t Encode(lpt::TextView text, char* line, size_t size) {
   size_t length = 0;
   line[0] = '\0';
-  platform::posix::utf8::AppendCp437(text, true, line, size, length);
+  platform::posix::localetext::AppendCp437(text, line, size, length);
   return length;
 }
 
@@ -55,7 +56,7 @@ void EndDialog() {
 bool WriteReportLine(lpt::TextView text) {
   EndDialog();
   ClearProgress();
-  char line[lpt::kMaxTextLength * 3 + 1];
+  char line[lpt::kMaxTextLength * MB_LEN_MAX + 1];
   Encode(text, line, sizeof line);
   const bool written = std::fputs(line, stdout) >= 0 && std::fputc('\n', stdout) != EOF;
   // Each line is out before the next step touches the port, so a hang
@@ -72,7 +73,7 @@ void ShowProgress(lpt::TextView text) {
   if (progressShown != 0 && now - progressAtMicros < kProgressGapMicros) return;
   progressAtMicros = now;
   EndDialog();
-  char line[lpt::kMaxTextLength * 3 + 1];
+  char line[lpt::kMaxTextLength * MB_LEN_MAX + 1];
   const size_t length = Encode(text, line, sizeof line);
   ClearProgress();
   std::fputs(line, stdout);

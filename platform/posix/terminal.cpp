@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/plaintext.h"
 #include "platform/posix/keyinput.h"
+#include "platform/posix/localetext.h"
 #include "platform/posix/termoutput.h"
 #include "platform/posix/utf8.h"
 #include "platform/cellarray.h"
@@ -211,28 +212,9 @@ void Present() {
   platform::posix::termout::Send();
 }
 
-bool CodesetIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-// The locale the characters are sent in. The plain C locale says nothing
-// about the terminal; today's terminals take UTF-8, and box lines and
-// umlauts need it. A chosen non-UTF-8 locale stays as it is.
-void ChooseLocale() {
-  std::setlocale(LC_CTYPE, "");  // characters only; numbers and messages stay as they are
-  if (CodesetIsUtf8()) return;
-  const char* chosen = std::setlocale(LC_CTYPE, nullptr);
-  if (chosen != nullptr && (std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0)) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
-}
-
-bool LocaleEncodes(uint32_t codePoint) {
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  return std::wcrtomb(bytes, static_cast<wchar_t>(codePoint), &state) != static_cast<size_t>(-1);
-}
+using platform::posix::localetext::ChooseLocale;
+using platform::posix::localetext::LocaleEncodes;
+bool CodesetIsUtf8() { return platform::posix::localetext::LocaleIsUtf8(); }
 
 // The lines and blocks of the screen in the terminal's line-drawing set
 // (terminfo acsc), for a locale whose character set lacks them: each by
@@ -710,7 +692,11 @@ void Finish(const char* reportLine) {
     screen = nullptr;
   }
   if (reportLine != nullptr) {
-    std::fputs(reportLine, to);
+    // Each character in at most MB_LEN_MAX bytes of the locale's encoding.
+    std::string line(std::strlen(reportLine) * MB_LEN_MAX + 1, '\0');
+    size_t length = 0;
+    platform::posix::localetext::AppendUtf8(reportLine, line.data(), line.size(), length);
+    std::fputs(line.c_str(), to);
     std::fputc('\n', to);
   }
   std::fflush(to);

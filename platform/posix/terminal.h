@@ -58,8 +58,8 @@ void SetCursorVisible(bool visible);
 void Bell();
 
 // Gives the terminal back. What the cell model shows stays visible, followed
-// by `reportLine` (UTF-8, without line end) on a line of its own unless it
-// is nullptr. Safe to call more than once and when the terminal was never
+// by `reportLine` (UTF-8, without line end; it goes out in the locale's
+// encoding) on a line of its own unless it is nullptr. Safe to call more than once and when the terminal was never
 // taken.
 void Finish(const char* reportLine);
 

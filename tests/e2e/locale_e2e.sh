@@ -3,14 +3,16 @@
 # made here with localedef), in tmux on the bench: frames and ifctest's
 # blocks come in the terminal's line-drawing set (SO and the set's letters
 # in tmux's capture with -e); a terminal without such a set is refused in
-# one line with exit code 14 before anything is drawn.
+# one line with exit code 14 before anything is drawn. The line a runtime
+# stop leaves goes out in the locale's encoding too.
 #
-# usage: locale_e2e.sh IFCTEST PORTTEST
+# usage: locale_e2e.sh IFCTEST PORTTEST STORMLOG
 set -u
 export LC_ALL=C.UTF-8
 
 IFCTEST=$1
 PORTTEST=$2
+STORMLOG=$3
 # shellcheck source=tmux_lib.sh
 . "$(dirname "$0")/tmux_lib.sh"
 E2E_STTY=1
@@ -24,12 +26,15 @@ fi
 
 # run.sh NAME PROGRAM TERM LOCALE
 write_runner <<RUN
-export LPT_BENCH=ports=378 LOCPATH="$WORK" LC_ALL="\$4" TERM="\$3"
+export LPT_BENCH="ports=378,plug=board,control=$WORK/\$name.fifo" LPT_DRIVE_C="$WORK/\$name-für.c"
+export LOCPATH="$WORK" LC_ALL="\$4" TERM="\$3"
 "\$2" 2>"$WORK/\$name.err"
 RUN
 
 start() {  # scenario program TERM locale
   SCENARIO=$1
+  mkfifo "$WORK/$SCENARIO.fifo"
+  mkdir -p "$WORK/$SCENARIO-für.c/Zorodavi"
   run_in_pane "$SCENARIO $2 $3 $4"
 }
 
@@ -58,6 +63,27 @@ if start nolines "$PORTTEST" sun "$LATIN1"; then
     fail "no line that names the locale and the terminal: \"$(cat "$WORK/nolines.err")\""
   [ "$(wc -l <"$WORK/nolines.err")" -eq 1 ] || fail "more than one line: \"$(cat "$WORK/nolines.err")\""
   screen | grep -qF "Nur 1 parallele" && fail "the program drew before the refusal"
+  finish
+fi
+
+# The logger's folder goes away: the stop's line names it, its ü one
+# Latin-1 byte in what the terminal got (tmux's capture would show the
+# pane's cells, not the bytes).
+if start stop "$STORMLOG" screen "$LATIN1"; then
+  tm pipe-pane -o -t "$SCENARIO" "cat >'$WORK/stop.bytes'"
+  wait_for_text "Nur 1 parallele Schnittstelle vorhanden" || exit 1
+  keys J Enter
+  wait_for_text "Adresse von LPT1" || exit 1
+  keys Enter
+  wait_for_text "Blitzereignisse" || exit 1
+  rm -r "$WORK/stop-für.c/Zorodavi"
+  timeout 5 sh -c "echo 'strike 7' >'$WORK/stop.fifo'" || fail "the bench took no strike"
+  wait_for_exit 3
+  _i=0
+  until grep -q "Runtime error 3 at" "$WORK/stop.bytes" 2>/dev/null || [ $_i -ge 50 ]; do sleep 0.1; _i=$((_i + 1)); done
+  grep -qF "Runtime error 3 at create $WORK/stop-f$(printf '\374')r.c/Zorodavi/" "$WORK/stop.bytes" ||
+    fail "no Latin-1 stop line: $(grep -a "Runtime error" "$WORK/stop.bytes" | od -c | head -8)"
+  grep -qF "$(printf '\303\274')" "$WORK/stop.bytes" && fail "UTF-8 in a Latin-1 locale"
   finish
 fi
 

@@ -18,6 +18,7 @@
 #include "platform/textscreen.h"
 #include "platform/speaker.h"
 #include "platform/videobios.h"
+#include "tests/posix/latin1locale.h"
 
 using namespace lpt::literals;
 
@@ -291,16 +292,9 @@ TEST_F(Renderer, TerminalWithoutAlternateScreenIsClearedAfterAClearedScreen) {
 // blocks, which it lacks, in the terminal's line-drawing set; the reprint
 // at the end in plain ASCII. The locale is made for the test where localedef can.
 TEST_F(Renderer, LocaleWithoutBoxLinesDrawsThemInTheLineDrawingSet) {
-  const std::string folder = testing::TempDir() + "/latin1-locale";
-  std::filesystem::create_directories(folder);
-  const std::string make = "localedef -i de_DE -f ISO-8859-1 " + folder + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make de_DE.ISO-8859-1 (package locales)";
-  setenv("LOCPATH", folder.c_str(), 1);
-  if (std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1") == nullptr) {
-    unsetenv("LOCPATH");
-    GTEST_SKIP() << "the made locale does not load";
-  }
-  Start("xterm", "25", "de_DE.ISO-8859-1");
+  const std::string notMade = posixtest::UseLatin1Locale();
+  if (!notMade.empty()) GTEST_SKIP() << notMade;
+  Start("xterm", "25", posixtest::kLatin1);
   WriteAt(1, 1, "╔═╗ für ▐▌"_cp);
   platform::posix::term::Flush();
   const std::string sent = Output();
@@ -323,9 +317,11 @@ TEST_F(Renderer, LocaleWithoutBoxLinesDrawsThemInTheLineDrawingSet) {
   platform::posix::keys::SetInputFd(fileno(in_));
   close(keysIn[0]);
   close(keysIn[1]);
-  platform::posix::term::Finish("Ende");
-  EXPECT_EQ(AfterAlternateScreen(), "+-+ f\xfcr ##\nEnde\n");
-  unsetenv("LOCPATH");
+  // The line after the screen (a runtime stop's) comes as UTF-8 and goes
+  // out in Latin-1 too.
+  platform::posix::term::Finish("Ende f\u00fcr \u2557");
+  EXPECT_EQ(AfterAlternateScreen(), "+-+ f\xfcr ##\nEnde f\xfcr +\n");
+  posixtest::LeaveLatin1Locale();
 }
 
 TEST_F(Renderer, SmallTerminalGetsANoticeInsteadOfTheScreen) {
