@@ -20,7 +20,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr size_t kStreamBlock = 16 * 1024;
 constexpr size_t kStrikesPerFill = 64;
-constexpr size_t kConnectionMemory = 32 * 1024;
 // Beyond the answered cap, connections are refused outright.
 constexpr unsigned kHardCapMargin = 64;
 constexpr const char* kStreamRetryMillis = "2000";
@@ -395,7 +394,7 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
       MHD_OPTION_SOCK_ADDR, &storage,                                                          //
       MHD_OPTION_THREAD_POOL_SIZE, state.limits.workers,                                       //
       MHD_OPTION_CONNECTION_LIMIT, state.limits.connections + kHardCapMargin,                  //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                                   //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, state.limits.connectionMemory,                       //
       MHD_OPTION_CONNECTION_TIMEOUT, state.limits.idleSeconds,                                 //
       MHD_OPTION_NOTIFY_CONNECTION, NotifyConnection, &state,                                  //
       MHD_OPTION_NOTIFY_COMPLETED, RequestCompleted, &state,                                   //

@@ -24,6 +24,15 @@ struct Limits {
   size_t target = 2048;      // path and query: 414 beyond
   size_t headers = 8192;     // all header lines: 431 beyond
   size_t body = 1024;        // 413 beyond (GET and HEAD need none)
+  // libmicrohttpd's memory for one connection, the request head's buffer
+  // among it. A head that outgrows it gets the library's own 414 or 431:
+  // made inside its read loop before any of our callbacks sees the request
+  // (the access handler needs the whole head, the URI log callback the
+  // whole request line), with no way to add headers to it. Its body is a
+  // fixed text that echoes nothing, and the connection is closed. Each
+  // kilobyte more here is a kilobyte more per connection for a hostile
+  // client to fill, so it stays a few times our own limits above.
+  size_t connectionMemory = 32 * 1024;
   std::chrono::milliseconds headDeadline{10'000};  // from connect (or the last answer) to a whole request head
   unsigned idleSeconds = 30;                       // no byte moved either way
   std::chrono::milliseconds refresh{5'000};        // a fresh snapshot on every stream at least this often

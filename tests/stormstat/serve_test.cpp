@@ -498,6 +498,9 @@ TEST_F(ServerTest, AnswersWithItsHeadersAndLimitsOnTheNetwork) {
     int status;
   };
   const std::string bigHeader = "X-Filler: " + std::string(9000, 'a') + "\r\n";
+  // Far beyond our limits, yet within the library's buffer: still ours.
+  const size_t nearBuffer = stormstat::serve::Limits{}.connectionMemory - 4096;
+  const std::string nearBufferHeader = "X-Filler: " + std::string(nearBuffer, 'a') + "\r\n";
   const Case cases[] = {
       {"/", "GET", "", 200},
       {"/api/now", "HEAD", "", 200},
@@ -511,7 +514,9 @@ TEST_F(ServerTest, AnswersWithItsHeadersAndLimitsOnTheNetwork) {
       {"/api/now", "OPTIONS", "", 405},
       {"/" + std::string(3000, 'a'), "GET", "", 414},
       {"/api/now?x=" + std::string(3000, 'a'), "GET", "", 414},
+      {"/" + std::string(nearBuffer, 'a'), "GET", "", 414},
       {"/", "GET", bigHeader, 431},
+      {"/", "GET", nearBufferHeader, 431},
       {"/api/now", "GET", "Content-Length: 5000\r\n", 413},
       {"/api/now", "GET", "Transfer-Encoding: chunked\r\n", 413},
   };
@@ -529,6 +534,33 @@ TEST_F(ServerTest, AnswersWithItsHeadersAndLimitsOnTheNetwork) {
   EXPECT_EQ(live.Header("cache-control"), "no-store");
   EXPECT_EQ(json::parse(live.body)["today"], 4);
   EXPECT_EQ(Fetch(port, "/api/now", "POST", "Content-Length: 3\r\n").Header("allow"), "GET, HEAD");
+}
+
+// A head beyond libmicrohttpd's buffer gets the library's own answer, which
+// we cannot give our headers (see Limits::connectionMemory): it must at
+// least echo nothing of the request, close, and leave the server serving.
+TEST_F(ServerTest, AHeadBeyondTheLibrarysBufferIsRefusedWithoutEchoAndTheServerGoesOn) {
+  Start();
+  const size_t beyond = stormstat::serve::Limits{}.connectionMemory + 4096;
+  const std::string marker = "<script>alert(1)</script>";
+  std::string filler;
+  while (filler.size() < beyond) filler += marker;
+  struct Case {
+    std::string target;
+    std::string headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"/" + filler, "", 414},
+      {"/", "X-Filler: " + filler + "\r\n", 431},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer answer = Fetch(port, c.target, "GET", c.headers);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.Header("connection"), "close");
+    EXPECT_EQ(answer.body.find("script"), std::string::npos) << answer.body;
+    EXPECT_EQ(Fetch(port, "/api/now").status, 200);
+  }
 }
 
 TEST_F(ServerTest, ASlowClientIsCutOffWhileOthersAreAnswered) {
