@@ -124,8 +124,8 @@ std::string MinuteLine(const AlertReport& report) {
 }
 
 int RunWatch(const std::string& folder, const AlertOptions& given) {
-  // The service may be given a capability to read the logger's folder; the
-  // programs run for the alert get none of it.
+  // Whatever capability an override gives the service, the programs run
+  // for the alert get none of it.
   prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
   AlertOptions options = given;
   if (!options.mqttHost.empty() && options.mqttAuth.empty()) {

@@ -23,6 +23,7 @@ fail() {
 
 . "$SOURCE/tests/support/unitcheck.sh"
 check_unit stormstat-web "$PROGRAM" "stormstat --serve" 15
+check_logger_folder stormstat-web STORMSTAT_WEB_FOLDER
 
 listen=$(sed -n 's/^STORMSTAT_WEB_LISTEN=//p' "$settings")
 case $listen in 127.0.0.1:*) ;; *) fail "the default is not this PC only: $listen" ;; esac

@@ -21,9 +21,10 @@ fail() {
 }
 
 . "$SOURCE/tests/support/unitcheck.sh"
-# Exposure 2.0 of 10 or less: it must reach the broker and run programs,
+# Exposure 1.5 of 10 or less: it must reach the broker and run programs,
 # yet the rest is shut.
-check_unit stormstat-watch "$PROGRAM" "stormstat --watch" 20
+check_unit stormstat-watch "$PROGRAM" "stormstat --watch" 15
+check_logger_folder stormstat-watch STORMSTAT_FOLDER
 mkdir -p "$WORK/days"
 
 # With the file's options (split at spaces, as systemd splits $VAR) the

@@ -31,3 +31,25 @@ check_unit() {
     echo "$file_vars" | grep -qx "$_var" || fail "ExecStart uses $_var, which /etc/default/$1 does not set"
   done
 }
+
+# check_logger_folder NAME VARIABLE: the unit reads the logger's private
+# state folder the one way, with the least privilege that works: bound in
+# read-only below its own runtime folder, where VARIABLE looks by default
+# (in the unit and in packaging/NAME.default), and no capability at all.
+check_logger_folder() {
+  _unit=$SOURCE/packaging/$1.service
+  _bound=/run/$1/stormlog
+  grep -qx "StateDirectory=stormlog" "$SOURCE/packaging/stormlog.service" ||
+    fail "stormlog.service keeps its folder elsewhere than /var/lib/private/stormlog"
+  grep -qx "DynamicUser=yes" "$_unit" || fail "$1 has no user of its own"
+  grep -qx "RuntimeDirectory=$1" "$_unit" || fail "$1 has no runtime folder $1"
+  grep -qx "BindReadOnlyPaths=-/var/lib/private/stormlog:$_bound" "$_unit" ||
+    fail "$1 does not bind the logger's folder read-only at $_bound"
+  sed -n 's/^Environment=//p' "$_unit" | tr ' ' '\n' | grep -qx "$2=$_bound" ||
+    fail "$1's $2 does not default to $_bound"
+  grep -qx "$2=$_bound" "$SOURCE/packaging/$1.default" || fail "/etc/default/$1's $2 is not $_bound"
+  grep -qx "CapabilityBoundingSet=" "$_unit" || fail "$1 keeps capabilities"
+  grep -q "^AmbientCapabilities=" "$_unit" && fail "$1 is given capabilities"
+  grep -q "DAC_READ_SEARCH" "$_unit" && fail "$1 names CAP_DAC_READ_SEARCH"
+  return 0
+}
