@@ -1,8 +1,15 @@
 """The DOSBox cases: a program, a keyboard script (see loader/loader.cpp)
 and what must stand on the screens the script copies."""
 
+import os
 import re
+import sys
 from dataclasses import dataclass, field
+
+# The golden screens, shared with the C++ tests: a case states only the rows
+# where DOSBox's device or its keys make the DOS program show something else.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import golden  # noqa: E402
 
 
 @dataclass
@@ -116,7 +123,7 @@ def no_port_case(program):
         program=program,
         port=False,
         script="",
-        screens={"FINAL": [(5, "         Keine parallele Schnittstelle vorhanden"), (6, "")]},
+        screens={"FINAL": golden.screen("no_port")},
         attributes={"FINAL": [(10, 5, 0x70), (48, 5, 0x70)]},
         cursor=(1, 6),
     )
@@ -124,36 +131,19 @@ def no_port_case(program):
 
 BLANK_SCREEN = [(row, "") for row in range(1, 26)]
 
-IFCTEST_TITLE = "┌──────────   Testprogramm für LPT-Interface   ────────────────────────────────┐"
-IFCTEST_CONTROL_NAMES = "││Controlbyte    Strobe       Autofeed     Init         SLCTIN       IRQenable││"
-IFCTEST_AT_START = [
-    (1, IFCTEST_TITLE),
-    (3, "││ Datenbyteinhalt LPT1:                 Datenbyte Interface Out:             ││"),
-    (5, "││ $00 00000000 lo lo lo lo lo lo lo lo  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││"),
-    (14, IFCTEST_CONTROL_NAMES),
-    (15, "││$00 00000000     HI            HI         lo            HI            lo    ││"),
-    # DOSBox's device: status 87h while data bit 7 is 0, Error low.
-    (20, "││                        lo            $80 1000     HI lo lo lo lo lo lo lo  ││"),
-    (22, "││  <F1> Hilfe                    <F5> Test                       <F10> Ende  ││"),
-    (23, "│└───────────────────────────────────────────────────────────────────── LPT 1─┘│"),
-]
+# DOSBox's device: status 87h while data bit 7 is 0, Error low.
+IFCTEST_DOSBOX_INPUTS = {
+    20: "││                        lo            $80 1000     HI lo lo lo lo lo lo lo  ││",
+}
+IFCTEST_AT_START = golden.screen("ifctest_start", IFCTEST_DOSBOX_INPUTS)
 # S, R and D 0: Strobe low, interrupt enable on, data bit 0 set.
-IFCTEST_AFTER_KEYS = [
-    (5, "││ $01 00000001 lo lo lo lo lo lo lo HI  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││"),
-    (15, "││$11 00010001     lo            HI         lo            HI            HI    ││"),
-]
+IFCTEST_AFTER_KEYS = golden.screen("ifctest_start", {
+    **IFCTEST_DOSBOX_INPUTS,
+    5: "││ $01 00000001 lo lo lo lo lo lo lo HI  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││",
+    15: "││$11 00010001     lo            HI         lo            HI            HI    ││",
+})
 
-STORMLOG_TITLE = "┌──────────   Demoprogramm für Durarazo-DE-Abfrage   ──────────────────────────┐"
-STORMLOG_SCREEN = [
-    (1, STORMLOG_TITLE),
-    (8, "│┌───── Blitzereignisse ──────────────────────────────────────────────────────┐│"),
-    (9, "││ERROR  Datum        Uhrzeit                    Stärke                waits  ││"),
-    (10, "││lo                                                                          ││"),
-    (11, "││                                                                            ││"),
-    (22, "│   <F1> Hilfe     <F3> Reset     <F5> Test                       <F10> Ende   │"),
-    (23, "│                                                                       LPT 1  │"),
-    (24, "└────────────────────────────────────────────────────────────────────── V 0600 ┘"),
-]
+STORMLOG_SCREEN = golden.screen("stormlog_start")
 
 CASES.update({
     "ifctest_keys_and_end": Case(
@@ -178,15 +168,11 @@ CASES.update({
             key f10
         """,
         screens={
-            "CHOICE": [(2, "  Anzahl der parallelen Schnittstellen : 3"),
-                       (4, "         Adresse von LPT1 :                        0378H"),
-                       (5, "         Adresse von LPT2 :                        0000H"),
-                       (8, "         Bitte wählen Sie :     1")],
+            "CHOICE": golden.screen("port_list_dosbox"),
             "MAIN": IFCTEST_AT_START,
-            "KEYS": IFCTEST_AFTER_KEYS + [(1, IFCTEST_TITLE), (14, IFCTEST_CONTROL_NAMES)],
-            "HELP": [(1, " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,"),
-                     (24, "                               Zur Programmrückkehr bitte eine Taste drücken!")],
-            "BACK": IFCTEST_AFTER_KEYS + [(1, IFCTEST_TITLE)],
+            "KEYS": IFCTEST_AFTER_KEYS,
+            "HELP": golden.screen("register_help"),
+            "BACK": IFCTEST_AFTER_KEYS,
             "FINAL": BLANK_SCREEN,
         },
         attributes={
@@ -217,10 +203,9 @@ CASES.update({
             "MAIN": STORMLOG_SCREEN,
             # The count read after the reset: select 14 puts 70h on the data
             # lines, so DOSBox's status reads 87h twice: (80h + 8) AND 7Fh.
-            "RESET": [(11, "││                                                    8                       ││"),
-                      (10, STORMLOG_SCREEN[3][1])],
-            "HELP": [(1, " In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,"),
-                     (24, "                               Zur Programmrückkehr bitte eine Taste drücken!")],
+            "RESET": golden.screen("stormlog_start", {
+                11: "││                                                    8                       ││"}),
+            "HELP": golden.screen("stormlog_help"),
             # the help leaves an empty event row behind
             "BACK": STORMLOG_SCREEN,
             "FINAL": BLANK_SCREEN,
@@ -257,39 +242,16 @@ CASES["core_arithmetic"] = Case(
     ]},
 )
 
-PORTTEST_TITLE = "┌──────────   Testprogramm für parallele Schnittstelle   ──────────────────────┐"
-PORTTEST_WARNING = [
-    (5, "    Nur 1 parallele Schnittstelle vorhanden !"),
-    (7, "    Bitte einen an LPT1 angeschlossenen Drucker abstecken,"),
-    (10, "    angesteuert wird (auch nicht übers BIOS)."),
-    (12, "    Zum Fortfahren (=kein Drucker an LPT1) bitte  J  und <RETURN>    N"),
-    (17, "                                  Zum Programmabbruch bitte <RETURN> eingeben"),
-]
-
-
 def porttest_panels(data_bit7):
-    """Rows that DOSBox's device decides: data bit 7 set reads status 07h
+    """The rows DOSBox's device decides: data bit 7 set reads status 07h
     (Busy high), clear reads 87h (Busy low); the other status lines stay low
     (Err as the program shows it)."""
-    data = ("128 $80 10000000", "HI") if data_bit7 else ("  0 $00 00000000", "lo")
     status = ("  0 $00 00000000", "HI") if data_bit7 else ("128 $80 10000000", "lo")
-    return [
-        (1, PORTTEST_TITLE),
-        (2, "│┌───── Ausgabe (Datenregister) ──────────────────────────────────────────────┐│"),
-        (3, "││  Datenbyteinhalt LPT1:                                                     ││"),
-        (4, "││  Dez Hex Binär                              D7 D6 D5 D4 D3 D2 D1 D0        ││"),
-        (5, "││  %s                 Pegel->   %s lo lo lo lo lo lo lo        ││" % data),
-        (9, "│┌───── Ausgabe (Controlregister) ────────────────────────────────────────────┐│"),
-        (11, "││  Dez Hex Binär       IRQenable            SLCTIN  Init  Autofeed  Strobe   ││"),
-        (12, "││    0 $00 00000000       No        Pegel->   HI     lo      HI       HI     ││"),
-        (16, "│┌───── Eingabe (Statusregister) ─────────────────────────────────────────────┐│"),
-        (18, "││  Dez Hex Binär                             Busy  ACK  PE  SLCT  Err        ││"),
-        (19, re.compile(r"││  %s                 Pegel->   %s    lo  lo   lo    (lo|HI)        ││" %
-                        (re.escape(status[0]), status[1]))),
-        (22, "│   <F1> Hilfe                    <F5> Test                       <F10> Ende   │"),
-        (23, "│                                                                       LPT 1  │"),
-        (24, "└──────────────────────────────────────────────────────────────────────────────┘"),
-    ]
+    changed = {19: re.compile(r"││  %s                 Pegel->   %s    lo  lo   lo    (lo|HI)        ││" %
+                              (re.escape(status[0]), status[1]))}
+    if data_bit7:
+        changed[5] = "││  128 $80 10000000                 Pegel->   HI lo lo lo lo lo lo lo        ││"
+    return golden.screen("porttest_start", changed)
 
 
 CASES.update({
@@ -312,12 +274,8 @@ CASES.update({
             key f10
         """,
         screens={
-            "WARN": PORTTEST_WARNING,
-            "LIST": [(2, "  Anzahl der parallelen Schnittstellen : 1"),
-                     (4, "         Adresse von LPT1 :                        0378H"),
-                     (5, ""),
-                     (6, "         Bitte wählen Sie :     1"),
-                     (12, "")],
+            "WARN": golden.screen("porttest_warning"),
+            "LIST": golden.screen("porttest_port_list"),
             "MAIN": porttest_panels(data_bit7=False),
             "BIT7": porttest_panels(data_bit7=True),
             "FINAL": BLANK_SCREEN,
@@ -338,7 +296,7 @@ CASES.update({
     "porttest_warning_refused": Case(
         program="PORTTEST.COM",
         script="key enter",
-        screens={"FINAL": PORTTEST_WARNING + [(18, "")]},
+        screens={"FINAL": golden.screen("porttest_warning")},
         cursor=(1, 18),
     ),
     "porttest_no_usable_port": no_port_case("PORTTEST.COM"),
@@ -356,7 +314,7 @@ LOG_FILE_STEPS = {
     "close": "CloseFailed",
 }
 
-LOG_HEADER = b"Datum        Uhrzeit        in h          Staerke\r\n"
+LOG_HEADER = golden.day_header_line().encode("ascii")
 CASES.update({
     "logfile_appends": Case(
         program="LOGPROBE.COM",
@@ -384,16 +342,20 @@ CASES.update({
 # the status never follows the data lines (87h while D7 is low, as in every
 # step of the plug's search), so the data latch passes, no plug is found,
 # and the control lines are never touched.
-PORTCHECK_REPORT = [
-    (1, "Checking LPT1 at 0378h"),
-    (2, "Data register, 00h FFh 55h AAh: passed"),
-    (3, "Data register, walking one: passed"),
-    (4, "Data register, walking zero: passed"),
-    (5, "Loopback plug: none (no input follows D0..D4); inputs read 87h: all held low"),
-    (6, re.compile(r"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h")),
-    (7, "Verdict: no loopback plug, inputs held low: only the data register was tested"),
-    (8, ""),
+PORTCHECK_DOSBOX_REPORT = golden.lines("portcheck_loopback")[:4] + [
+    "Loopback plug: none (no input follows D0..D4); inputs read 87h: all held low",
+    re.compile(r"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h"),
+    "Verdict: no loopback plug, inputs held low: only the data register was tested",
 ]
+PORTCHECK_REPORT = list(enumerate(PORTCHECK_DOSBOX_REPORT, 1)) + [(len(PORTCHECK_DOSBOX_REPORT) + 1, "")]
+
+
+def report_file(lines):
+    """The report as it stands in a file (CR LF ended lines), as a pattern."""
+    return re.compile(b"".join((line.pattern if isinstance(line, re.Pattern) else re.escape(line)).encode("ascii") +
+                               rb"\r\n" for line in lines))
+
+
 CASES.update({
     "portcheck_latches_and_verdict": Case(
         program="PORTCHK.COM",
@@ -403,8 +365,7 @@ CASES.update({
             key enter
         """,
         exit_code=3,
-        screens={"CHOICE": [(4, "         Adresse von LPT1 :                        0378H"),
-                            (8, "         Bitte wählen Sie :     1")],
+        screens={"CHOICE": golden.screen("port_list_dosbox"),
                  "FINAL": PORTCHECK_REPORT},
         cursor=(1, 8),
     ),
@@ -456,14 +417,7 @@ CASES.update({
             errorlevel_lines("PORTCHK /? > USAGE.TXT", "L4"),
         ]),
         files={
-            "REPORT.TXT": re.compile(
-                rb"Checking LPT1 at 0378h\r\n"
-                rb"Data register, 00h FFh 55h AAh: passed\r\n"
-                rb"Data register, walking one: passed\r\n"
-                rb"Data register, walking zero: passed\r\n"
-                rb"Loopback plug: none \(no input follows D0..D4\); inputs read 87h: all held low\r\n"
-                rb"Port restored: data [0-9A-F]{2}h, control [0-9A-F]{2}h\r\n"
-                rb"Verdict: no loopback plug, inputs held low: only the data register was tested\r\n"),
+            "REPORT.TXT": report_file(PORTCHECK_DOSBOX_REPORT),
             "L1.TXT": level(3),
             "NOPORT.TXT": b"The named port is not installed (the BIOS table has no address for it)\r\n"
                           b"Verdict: no such port: nothing was checked\r\n",

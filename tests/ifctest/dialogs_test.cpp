@@ -8,6 +8,7 @@
 #include "ifctest_fixture.h"
 #include "lptport/outputimages.h"
 #include "platform/fake/fake.h"
+#include "tests/support/screens.h"
 
 namespace ifctesttest {
 namespace {
@@ -119,8 +120,7 @@ using Help = IfcTest;
 TEST_F(Help, F1ShowsTheSharedPageWhileItWaits) {
   PushF(platform::kKeyF1);
   Run();
-  EXPECT_EQ(platform::fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
-  EXPECT_EQ(platform::fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
+  screentest::ExpectFakeScreen("register_help");
   EXPECT_TRUE(platform::fake::CursorHidden());
 }
 

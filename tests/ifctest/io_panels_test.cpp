@@ -8,6 +8,7 @@
 #include "ifctest_fixture.h"
 #include "lptport/outputimages.h"
 #include "platform/fake/fake.h"
+#include "tests/support/screens.h"
 
 namespace ifctesttest {
 namespace {
@@ -95,38 +96,11 @@ TEST(InputPanelAfterHelp, HalfNotReadIsBlank) {
 
 // What the program shows right after its start-up: frames, titles, panels
 // and key hints, with the board's state unknown.
-const char* const kStartScreen[] = {
-    "┌──────────   Testprogramm für LPT-Interface   ────────────────────────────────┐",
-    "│┌───── Ausgabe (Datenregister) ──────────────────────────────────────────────┐│",
-    "││ Datenbyteinhalt LPT1:                 Datenbyte Interface Out:             ││",
-    "││              D7 D6 D5 D4 D3 D2 D1 D0               D7 D6 D5 D4 D3 D2 D1 D0 ││",
-    "││ $00 00000000 lo lo lo lo lo lo lo lo  $XX XXXXXXXX ** ** ** ** ** ** ** ** ││",
-    "││ Adressbyte:   $         X                                            X     ││",
-    "││┌───────────────────────┘ └───────────────────────────────────┐▐▌┌───┘ └───┐││",
-    "││nix Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel Sel▐▌A3 A2 A1 A0││",
-    "││     14  13  12  11  10  9   8   7   6   5   4   3   2   1   0 ▐▌           ││",
-    "││ **  **  **  **  **  **  **  **  **  **  **  **  **  **  **  **▐▌XX XX XX XX││",
-    "│└────────────────────────────────────────────────────────────────────────────┘│",
-    "│┌───── Controlregister ──────────────────────────────────────────────────────┐│",
-    "││               ______       ________                  ______                ││",
-    "││Controlbyte    Strobe       Autofeed     Init         SLCTIN       IRQenable││",
-    "││$00 00000000     HI            HI         lo            HI            lo    ││",
-    "│└────────────────────────────────────────────────────────────────────────────┘│",
-    "│┌───── Eingabe (Statusregister) ─────────────────────────────────────────────┐│",
-    "││                                                                            ││",
-    "││                      ERROR           Byte input   D7 D6 D5 D4 D3 D2 D1 D0  ││",
-    "││                        HI            $F0 1111     HI HI HI HI lo lo lo lo  ││",
-    "││                                                                            ││",
-    "││  <F1> Hilfe                    <F5> Test                       <F10> Ende  ││",
-    "│└───────────────────────────────────────────────────────────────────── LPT 1─┘│",
-    "└──────────────────────────────────────────────────────────────────────────────┘",
-};
+const char* const kStartScreen = "ifctest_start";
 
 TEST_F(IfcTest, StartScreen) {
   Run();  // status reads FFh: no board
-  for (int row = 1; row <= 24; ++row) {
-    EXPECT_EQ(platform::fake::RowText(row), kStartScreen[row - 1]) << "row " << row;
-  }
+  screentest::ExpectFakeScreen(kStartScreen);
   EXPECT_EQ(platform::fake::AttrAt(12, 1), kInverse);   // title on the inverse outer frame
   EXPECT_EQ(platform::fake::AttrAt(8, 2), kBright);     // panel titles bright
   EXPECT_EQ(platform::fake::AttrAt(5, 22), kNormal);

@@ -8,6 +8,7 @@
 #include "platform/fake/fake.h"
 #include "platform/keyboard.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/screens.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ TEST(RegisterHelp, PageWaitsForAKeyWithTheCursorHidden) {
     platform::WriteChars("the caller's screen");
     lptport::ShowRegisterHelp();
   });
-  EXPECT_EQ(platform::fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
-  EXPECT_EQ(platform::fake::TextAt(2, 2, 65), "die an der Schnittstelle meßbaren bzw. anliegenden Signale werden");
-  EXPECT_EQ(platform::fake::TextAt(2, 15, 77),
-            "Leitung am Schnittstellenausgang zugeordnet. Der Inhalt bestimmt, ob über die");
-  EXPECT_EQ(platform::fake::RowText(23), " Steckverbindung gedacht!" + std::string(55, ' '));
-  EXPECT_EQ(platform::fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
+  screentest::ExpectFakeScreen("register_help");  // the caller's screen cleared first
   EXPECT_EQ(platform::fake::AttrAt(32, 24), kBright);
   EXPECT_EQ(platform::fake::AttrAt(2, 1), kNormal);
-  EXPECT_EQ(platform::fake::TextAt(1, 24, 31), std::string(31, ' '));  // cleared first
   EXPECT_TRUE(platform::fake::CursorHidden());
   EXPECT_TRUE(platform::fake::Writes().empty());
 }

@@ -9,6 +9,7 @@
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
 #include "platform/fake/fake.h"
+#include "tests/support/screens.h"
 
 namespace {
 
@@ -138,8 +139,7 @@ TEST_F(PortDialog, NoUsablePortEndsAtOnceWithTheMessage) {
     ExpectLine({10, 5, kInverse, "Keine parallele Schnittstelle vorhanden"});
     EXPECT_TRUE(platform::fake::Trace().empty());
     EXPECT_EQ(platform::fake::PendingKeys(), 3u);  // nothing was asked
-    EXPECT_EQ(platform::fake::ScreenText(), std::string(4, '\n') + "         Keine parallele Schnittstelle vorhanden" +
-                                      std::string(20, '\n'));
+    screentest::ExpectFakeScreen("no_port");
   }
 }
 
@@ -224,6 +224,20 @@ TEST_F(PortDialog, ThreePortsAreListedAndTheLastOffered) {
   // The first register writes: control, then data, and nothing before.
   EXPECT_EQ(platform::fake::Writes(), (Writes{{0x3BE, 255}, {0x3BC, 0}}));
   EXPECT_EQ(platform::fake::Trace().size(), 2u);
+}
+
+// The table DOSBox gives its programs: three entries, only LPT1 with an
+// address. All three are listed and the one with an address offered, as
+// the DOS programs show it (the DOSBox cases compare the same screen).
+TEST_F(PortDialog, ThreeEntriesOneAddressListsAllAndOffersTheOneWithAnAddress) {
+  platform::fake::SetBiosPorts(3, 0x378, 0, 0);
+  const platform::fake::RunResult result = Start(lptport::PortStartup, "", "\r");
+  ASSERT_TRUE(screen.taken);
+  std::vector<std::string> shown;
+  for (int row = 1; row <= 25; ++row) shown.push_back(screentest::Trimmed(screen.rows[row]));
+  screentest::ExpectScreen(shown, "port_list_dosbox");
+  EXPECT_EQ(result.end, End::Returned);
+  EXPECT_EQ(lptport::PortNumber, 1);
 }
 
 TEST_F(PortDialog, ChosenNumberPicksItsOwnEntry) {

@@ -34,22 +34,8 @@ expect_line() {  # text
 SCENARIO=whole
 run "plug=loopback" --port 1
 expect_rc 0
-cat >"$WORK/expected" <<'OUT'
-Checking LPT1 at 0378h
-Data register, 00h FFh 55h AAh: passed
-Data register, walking one: passed
-Data register, walking zero: passed
-Control register bits 0..3: passed
-Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)
-D0 -> pin 15 Error: passed
-D1 -> pin 13 Select: passed
-D2 -> pin 12 Paper end: passed
-D3 -> pin 10 Acknowledge: passed
-D4 -> pin 11 Busy: passed
-Port restored: data 00h, control 0Ch
-Verdict: passed
-OUT
-cmp -s "$WORK/expected" "$WORK/out" || { fail "report differs:"; diff "$WORK/expected" "$WORK/out"; }
+expected=$(dirname "$0")/../support/screens/portcheck_loopback.txt
+cmp -s "$expected" "$WORK/out" || { fail "report differs:"; diff "$expected" "$WORK/out"; }
 [ -s "$WORK/err" ] && fail "stderr: $(cat "$WORK/err")"
 # Plain lines: no escape sequence of a terminal.
 grep -q "$(printf '\033')" "$WORK/out" && fail "terminal codes in the report"

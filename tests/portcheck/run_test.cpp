@@ -15,6 +15,7 @@
 #include "portcheck/report.h"
 #include "portcheck/run.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/screens.h"
 
 namespace portchecktest {
 namespace {
@@ -24,14 +25,12 @@ using programtest::kData;
 
 using Lines = std::vector<std::string>;
 
-const Lines kDataPassed = {
-    "Checking LPT1 at 0378h",
-    "Data register, 00h FFh 55h AAh: passed",
-    "Data register, walking one: passed",
-    "Data register, walking zero: passed",
-};
-const char* const kControlPassed = "Control register bits 0..3: passed";
-const char* const kDataPlug = "Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)";
+// The whole report of a sound port with the data plug on LPT1; every run
+// on LPT1 starts with its data register's four lines.
+const Lines kWholePlugReport = screentest::GoldenLines("portcheck_loopback");
+const Lines kDataPassed(kWholePlugReport.begin(), kWholePlugReport.begin() + 4);
+const std::string kControlPassed = kWholePlugReport.at(4);
+const std::string kDataPlug = kWholePlugReport.at(5);
 const char* const kNoPlugVerdict = "Verdict: no loopback plug: only the data register was tested";
 const char* const kHeldLowVerdict = "Verdict: no loopback plug, inputs held low: only the data register was tested";
 
@@ -69,14 +68,7 @@ TEST_F(PortcheckTest, AWholePlugPassesWithEveryStepOnItsOwnLine) {
   const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram);
   EXPECT_EQ(result.exitCode, portcheck::kExitPassed);
-  Lines expected = kDataPassed;
-  for (const char* line : {kControlPassed, kDataPlug, "D0 -> pin 15 Error: passed", "D1 -> pin 13 Select: passed",
-                           "D2 -> pin 12 Paper end: passed", "D3 -> pin 10 Acknowledge: passed",
-                           "D4 -> pin 11 Busy: passed", "Port restored: data 00h, control 0Ch",
-                           "Verdict: passed"}) {
-    expected.push_back(line);
-  }
-  EXPECT_EQ(platform::fake::ReportLines(), expected);
+  EXPECT_EQ(platform::fake::ReportLines(), kWholePlugReport);
 }
 
 struct PlugCase {

@@ -10,6 +10,7 @@
 #include "lptport/portselect.h"
 #include "platform/fake/fake.h"
 #include "porttest_fixture.h"
+#include "tests/support/screens.h"
 
 namespace porttesttest {
 namespace {
@@ -26,29 +27,17 @@ TEST(PorttestDialog, EmptyEntryLowersTheCountAndBringsTheWarning) {
   platform::fake::SetBiosPorts(2, 0x278, 0);
   const auto result = RunPorttest();  // waits for the answer
   EXPECT_EQ(result.end, platform::fake::RunResult::End::ScriptEnded);
-  EXPECT_EQ(platform::fake::TextAt(5, 5, 41), "Nur 1 parallele Schnittstelle vorhanden !");
-  EXPECT_EQ(platform::fake::TextAt(35, 17, 43), "Zum Programmabbruch bitte <RETURN> eingeben");
+  screentest::ExpectFakeScreen("porttest_warning");  // N offered, the abort line low down
   EXPECT_EQ(platform::fake::AttrAt(35, 17), kBright);
-  EXPECT_EQ(platform::fake::TextAt(5, 13, 43), std::string(43, ' '));
-  EXPECT_EQ(platform::fake::TextAt(70, 12, 1), "N");
   EXPECT_TRUE(platform::fake::Trace().empty());
 }
 
 TEST(PorttestDialog, AfterJTheScreenIsClearedBeforeTheList) {
   platform::fake::Reset();
-  platform::fake::SetBiosPorts(2, 0x278, 0);
+  platform::fake::SetBiosPorts(2, 0x378, 0);
   platform::fake::PushText("J\r");
   RunPorttest();  // waits for the port number
-  const std::string expected =
-      "\n"
-      "  Anzahl der parallelen Schnittstellen : 1\n"
-      "\n"
-      "         Adresse von LPT1 :                        0278H\n"
-      "\n"
-      "         Bitte wählen Sie :     1";
-  EXPECT_EQ(platform::fake::ScreenText().substr(0, expected.size()), expected);
-  EXPECT_EQ(platform::fake::ScreenText().find("Nur 1"), std::string::npos);
-  EXPECT_EQ(platform::fake::ScreenText().find("Programmabbruch"), std::string::npos);
+  screentest::ExpectFakeScreen("porttest_port_list");  // nothing of the warning left
 }
 
 TEST(PorttestDialog, AnswerOtherThanJEndsWithoutTouchingThePort) {
@@ -71,7 +60,8 @@ TEST(PorttestDialog, NoUsablePortEndsAtOnce) {
     const auto result = RunPorttest();
     EXPECT_EQ(result.end, platform::fake::RunResult::End::EndProgram) << int{count};
     EXPECT_EQ(result.exitCode, 0) << int{count};
-    EXPECT_EQ(platform::fake::TextAt(10, 5, 39), "Keine parallele Schnittstelle vorhanden") << int{count};
+    SCOPED_TRACE(int{count});
+    screentest::ExpectFakeScreen("no_port");
     EXPECT_TRUE(platform::fake::Trace().empty()) << int{count};
   }
 }

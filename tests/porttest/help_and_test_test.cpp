@@ -8,6 +8,7 @@
 #include "platform/fake/fake.h"
 #include "porttest/loop.h"
 #include "porttest_fixture.h"
+#include "tests/support/screens.h"
 
 namespace porttesttest {
 namespace {
@@ -19,9 +20,7 @@ using PorttestHelp = PortTest;
 TEST_F(PorttestHelp, F1ShowsTheSharedPageAndLeavesThePortAlone) {
   PushF(platform::kKeyF1);
   Run();
-  EXPECT_EQ(platform::fake::TextAt(1, 1, 68), " Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,");
-  EXPECT_EQ(platform::fake::TextAt(32, 24, 46), "Zur Programmrückkehr bitte eine Taste drücken!");
-  EXPECT_EQ(platform::fake::TextAt(1, 24, 31), std::string(31, ' '));  // no frame left behind
+  screentest::ExpectFakeScreen("register_help");  // no frame left behind
   EXPECT_TRUE(platform::fake::CursorHidden());
   EXPECT_TRUE(platform::fake::Writes().empty());
 }

@@ -10,6 +10,7 @@
 #include "platform/textscreen.h"
 #include "porttest/panels.h"
 #include "porttest_fixture.h"
+#include "tests/support/screens.h"
 
 namespace porttesttest {
 namespace {
@@ -18,37 +19,11 @@ using PorttestPanels = PortTest;
 
 // The whole screen while the program waits for its first key, with the
 // port's data 00h, control 00h and the status lines reading 78h.
-const char* const kStartScreen[] = {
-    "┌──────────   Testprogramm für parallele Schnittstelle   ──────────────────────┐",
-    "│┌───── Ausgabe (Datenregister) ──────────────────────────────────────────────┐│",
-    "││  Datenbyteinhalt LPT1:                                                     ││",
-    "││  Dez Hex Binär                              D7 D6 D5 D4 D3 D2 D1 D0        ││",
-    "││    0 $00 00000000                 Pegel->   lo lo lo lo lo lo lo lo        ││",
-    "││                                     Pin->    9  8  7  6  5  4  3  2        ││",
-    "│└────────────────────────────────────────────────────────────────────────────┘│",
-    "│                                                                              │",
-    "│┌───── Ausgabe (Controlregister) ────────────────────────────────────────────┐│",
-    "││  Controlbyte                              ______        ________  ______   ││",
-    "││  Dez Hex Binär       IRQenable            SLCTIN  Init  Autofeed  Strobe   ││",
-    "││    0 $00 00000000       No        Pegel->   HI     lo      HI       HI     ││",
-    "││                                     Pin->   17     16      14        1     ││",
-    "│└────────────────────────────────────────────────────────────────────────────┘│",
-    "│                                                                              │",
-    "│┌───── Eingabe (Statusregister) ─────────────────────────────────────────────┐│",
-    "││  Statusbyte                                ____                 ___        ││",
-    "││  Dez Hex Binär                             Busy  ACK  PE  SLCT  Err        ││",
-    "││  120 $78 01111000                 Pegel->   HI    HI  HI   HI    lo        ││",
-    "││                                     Pin->   11    10  12   13    15        ││",
-    "│└────────────────────────────────────────────────────────────────────────────┘│",
-    "│   <F1> Hilfe                    <F5> Test                       <F10> Ende   │",
-    "│                                                                       LPT 1  │",
-    "└──────────────────────────────────────────────────────────────────────────────┘",
-};
+const char* const kStartScreen = "porttest_start";
 
 TEST_F(PorttestPanels, StartScreenStandsWhereItBelongs) {
   Run();
-  for (int row = 1; row <= 24; ++row) EXPECT_EQ(platform::fake::RowText(row), kStartScreen[row - 1]) << "row " << row;
-  EXPECT_EQ(platform::fake::RowText(25), std::string(80, ' '));
+  screentest::ExpectFakeScreen(kStartScreen);
 }
 
 struct Cell {

@@ -9,6 +9,7 @@
 #include "platform/fake/runlog.h"
 #include "platform/keyboard.h"
 #include "stormlog/receiver.h"
+#include "tests/support/screens.h"
 
 namespace stormlogtest {
 namespace {
@@ -16,31 +17,10 @@ namespace {
 using End = platform::fake::RunResult::End;
 
 // The screen right after the start, and again after the help screen.
-const std::string kStartScreen =
-    "┌──────────   Demoprogramm für Durarazo-DE-Abfrage   ──────────────────────────┐\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│┌───── Blitzereignisse ──────────────────────────────────────────────────────┐│\n"
-    "││ERROR  Datum        Uhrzeit                    Stärke                waits  ││\n"
-    "││lo                                                                          ││\n"
-    "││                                                                            ││\n"
-    "│└────────────────────────────────────────────────────────────────────────────┘│\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│                                                                              │\n"
-    "│   <F1> Hilfe     <F3> Reset     <F5> Test                       <F10> Ende   │\n"
-    "│                                                                       LPT 1  │\n"
-    "└────────────────────────────────────────────────────────────────────── V 0600 ┘\n";  // row 25 is empty
+const char* const kStartScreen = "stormlog_start";
+
+// A screen kept as ScreenText() gave it against the golden one.
+void ExpectStartScreen(const std::string& screen) { screentest::ExpectScreen(screentest::RowsOf(screen), kStartScreen); }
 
 TEST_F(LoggerTest, StartScreenLatchesLine14AndEndsOnF10) {
   uint8_t shapeStart = 0, shapeEnd = 0;
@@ -55,7 +35,7 @@ TEST_F(LoggerTest, StartScreenLatchesLine14AndEndsOnF10) {
   const platform::fake::RunResult result = Run();
 
   EXPECT_EQ(result.end, End::Returned);
-  EXPECT_EQ(screen, kStartScreen);
+  ExpectStartScreen(screen);
   EXPECT_TRUE(hidden) << "the cursor is hidden while polling";
   // The end: screen cleared, the saved cursor shape back.
   EXPECT_EQ(platform::fake::ScreenText(), std::string(24, '\n'));
@@ -154,15 +134,14 @@ TEST_F(LoggerTest, HelpScreenThenAnEmptyEventRow) {
   platform::fake::PushExtendedAt(400 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
 
-  EXPECT_EQ(help.substr(0, help.find('\n')), " In der ersten Spalte wird der aktuelle Status der ERROR-Leitung,");
-  EXPECT_NE(help.find("\n Die zweite Spalte enthält das Datum im Format JJJJ/MM/TT,\n"), std::string::npos);
-  EXPECT_NE(help.find("\n RX ausgelesene Wert für die Stärke (0 .. 127).\n"), std::string::npos);
-  EXPECT_NE(help.find("\n Das Programm steuert die /Sel14-Leitung an, der Jumper ist entsprechend\n"), std::string::npos);
-  EXPECT_NE(help.find("\n" + std::string(31, ' ') + "Zur Programmrückkehr bitte eine Taste drücken!\n"), std::string::npos);
+  screentest::ExpectScreen(screentest::RowsOf(help), "stormlog_help");
   EXPECT_EQ(attrRow21, 0x07);
   EXPECT_EQ(attrRow22, 0x0F);
   EXPECT_TRUE(hiddenInHelp);
-  EXPECT_EQ(after, kStartScreen) << "the help key has no effect; the event row is empty";
+  {
+    SCOPED_TRACE("the help key has no effect; the event row is empty");
+    ExpectStartScreen(after);
+  }
   EXPECT_EQ(platform::fake::PendingKeys(), 0u);
 }
 
@@ -190,7 +169,7 @@ TEST_F(LoggerTest, TestSignalThenTheKeyLegendAgain) {
   platform::fake::PushExtendedAt(3100 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
   EXPECT_EQ(during, std::string(18, ' ') + "Mit beliebiger Taste Test beenden!" + std::string(22, ' '));
-  EXPECT_EQ(after, kStartScreen);
+  ExpectStartScreen(after);
 }
 
 TEST_F(LoggerTest, KeysThatAreNoCommandChangeNothing) {
@@ -209,7 +188,7 @@ TEST_F(LoggerTest, KeysThatAreNoCommandChangeNothing) {
   });
   platform::fake::PushExtendedAt(600 * kMs, platform::kKeyF10);
   EXPECT_EQ(Run().end, End::Returned);
-  EXPECT_EQ(screen, kStartScreen);
+  ExpectStartScreen(screen);
   EXPECT_EQ(writesAfter, writesBefore);
   EXPECT_TRUE(platform::fake::Files().empty());
 }

@@ -54,7 +54,7 @@ TEST(DayLineTest, SaysWhatIsWrongWithABadLine) {
       {"1999/07/14 @ 15:32:07:450   15.535403  =  ", "line cut short after 42 characters"},
       {"1999/07", "line cut short after 7 characters"},
       {"hello", "not an event line: no date YYYY/MM/DD at column 1"},
-      {"Datum        Uhrzeit        in h          Staerke   x", "not an event line: no date YYYY/MM/DD at column 1"},
+      {stormstattest::kHeader + "   x", "not an event line: no date YYYY/MM/DD at column 1"},
       {"1999/02/29 @ 15:32:07:450   15.535403  =  42", "no such date 1999/02/29"},
       {"1999/13/01 @ 15:32:07:450   15.535403  =  42", "no such date 1999/13/01"},
       {"1999/07/14 @ 24:00:00:000   24.000000  =  42", "time 24:00:00:000 out of range"},

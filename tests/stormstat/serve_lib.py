@@ -5,11 +5,15 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import golden  # noqa: E402
 
 
 def header_line():
-    return "Datum        Uhrzeit        in h          Staerke\r\n"
+    return golden.day_header_line()
 
 
 def day_line(epoch, strength):

@@ -10,13 +10,14 @@
 
 #include "key_storm.h"
 #include "platform/program.h"
+#include "tests/support/dayfile.h"
 
 namespace {
 
 using programtest::kMs;
 using programtest::kSecond;
 const std::string kLog = "c:\\Zorodavi\\19990714.GEW";
-const std::string kHeader = "Datum        Uhrzeit        in h          Staerke";
+const std::string kHeader = dayfiletest::kHeaderText;
 
 struct LogLine {
   long timeMs;  // since midnight

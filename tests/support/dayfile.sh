@@ -1,9 +1,12 @@
 # Day-file lines for the shell tests, built as the logger builds them
 # (tests/support/dayfile.h and tests/stormstat/daylines.h are the same for
-# C++); sourced, so POSIX sh.
+# C++); sourced, so POSIX sh. A sourced script cannot know its own path:
+# the folder is found from the calling test's (tests/NAME/), or named in
+# LPT_TEST_SUPPORT.
 
-# The header line without its line end.
-DAY_HEADER_TEXT='Datum        Uhrzeit        in h          Staerke'
+# The header line without its line end, from its one copy.
+DAY_HEADER_TEXT=$(cat "${LPT_TEST_SUPPORT:-$(dirname "$0")/../support}/dayfile_header.txt") ||
+  { echo "dayfile.sh: the day-file header (tests/support/dayfile_header.txt) cannot be read" >&2; exit 1; }
 
 # day_line DATE(YYYY/MM/DD) HH MM SS MMM STRENGTH: one event line with CR LF.
 day_line() {
