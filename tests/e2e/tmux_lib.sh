@@ -127,6 +127,50 @@ watch_cells() {  # column row first-text second-text
   done
 }
 
+# The golden screens the C++ tests and the DOSBox cases compare too, found
+# from the calling test's folder (tests/NAME/).
+GOLDEN_SCREENS=$(dirname "$0")/../support/screens
+
+# The golden screen NAME as the pane should show it: its rows, each ROW
+# given put in place of the file's, trailing blanks cut, as many rows as
+# the pane has.
+golden_screen() {  # NAME [ROW TEXT]...
+  _golden=$GOLDEN_SCREENS/$1.txt
+  shift
+  [ -r "$_golden" ] || { echo "no golden screen $_golden" >&2; return 1; }
+  : >"$WORK/golden.changed"
+  while [ $# -ge 2 ]; do
+    printf '%s\t%s\n' "$1" "$2" >>"$WORK/golden.changed"
+    shift 2
+  done
+  awk -v rows="$(tm display-message -p -t "$SCENARIO" '#{pane_height}')" '
+    FILENAME == ARGV[1] { n = index($0, "\t"); changed[substr($0, 1, n - 1)] = substr($0, n + 1); next }
+    { golden[FNR] = $0 }
+    END {
+      for (r = 1; r <= rows; r++) {
+        line = (r in changed) ? changed[r] : golden[r]
+        sub(/ +$/, "", line)
+        print line
+      }
+    }' "$WORK/golden.changed" "$_golden"
+}
+
+# Waits up to 20 s until every row of the pane is the golden screen's (see
+# golden_screen: the rows given are what this test's bench shows there).
+wait_for_screen() {  # NAME [ROW TEXT]...
+  golden_screen "$@" >"$WORK/golden.expected" || { fail "golden screen $1"; return 1; }
+  _i=0
+  while [ $_i -lt 200 ]; do
+    screen | sed 's/ *$//' >"$WORK/golden.shown"
+    cmp -s "$WORK/golden.expected" "$WORK/golden.shown" && return 0
+    sleep 0.1
+    _i=$((_i + 1))
+  done
+  fail "the screen is not the golden screen $1:"
+  diff "$WORK/golden.expected" "$WORK/golden.shown"
+  return 1
+}
+
 # Waits up to 20 s until the screen holds the text.
 wait_for_text() {
   _i=0

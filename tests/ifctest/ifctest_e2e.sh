@@ -35,11 +35,9 @@ run_scenario() {
   keys J Enter
   wait_for_text "Bitte wählen Sie" || return 1
   keys Enter
-  wait_for_text "Testprogramm für LPT-Interface" || return 1
-  expect_cells 4 3 "Datenbyteinhalt LPT1:"
-  expect_cells 28 6 "X"
-  expect_cells 42 5 "\$XX XXXXXXXX ** ** ** ** ** ** ** **"
-  expect_cells 76 23 " 1"
+  # The bench's board: Error low, 7h in the input's high half before any L.
+  wait_for_screen ifctest_start \
+    20 "││                        lo            \$70 0111     lo HI HI HI lo lo lo lo  ││" || return 1
 
   # Select line 3: its number reversed into the high nibble, C0h = 192.
   keys d b
@@ -71,8 +69,7 @@ run_scenario() {
   screen | grep -qF "Mit beliebiger Taste" && fail "the test's hint stayed"
 
   keys F1
-  wait_for_text "Zur Programmrückkehr bitte eine Taste drücken!" || return 1
-  expect_cells 2 1 "Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,"
+  wait_for_screen register_help || return 1
   keys Up
   wait_for_text "Testprogramm für LPT-Interface" || return 1
   expect_cells 28 6 "C"

@@ -42,18 +42,15 @@ expect_end() {
 
 loopback() {
   start loopback "ports=378,plug=loopback" || return 1
-  wait_for_text "Nur 1 parallele Schnittstelle vorhanden !" || return 1
-  expect_cells 35 17 "Zum Programmabbruch bitte <RETURN> eingeben"
+  wait_for_screen porttest_warning || return 1
   keys J Enter
-  wait_for_text "Bitte wählen Sie" || return 1
-  screen | grep -qF "Nur 1 parallele" && fail "the warning stayed after J"
+  wait_for_screen porttest_port_list || return 1  # the warning gone
   keys Enter
-  wait_for_text "Testprogramm für parallele Schnittstelle" || return 1
-  expect_cells 5 3 "Datenbyteinhalt LPT1:"
-  expect_cells 72 23 " LPT 1"
-  # Data 0: only Busy's bit is set, from the inverted D4.
-  wait_for_cells 5 19 "128 \$80 10000000" || return 1
-  expect_cells 48 19 "lo    lo  lo   lo    HI"
+  # The bench's port starts with control 0Ch; at data 0 only Busy's bit is
+  # set, from the inverted D4.
+  wait_for_screen porttest_start \
+    12 "││   12 \$0C 00001100       No        Pegel->   lo     HI      HI       HI     ││" \
+    19 "││  128 \$80 10000000                 Pegel->   lo    lo  lo   lo    HI        ││" || return 1
 
   keys d 0
   wait_for_cells 5 5 "  1 \$01 00000001" || return 1
@@ -93,8 +90,7 @@ loopback() {
   expect_cells 72 12 "lo"
 
   keys F1
-  wait_for_text "Zur Programmrückkehr bitte eine Taste drücken!" || return 1
-  expect_cells 2 1 "Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,"
+  wait_for_screen register_help || return 1
   keys Up
   wait_for_text "Testprogramm für parallele Schnittstelle" || return 1
   wait_for_cells 5 17 "Statusbyte" || return 1

@@ -76,9 +76,7 @@ choose_port() {
 # One strike: on the screen and in the day's file, header first, CR LF.
 if start strike; then
   if choose_port; then
-    expect_cells 3 10 "lo"
-    expect_cells 5 22 "<F1> Hilfe     <F3> Reset     <F5> Test"
-    expect_cells 73 23 "LPT 1"
+    wait_for_screen stormlog_start
     bench_command "strike 42"
     if wait_for_text "1999/07/14"; then
       log="$WORK/strike.c/Zorodavi/19990714.GEW"
