@@ -1,6 +1,6 @@
 #include "platform/fake/fake.h"
 
-#include "platform/fake/lines.h"
+#include "platform/fake/report.h"
 #include "platform/fake/machine.h"
 #include "platform/fake/runlog.h"
 #include "platform/fake/service.h"
@@ -14,7 +14,7 @@ void Reset() {
   ResetConsole();
   ResetSpeaker();
   ResetFiles();
-  ResetLines();
+  ResetReport();
   ResetRunLog();
   ResetService();
 }

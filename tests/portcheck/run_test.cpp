@@ -10,7 +10,7 @@
 #include "bench/bench.h"
 #include "lptport/portselect.h"
 #include "platform/fake/fake.h"
-#include "platform/fake/lines.h"
+#include "platform/fake/report.h"
 #include "portcheck/loopback.h"
 #include "portcheck/report.h"
 #include "portcheck/run.h"

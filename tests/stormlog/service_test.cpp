@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logger_fixture.h"
-#include "platform/fake/lines.h"
+#include "platform/fake/report.h"
 #include "platform/fake/runlog.h"
 #include "platform/fake/service.h"
 #include "platform/keyboard.h"

@@ -1,8 +1,8 @@
-// The fake's side of the services of the programs that report in lines:
-// the lines a program wrote, the port and passes named at its start, the
-// progress shown and the stop requests. Reset() starts
-// them afresh: no lines, no port named. (Whether control reads show the
-// register is the port backend's: its limits.)
+// The fake's side of the services of the report programs: the report lines
+// a program wrote, the port and passes named at its start, the progress
+// shown and the stop requests. Reset() starts them afresh: no report lines,
+// no port named. (Whether control reads show the register is the port
+// backend's: its limits.)
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,6 @@ void StopAfterChecks(uint32_t checks);
 bool StopsCaught();
 
 // Called by Reset().
-void ResetLines();
+void ResetReport();
 
 }  // namespace platform::fake

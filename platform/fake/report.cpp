@@ -1,4 +1,4 @@
-#include "platform/fake/lines.h"
+#include "platform/fake/report.h"
 
 #include <cstdint>
 
@@ -35,7 +35,7 @@ const std::vector<std::string>& ProgressLines() { return progressLines; }
 void StopAfterChecks(uint32_t checks) { stopAfter = checks; }
 bool StopsCaught() { return stopsCaught; }
 
-void ResetLines() {
+void ResetReport() {
   reportLines.clear();
   requestedPort = 0;
   lostFrom = SIZE_MAX;

@@ -1,4 +1,4 @@
-#include "platform/posix/linearguments.h"
+#include "platform/posix/reportarguments.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "platform/portrequest.h"
 #include "platform/posix/settings.h"
 
-namespace platform::posix::lines {
+namespace platform::posix::report {
 namespace {
 
 constexpr int16_t kHighestPort = 3;  // the BIOS table lists LPT1..LPT3
@@ -132,11 +132,11 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
 
 int16_t RequestedPort() { return requestedPort; }
 
-}  // namespace platform::posix::lines
+}  // namespace platform::posix::report
 
 namespace platform {
 
-int16_t RequestedPortNumber() { return platform::posix::lines::RequestedPort(); }
-uint32_t RequestedPasses() { return platform::posix::lines::requestedPasses; }
+int16_t RequestedPortNumber() { return platform::posix::report::RequestedPort(); }
+uint32_t RequestedPasses() { return platform::posix::report::requestedPasses; }
 
 }  // namespace platform
