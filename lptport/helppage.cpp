@@ -24,8 +24,8 @@ constexpr auto kHelp20 = "entsprechendem Steuerbit (im Controlregister) nicht be
 constexpr auto kHelp21 = "Mittels F5 wird der Test aufgerufen. Am Pin2=D0 ändert sich der Pegel mit"_cp;
 constexpr auto kHelpClosing = "Zur Programmrückkehr bitte eine Taste drücken!"_cp;
 
-// Line i stands on row i + 1 from column 2.
-constexpr lpt::TextView kHelpLines[] = {
+// Entry i stands on row i + 1 from column 2.
+constexpr lpt::TextView kHelpRows[] = {
     "Die Inhalte der Register werden mit log. 0 bzw. log. 1 dargestellt,",
     kHelp2,
     "als lo bzw. HI-Pegel (entspricht niedriger bzw. hoher Spannung)",
@@ -56,7 +56,7 @@ constexpr lpt::TextView kHelpLines[] = {
 void ShowRegisterHelp() {
   platform::ClearScreen();
   int16_t row = 1;
-  for (const lpt::TextView& line : kHelpLines) screenkit::WriteAt(2, row++, "LOW ", line, 0);
+  for (const lpt::TextView& text : kHelpRows) screenkit::WriteAt(2, row++, "LOW ", text, 0);
   AwaitHelpPageEnd();
 }
 

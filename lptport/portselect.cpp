@@ -44,16 +44,16 @@ struct DialogStyle {
 constexpr DialogStyle kSharedStyle = {false, 5, 13, false};
 constexpr DialogStyle kPortTesterStyle = {true, 35, 17, true};
 
-constexpr auto kWarnPrinterLine = "zum Schutz vor evtl. möglichen Beschädigung des Druckers,"_cp;
-constexpr auto kWarnBiosLine = "angesteuert wird (auch nicht übers BIOS)."_cp;
+constexpr auto kWarnPrinterText = "zum Schutz vor evtl. möglichen Beschädigung des Druckers,"_cp;
+constexpr auto kWarnBiosText = "angesteuert wird (auch nicht übers BIOS)."_cp;
 constexpr auto kChooseText = "Bitte wählen Sie : "_cp;
 
 constexpr screenkit::PlacedText kWarning[] = {
     {5, 5, "INV ", "Nur 1 parallele Schnittstelle vorhanden !"},
     {5, 7, "INV ", "Bitte einen an LPT1 angeschlossenen Drucker abstecken,"},
-    {5, 8, "INV ", kWarnPrinterLine},
+    {5, 8, "INV ", kWarnPrinterText},
     {5, 9, "INV ", "da die parallele Schnittstelle nicht als Druckerschnittstelle"},
-    {5, 10, "INV ", kWarnBiosLine},
+    {5, 10, "INV ", kWarnBiosText},
     {5, 12, "HIGH", "Zum Fortfahren (=kein Drucker an LPT1) bitte  J  und <RETURN>"},
 };
 constexpr lpt::TextView kAbortText = "Zum Programmabbruch bitte <RETURN> eingeben";

@@ -34,7 +34,7 @@ bool PortStartupFor(int16_t number);
 void SelectPort();
 
 // The port tester's own form of the dialog: empty table entries are taken
-// off the count, the abort line of the warning stands elsewhere, and the
+// off the count, the abort prompt of the warning stands elsewhere, and the
 // screen is cleared after the answer "J".
 void SelectPortVariant();
 

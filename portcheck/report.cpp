@@ -152,7 +152,7 @@ bool AppendFollowed(lpt::Text& text, PlugKind kind, const LoopbackReadings& read
 
 }  // namespace
 
-lpt::Text PortLine(int16_t number, uint16_t base) {
+lpt::Text PortText(int16_t number, uint16_t base) {
   lpt::Text text("Checking LPT");
   AppendDecimal(text, static_cast<uint8_t>(number));
   text.Append(" at ");
@@ -161,28 +161,28 @@ lpt::Text PortLine(int16_t number, uint16_t base) {
   return text;
 }
 
-lpt::Text DataLine(DataPatterns which, const LatchCheck& check) {
+lpt::Text DataCheckText(DataPatterns which, const LatchCheck& check) {
   lpt::Text text(PatternName(which));
   if (check.passed) text.Append(kPassed);
   else AppendFailure(text, check, false);
   return text;
 }
 
-lpt::Text ControlLine(const LatchCheck& check) {
+lpt::Text ControlCheckText(const LatchCheck& check) {
   lpt::Text text("Control register bits 0..3");
   if (check.passed) text.Append(kPassed);
   else AppendFailure(text, check, true);
   return text;
 }
 
-lpt::Text ControlNotReadLine(bool plugTestsLines) {
+lpt::Text ControlNotReadText(bool plugTestsLines) {
   if (plugTestsLines) {
     return lpt::Text("Control register bits 0..3: not read back (ppdev); the plug tests the lines");
   }
   return lpt::Text("Control register bits 0..3: not tested (ppdev reads the driver's copy; LPT_ACCESS=direct tests it)");
 }
 
-lpt::Text PlugLine(PlugKind kind) {
+lpt::Text PlugText(PlugKind kind) {
   if (kind == PlugKind::kControl) {
     return lpt::Text("Loopback plug: control wiring (pins 2, 1, 14, 16, 17 to 15, 13, 12, 10, 11)");
   }
@@ -208,14 +208,14 @@ void AppendFault(lpt::Text& text, PlugKind kind, const WireVerdict& verdict, boo
 
 }  // namespace
 
-lpt::Text WireLine(PlugKind kind, uint8_t wire, const WireVerdict& verdict) {
+lpt::Text WireText(PlugKind kind, uint8_t wire, const WireVerdict& verdict) {
   lpt::Text text;
   AppendWire(text, kind, wire);
   AppendFault(text, kind, verdict, true);
   return text;
 }
 
-lpt::Text ProgressLine(const RepeatTally& tally, uint32_t total) {
+lpt::Text ProgressText(const RepeatTally& tally, uint32_t total) {
   lpt::Text text("Pass ");
   AppendCount(text, tally.passes);
   if (total != 0) {
@@ -229,7 +229,7 @@ lpt::Text ProgressLine(const RepeatTally& tally, uint32_t total) {
   return text;
 }
 
-lpt::Text PassesLine(const RepeatTally& tally, bool stopped) {
+lpt::Text PassesText(const RepeatTally& tally, bool stopped) {
   lpt::Text text("Repeated: ");
   AppendCount(text, tally.passes);
   text.Append(tally.passes == 1 ? lpt::TextView(" pass, ") : lpt::TextView(" passes, "));
@@ -239,7 +239,7 @@ lpt::Text PassesLine(const RepeatTally& tally, bool stopped) {
   return text;
 }
 
-lpt::Text TallyLine(PlugKind kind, uint8_t wire, const RepeatTally& tally) {
+lpt::Text TallyText(PlugKind kind, uint8_t wire, const RepeatTally& tally) {
   const WireTally& w = tally.wires[wire];
   lpt::Text text;
   AppendWire(text, kind, wire);
@@ -265,9 +265,9 @@ lpt::Text TallyLine(PlugKind kind, uint8_t wire, const RepeatTally& tally) {
   return text;
 }
 
-lpt::Text NoRepeatLine() { return lpt::Text("Repeated: not run (no loopback plug of a known wiring)"); }
+lpt::Text NoRepeatText() { return lpt::Text("Repeated: not run (no loopback plug of a known wiring)"); }
 
-lpt::Text NoPlugLine(const LoopbackReadings& readings) {
+lpt::Text NoPlugText(const LoopbackReadings& readings) {
   lpt::Text text("Loopback plug: none (no input follows D0..D4); inputs read ");
   AppendHexByte(text, readings.allHigh);
   text.Append(": ");
@@ -291,11 +291,11 @@ lpt::Text NoPlugLine(const LoopbackReadings& readings) {
   return text;
 }
 
-lpt::Text UnknownPlugLine() {
+lpt::Text UnknownPlugText() {
   return lpt::Text("Loopback plug: neither common wiring; what each input follows:");
 }
 
-lpt::Text FollowLine(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control) {
+lpt::Text FollowText(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control) {
   lpt::Text text("  ");
   AppendInput(text, input);
   text.Append(": ");
@@ -316,7 +316,7 @@ lpt::Text FollowLine(uint8_t input, const LoopbackReadings& data, const Loopback
   return text;
 }
 
-lpt::Text RestoredLine(const RestoredPort& port) {
+lpt::Text RestoredText(const RestoredPort& port) {
   lpt::Text text("Port restored: data ");
   AppendHexByte(text, port.readData);
   text.Append(", control ");
@@ -339,7 +339,7 @@ Outcome OutcomeOf(const Summary& summary) {
   return summary.plugFound ? Outcome::kPassed : Outcome::kNoPlug;
 }
 
-lpt::Text VerdictLine(const Summary& summary) {
+lpt::Text VerdictText(const Summary& summary) {
   // Only the control plug tests the control lines where the latches cannot be read.
   const bool controlUntested =
       summary.plugFound && !summary.controlTested && !(summary.plugKnown && summary.kind == PlugKind::kControl);

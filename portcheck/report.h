@@ -1,5 +1,5 @@
-// The lines portcheck writes: one per step, then the verdict. Pure: each
-// takes a result and gives its text.
+// The texts of the report lines portcheck writes: one per step, then the
+// verdict. Pure: each takes a result and gives its text.
 #pragma once
 
 #include <cstdint>
@@ -12,42 +12,42 @@
 namespace portcheck {
 
 // "Checking LPT1 at 0378h"
-lpt::Text PortLine(int16_t number, uint16_t base);
+lpt::Text PortText(int16_t number, uint16_t base);
 
 // "Data register, walking one: passed", or with the first byte that did not
 // come back: "...: FAILED, wrote 04h, read 00h (D2)".
-lpt::Text DataLine(DataPatterns which, const LatchCheck& check);
+lpt::Text DataCheckText(DataPatterns which, const LatchCheck& check);
 
 // "Control register bits 0..3: passed", the bits named by their lines.
-lpt::Text ControlLine(const LatchCheck& check);
+lpt::Text ControlCheckText(const LatchCheck& check);
 
 // Where control reads give the driver's copy: the latches cannot be read
 // back; with the control plug its wires test the lines instead.
-lpt::Text ControlNotReadLine(bool plugTestsLines);
+lpt::Text ControlNotReadText(bool plugTestsLines);
 
 // "Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)"
-lpt::Text PlugLine(PlugKind kind);
+lpt::Text PlugText(PlugKind kind);
 
 // "D2 -> pin 12 Paper end: stuck high", "Strobe -> pin 13 Select: passed"
-lpt::Text WireLine(PlugKind kind, uint8_t wire, const WireVerdict& verdict);
+lpt::Text WireText(PlugKind kind, uint8_t wire, const WireVerdict& verdict);
 
 // No input follows the data lines: the levels seen, and which inputs are
 // held low, as no port with nothing on it shows.
-lpt::Text NoPlugLine(const LoopbackReadings& readings);
+lpt::Text NoPlugText(const LoopbackReadings& readings);
 
 // A plug of neither wiring: what each input follows, over both sets of
 // readings. "pin 13 Select: follows Strobe", "pin 12 Paper end: stays high"
-lpt::Text UnknownPlugLine();
-lpt::Text FollowLine(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control);
+lpt::Text UnknownPlugText();
+lpt::Text FollowText(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control);
 
 // The repeated checks: "Pass 17 of 100, 2 failed" while they run ("Pass 17,
 // 2 failed (Ctrl-C ends)" with no end given), then "Repeated: 100 passes, 3
-// failed" and one line a wire: "D2 -> pin 12 Paper end: failed 3 of 100:
-// stuck high 2, shorted to D3 1", or "...: never failed".
-lpt::Text ProgressLine(const RepeatTally& tally, uint32_t total);
-lpt::Text PassesLine(const RepeatTally& tally, bool stopped);
-lpt::Text TallyLine(PlugKind kind, uint8_t wire, const RepeatTally& tally);
-lpt::Text NoRepeatLine();
+// failed" and one report line a wire: "D2 -> pin 12 Paper end: failed 3 of
+// 100: stuck high 2, shorted to D3 1", or "...: never failed".
+lpt::Text ProgressText(const RepeatTally& tally, uint32_t total);
+lpt::Text PassesText(const RepeatTally& tally, bool stopped);
+lpt::Text TallyText(PlugKind kind, uint8_t wire, const RepeatTally& tally);
+lpt::Text NoRepeatText();
 
 // "Port restored: data 00h, control 0Ch", from what the registers read
 // after the writes back; where that differs from what was written, both.
@@ -58,7 +58,7 @@ struct RestoredPort {
   uint8_t readControl;  // bits 0..4
   bool controlIsCopy;   // the control read is the driver's copy
 };
-lpt::Text RestoredLine(const RestoredPort& port);
+lpt::Text RestoredText(const RestoredPort& port);
 
 struct Summary {
   bool dataPassed = true;
@@ -79,6 +79,6 @@ Outcome OutcomeOf(const Summary& summary);
 
 // "Verdict: passed", "Verdict: FAILED: data register, D2",
 // "Verdict: no loopback plug: only the data register was tested".
-lpt::Text VerdictLine(const Summary& summary);
+lpt::Text VerdictText(const Summary& summary);
 
 }  // namespace portcheck

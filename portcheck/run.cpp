@@ -24,8 +24,8 @@ constexpr uint8_t kRestoredControlBits = kControlLineBits | lptport::kIrqEnableB
 
 bool reportLost = false;
 
-void Report(lpt::TextView line) {
-  if (!platform::WriteReportLine(line)) reportLost = true;
+void Report(lpt::TextView text) {
+  if (!platform::WriteReportLine(text)) reportLost = true;
 }
 
 [[noreturn]] void End(uint8_t exitCode) { platform::EndProgram(reportLost ? kExitReportLost : exitCode); }
@@ -73,17 +73,17 @@ void CheckDataRegister(Summary& summary) {
   for (const DataPatterns which : kOrder) {
     const LatchCheck check = portcheck::CheckDataRegister(which);
     summary.dataPassed = summary.dataPassed && check.passed;
-    Report(DataLine(which, check));
+    Report(DataCheckText(which, check));
   }
 }
 
 void ReportWires(Summary& summary, const LoopbackVerdict& verdict) {
-  Report(PlugLine(summary.kind));
+  Report(PlugText(summary.kind));
   for (uint8_t wire = 0; wire < kWireCount; ++wire) {
     if (verdict.wires[wire].fault != WireFault::kNone) {
       summary.faultyWires = static_cast<uint8_t>(summary.faultyWires | (1u << wire));
     }
-    Report(WireLine(summary.kind, wire, verdict.wires[wire]));
+    Report(WireText(summary.kind, wire, verdict.wires[wire]));
   }
 }
 
@@ -101,11 +101,11 @@ void RepeatLineChecks(Summary& summary, const LoopbackVerdict& first, uint8_t ch
       break;
     }
     AddPass(tally, JudgeLoopback(ReadLoopback(summary.kind, checkControl)));
-    platform::ShowProgress(ProgressLine(tally, total));
+    platform::ShowProgress(ProgressText(tally, total));
   }
   if (summary.kind == PlugKind::kControl) platform::PortWrite(lptport::ControlPort, checkControl);
-  Report(PassesLine(tally, stopped));
-  for (uint8_t wire = 0; wire < kWireCount; ++wire) Report(TallyLine(summary.kind, wire, tally));
+  Report(PassesText(tally, stopped));
+  for (uint8_t wire = 0; wire < kWireCount; ++wire) Report(TallyText(summary.kind, wire, tally));
   summary.faultyWires = static_cast<uint8_t>(summary.faultyWires | WiresThatFailed(tally));
   summary.passes = tally.passes;
   summary.failedPasses = tally.failedPasses;
@@ -120,7 +120,7 @@ void CheckPlug(Summary& summary, const LoopbackReadings& dataReadings, const Loo
     const LatchCheck control = CheckControlRegister();
     summary.controlTested = true;
     summary.controlPassed = control.passed;
-    Report(ControlLine(control));
+    Report(ControlCheckText(control));
   }
   const LoopbackReadings controlReadings = ReadLoopback(PlugKind::kControl, checkControl);
   platform::PortWrite(lptport::ControlPort, checkControl);
@@ -128,12 +128,12 @@ void CheckPlug(Summary& summary, const LoopbackReadings& dataReadings, const Loo
   const PlugChoice choice = ChoosePlug(dataVerdict, controlVerdict);
   summary.plugKnown = choice.known;
   summary.kind = choice.kind;
-  if (!controlReadable) Report(ControlNotReadLine(choice.known && choice.kind == PlugKind::kControl));
+  if (!controlReadable) Report(ControlNotReadText(choice.known && choice.kind == PlugKind::kControl));
   const bool repeat = platform::RequestedPasses() != 1;
   if (!choice.known) {
-    Report(UnknownPlugLine());
-    for (uint8_t input = 0; input < kWireCount; ++input) Report(FollowLine(input, dataReadings, controlReadings));
-    if (repeat) Report(NoRepeatLine());
+    Report(UnknownPlugText());
+    for (uint8_t input = 0; input < kWireCount; ++input) Report(FollowText(input, dataReadings, controlReadings));
+    if (repeat) Report(NoRepeatText());
     return;
   }
   const LoopbackVerdict& verdict = choice.kind == PlugKind::kControl ? controlVerdict : dataVerdict;
@@ -142,7 +142,7 @@ void CheckPlug(Summary& summary, const LoopbackReadings& dataReadings, const Loo
 }
 
 // Control first, then data, as every program writes them; then read back,
-// so the line says what the port holds.
+// so the report says what the port holds.
 void RestorePort(uint8_t data, uint8_t control) {
   platform::PortWrite(lptport::ControlPort, control);
   platform::PortWrite(lptport::DataPort, data);
@@ -150,7 +150,7 @@ void RestorePort(uint8_t data, uint8_t control) {
   RestoredPort port{data, control, platform::PortRead(lptport::DataPort),
                     static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kRestoredControlBits),
                     !platform::ControlReadsRegister()};
-  Report(RestoredLine(port));
+  Report(RestoredText(port));
 }
 
 uint8_t ExitCodeOf(Outcome outcome) {
@@ -170,7 +170,7 @@ uint8_t ExitCodeOf(Outcome outcome) {
 void RunProgram() {
   reportLost = false;
   ChoosePort();
-  Report(PortLine(lptport::PortNumber, lptport::DataPort));
+  Report(PortText(lptport::PortNumber, lptport::DataPort));
   const uint8_t foundData = platform::PortRead(lptport::DataPort);
   const uint8_t foundControl = static_cast<uint8_t>(platform::PortRead(lptport::ControlPort) & kRestoredControlBits);
   // During the checks: the lines as found, no interrupt, data lines
@@ -189,12 +189,12 @@ void RunProgram() {
     CheckPlug(summary, dataReadings, dataVerdict, checkControl);
   } else {
     summary.heldLow = InputsHeldLow(dataReadings);
-    Report(NoPlugLine(dataReadings));
-    if (platform::RequestedPasses() != 1) Report(NoRepeatLine());
+    Report(NoPlugText(dataReadings));
+    if (platform::RequestedPasses() != 1) Report(NoRepeatText());
   }
 
   RestorePort(foundData, foundControl);
-  Report(VerdictLine(summary));
+  Report(VerdictText(summary));
   End(ExitCodeOf(OutcomeOf(summary)));
 }
 

@@ -38,7 +38,7 @@ bool LogEvent(LoggedEvent& event) {
   event.timeText = TimeText(event.time, event.milliStamp);
   event.dateText = DateText(event.date);
 
-  // A line that never fell gave no count to log: a made-up strength in the
+  // An Error line that never fell gave no count to log: a made-up strength in the
   // file would look like a real event to whoever reads it.
   if (!CollectEvent()) return false;
 

@@ -9,7 +9,7 @@
 
 namespace stormlog {
 
-// What one event left: its stamp and the texts of its line.
+// What one event left: its stamp and the texts of its event line.
 struct LoggedEvent {
   platform::CalendarDate date;
   platform::TimeOfDay time;
@@ -22,9 +22,9 @@ struct LoggedEvent {
 // The module's start-up: no event seen in this run yet.
 void StartRecording();
 
-// Stamps the event, waits for its end and appends its line to the day's
-// file. False when the wait was given up (the line stayed high): nothing
-// is logged, and `event` holds only the stamp of the rise.
+// Stamps the event, waits for its end and appends its event line to the
+// day's file. False when the wait was given up (the Error line stayed high):
+// nothing is logged, and `event` holds only the stamp of the rise.
 bool LogEvent(LoggedEvent& event);
 
 // Returns once the event is on the disk and on the screen, or once the wait

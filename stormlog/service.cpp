@@ -22,7 +22,7 @@ namespace {
 constexpr uint8_t kExitNoSuchPort = 2;
 
 uint32_t EventsLogged = 0;
-bool LineHeld = false;
+bool ErrorLineHeld = false;
 lpt::Text HeldSince;
 
 lpt::Text IsoNow() {
@@ -32,7 +32,7 @@ lpt::Text IsoNow() {
 
 void StartService() {
   EventsLogged = 0;
-  LineHeld = false;
+  ErrorLineHeld = false;
   if (!lptport::PortStartupFor(platform::RequestedPortNumber())) platform::EndProgram(kExitNoSuchPort);
   // As the screen logger's start: images 0, the receiver's line latched,
   // and the board read its screen makes, so the lines see the same steps.
@@ -52,16 +52,16 @@ void ReportEvent(const LoggedEvent& event) {
   platform::ServiceEventLogged(EventReportText(iso, Strength, WaitCount), LogFileName(event.date));
 }
 
-void ReportLineHeld(const LoggedEvent& event) {
-  LineHeld = true;
+void NoticeErrorLineHeld(const LoggedEvent& event) {
+  ErrorLineHeld = true;
   HeldSince = IsoText(event.date, event.time, event.milliStamp);
   lpt::Text text("Error line held high since ");
   text.Append(HeldSince);
   platform::ServiceNotice(text);
 }
 
-void ReportLineFallen() {
-  LineHeld = false;
+void NoticeErrorLineFallen() {
+  ErrorLineHeld = false;
   lpt::Text text("Error line low again at ");
   text.Append(IsoNow());
   text.Append(", held high since ");
@@ -76,10 +76,10 @@ void PollOnce() {
     if (LogEvent(event)) {
       ReportEvent(event);
     } else {
-      ReportLineHeld(event);
+      NoticeErrorLineHeld(event);
     }
-  } else if (LineHeld && (status & lptport::kErrorBit) == 0) {
-    ReportLineFallen();
+  } else if (ErrorLineHeld && (status & lptport::kErrorBit) == 0) {
+    NoticeErrorLineFallen();
   }
   platform::RunLogPass();
 }

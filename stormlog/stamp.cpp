@@ -10,8 +10,8 @@ namespace {
 constexpr int16_t kStepMillis = 11;
 constexpr int16_t kMaxMilliStamp = 32767;
 // The millisecond field has three columns; a stamp past the end of its
-// second shows as its last millisecond, so the line keeps its columns and
-// never claims a second the clock had not reached.
+// second shows as its last millisecond, so the event line keeps its columns
+// and never claims a second the clock had not reached.
 constexpr int16_t kMaxShownMillis = 999;
 constexpr uint8_t kHoursTextWidth = 10;
 

@@ -49,7 +49,7 @@ lpt::Text StrengthText(uint8_t strength);
 // 2026-12-25T19:03:47.340: the stamp as ISO local time, the milliseconds
 // as the day file shows them.
 lpt::Text IsoText(const platform::CalendarDate& date, const platform::TimeOfDay& time, int16_t milliStamp);
-// IsoText " strength " strength " waits " waits: an event reported in a line.
+// IsoText " strength " strength " waits " waits: an event's report line.
 lpt::Text EventReportText(lpt::TextView isoText, uint8_t strength, int16_t waits);
 // DateText " @ " TimeText "  =  " strength.
 lpt::Text EventLine(lpt::TextView dateText, lpt::TextView timeText, lpt::TextView strengthText);

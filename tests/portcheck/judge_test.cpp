@@ -35,7 +35,7 @@ LoopbackReadings ReadingsOf(Wiring wiring) {
 }
 
 std::string WireText(const portcheck::LoopbackVerdict& verdict, uint8_t wire) {
-  const lpt::Text text = portcheck::WireLine(portcheck::PlugKind::kData, wire, verdict.wires[wire]);
+  const lpt::Text text = portcheck::WireText(portcheck::PlugKind::kData, wire, verdict.wires[wire]);
   return std::string(text.chars, text.length);
 }
 

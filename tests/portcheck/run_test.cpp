@@ -325,7 +325,7 @@ TEST_F(PortcheckTest, EveryCombinationOfBenchFaultsIsNamedAsWhatItIs) {
         ASSERT_EQ(choice.kind, wiring.kind) << plug;
         const portcheck::LoopbackVerdict& verdict = wiring.kind == portcheck::PlugKind::kData ? data : control;
         for (uint8_t n = 0; n < portcheck::kWireCount; ++n) {
-          const lpt::Text line = portcheck::WireLine(wiring.kind, n, verdict.wires[n]);
+          const lpt::Text line = portcheck::WireText(wiring.kind, n, verdict.wires[n]);
           const std::string text(line.chars, line.length);
           ASSERT_EQ(text.substr(text.find(": ") + 2), expected[n]) << plug;
         }
