@@ -120,6 +120,8 @@ printf '%s\n' "2001-06-01T00:00:00+00:00 start LPT1 378h ppdev" "2001-06-15T00:0
   "2001-06-21T00:00:00+00:00 start LPT1 378h ppdev" "2001-07-01T00:00:00+00:00 end LPT1 378h F10" \
   >"$WORK/june/stormlog.runs"
 TZ=UTC0 run 0 --svg "$WORK/june.svg" --from 2001-06-01 --to 2001-06-30 "$WORK/june"
+python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/june.svg" ||
+  fail "the month's SVG is not well-formed XML"
 grep -qF ">not recorded<" "$WORK/june.svg" || fail "the month's chart does not say what grey is"
 grep -qF ">events per day<" "$WORK/june.svg" || fail "the month's chart has no bars per day"
 if [ -n "${RSVG_CONVERT:-}" ]; then
