@@ -16,6 +16,12 @@ const platform::hostports::ClockSource& Source() {
 
 bool ReadsHost() { return &Source() == &platform::hostports::kHostClock; }
 
+uint64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
 }  // namespace platform::posix::clock
 
 namespace platform {
@@ -24,10 +30,6 @@ TimeOfDay ReadTime() { return platform::posix::clock::Source().read().time; }
 
 CalendarDate ReadDate() { return platform::posix::clock::Source().read().date; }
 
-uint64_t HostMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000ull + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
+uint64_t HostMicros() { return platform::posix::clock::MonotonicNanos() / 1000u; }
 
 }  // namespace platform

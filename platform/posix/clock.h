@@ -3,6 +3,8 @@
 // host's local time.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/hostports.h"
 
 namespace platform::posix::clock {
@@ -11,5 +13,11 @@ const platform::hostports::ClockSource& Source();
 
 // True while the host's clock is read (no simulated PC's).
 bool ReadsHost();
+
+// The monotonic clock in nanoseconds (HostMicros is it in microseconds).
+// Read through the vDSO without a system call; the coarse clock would be
+// cheaper, but its steps of the kernel's tick (up to 4 ms) are too coarse
+// for a look every millisecond.
+uint64_t MonotonicNanos();
 
 }  // namespace platform::posix::clock

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "platform/posix/clock.h"
 #include "platform/posix/keydecoder.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/programend.h"
@@ -123,7 +124,7 @@ void SleepNs(uint64_t ns) {
 bool WaitForKeyUntil(uint64_t deadlineNs) {
   while (!decoder.HasKey()) {
     platform::posix::term::Flush();
-    uint64_t now = platform::posix::keys::NowNs();
+    uint64_t now = platform::posix::clock::MonotonicNanos();
     if (inputEnded) {
       decoder.Expire();  // an Esc that came last is still a key
       if (decoder.HasKey()) break;
@@ -136,7 +137,7 @@ bool WaitForKeyUntil(uint64_t deadlineNs) {
     if (decoder.Pending() && EscapeWaitLeft(now) < timeout) timeout = EscapeWaitLeft(now);
     // A resize ends the wait early; the next turn draws again.
     const bool waiting = WaitForInput(timeout);
-    now = platform::posix::keys::NowNs();
+    now = platform::posix::clock::MonotonicNanos();
     if (waiting) ReadInput(now);
     ExpireEscapeIfDue(now);
   }
@@ -154,19 +155,13 @@ void SetInputFd(int fd) {
   decoder = KeyDecoder();
 }
 
-uint64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
 }  // namespace platform::posix::keys
 
 namespace platform {
 
 bool KeyPressed() {
   if (decoder.HasKey()) return true;
-  const uint64_t now = platform::posix::keys::NowNs();
+  const uint64_t now = platform::posix::clock::MonotonicNanos();
   if (now - lastLookNs < kLookIntervalNs) return false;
   lastLookNs = now;
   Look(now);
@@ -178,7 +173,7 @@ bool KeyPressed() {
 
 bool KeyPressedAfterRest(uint16_t microseconds) {
   if (decoder.HasKey()) return true;
-  uint64_t now = platform::posix::keys::NowNs();
+  uint64_t now = platform::posix::clock::MonotonicNanos();
   platform::posix::term::FlushIfDue(now);
   // Rests end on a grid of the period, so the loop keeps its pace however
   // late the kernel wakes it; after a pause (a key, a command) the grid
@@ -191,16 +186,16 @@ bool KeyPressedAfterRest(uint16_t microseconds) {
   if (inputEnded) {
     SleepNs(rest);
   } else if (WaitForInput(rest)) {
-    ReadInput(platform::posix::keys::NowNs());
+    ReadInput(platform::posix::clock::MonotonicNanos());
   }
-  now = platform::posix::keys::NowNs();
+  now = platform::posix::clock::MonotonicNanos();
   lastLookNs = now;
   ExpireEscapeIfDue(now);
   return decoder.HasKey();
 }
 
 bool KeyPressedWithin(uint16_t milliseconds) {
-  return WaitForKeyUntil(platform::posix::keys::NowNs() + uint64_t{milliseconds} * 1000000u);
+  return WaitForKeyUntil(platform::posix::clock::MonotonicNanos() + uint64_t{milliseconds} * 1000000u);
 }
 
 void WaitUntilKeyPressed() { WaitForKeyUntil(kForever); }

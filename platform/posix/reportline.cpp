@@ -3,12 +3,12 @@
 // only to a terminal, overwritten in place with a carriage return.
 #include "platform/reportline.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 
+#include "platform/hosttime.h"
 #include "platform/posix/localetext.h"
 #include "platform/posix/terminal.h"
 #include "platform/textscreen.h"
@@ -16,16 +16,10 @@
 namespace platform {
 namespace {
 
-constexpr int64_t kProgressGapMicros = 100000;
+constexpr uint64_t kProgressGapMicros = 100000;
 
 size_t progressShown = 0;  // characters of the progress line on the terminal
-int64_t progressAtMicros = 0;
-
-int64_t MonotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+uint64_t progressAtMicros = 0;
 
 // Blanks the progress line, so what follows starts in column 1 on a clean row.
 void ClearProgress() {
@@ -69,7 +63,7 @@ bool WriteReportLine(lpt::TextView text) {
 void ShowProgress(lpt::TextView text) {
   static const bool toTerminal = isatty(STDOUT_FILENO) != 0;
   if (!toTerminal) return;
-  const int64_t now = MonotonicMicros();
+  const uint64_t now = platform::HostMicros();
   if (progressShown != 0 && now - progressAtMicros < kProgressGapMicros) return;
   progressAtMicros = now;
   EndDialog();

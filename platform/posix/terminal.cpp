@@ -17,6 +17,7 @@
 
 #include "platform/console.h"
 #include "platform/plaintext.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/localetext.h"
 #include "platform/posix/termoutput.h"
@@ -629,7 +630,7 @@ bool StartOn(FILE* out, FILE* in, const char* terminalType, char* message, size_
 
 bool Active() { return screen != nullptr; }
 
-void Flush() { SendFrame(platform::posix::keys::NowNs()); }
+void Flush() { SendFrame(platform::posix::clock::MonotonicNanos()); }
 
 // Only frames sent count: the first change after a quiet spell goes out at
 // once, later ones at most 60 times a second.

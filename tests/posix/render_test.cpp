@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/keyinput.h"
 #include "platform/posix/terminal.h"
 #include "platform/textscreen.h"
@@ -152,7 +153,7 @@ TEST_F(Renderer, FirstChangeAfterAQuietSpellGoesOutAtOnce) {
   platform::posix::term::SetCursorVisible(false);
   DrawPanel();
   platform::posix::term::Flush();
-  const uint64_t frameSent = platform::posix::keys::NowNs();
+  const uint64_t frameSent = platform::posix::clock::MonotonicNanos();
   // Quiet: the poll loop asks again and again; nothing goes out.
   const long quiet = Sent();
   for (uint64_t t = frameSent + kFrameNs; t < frameSent + 10 * kFrameNs; t += kFrameNs / 4) {
