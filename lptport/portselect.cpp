@@ -61,6 +61,7 @@ constexpr lpt::TextView kAbortText = "Zum Programmabbruch bitte <RETURN> eingebe
 constexpr int16_t kAnswerColumn = 70;
 constexpr int16_t kAnswerRow = 12;
 constexpr int16_t kListColumn = 10;
+constexpr uint16_t kLabelDigit = 15;  // the n of "Adresse von LPTn : "
 constexpr int16_t kAddressColumn = 52;
 constexpr int16_t kNumberColumn = 32;
 constexpr int16_t kNumberWidth = 2;
@@ -115,7 +116,8 @@ int16_t OfferedPort(const PortList& list) {
 void ConfirmNoPrinter(const DialogStyle& style) {
   screenkit::WritePlaced(kWarning);
   screenkit::WriteAt(style.abortColumn, style.abortRow, "HIGH", kAbortText, 0);
-  lpt::Text answer("N");
+  lpt::Text answer;  // "N", without a constant Text of 256 bytes
+  answer.Append('N');
   int16_t key = 0;
   screenkit::ReadTextAt(kAnswerColumn, kAnswerRow, 1, "INV ", answer, key);
   if (!(answer == lpt::TextView("J"))) platform::EndProgram(0);
@@ -128,11 +130,10 @@ void ShowPortList(const PortList& list) {
   for (int16_t k = 0; k < list.count; ++k) {
     const int16_t number = list.numbers[k];
     const int16_t row = static_cast<int16_t>(k + 4);
-    lpt::Text label("Adresse von LPT");
-    label.Append(screenkit::NumText(number, 1));
-    label.Append(" : ");
-    screenkit::WriteAt(kListColumn, row, "HIGH", label, 0);
-    lpt::Text address(screenkit::HexWordText(PortBases[number]));
+    char label[] = "Adresse von LPTn : ";
+    label[kLabelDigit] = static_cast<char>('0' + number);  // one digit: at most three ports are listed
+    screenkit::WriteAt(kListColumn, row, "HIGH", lpt::TextView(label, sizeof label - 1), 0);
+    lpt::Text address = screenkit::HexWordText(PortBases[number]);
     address.Append('H');
     screenkit::WriteAt(kAddressColumn, row, "HIGH", address, 0);
   }
@@ -192,17 +193,30 @@ void PortStartup() {
 }
 
 bool PortStartupFor(int16_t number) {
-  PortNumber = number;
   DataImage = 0;
   AddressByte = 255;
   ControlImage = 255;
+  if (!TakeNamedPort(number)) return false;
+  WriteControlImage();
+  WriteDataImage();
+  return true;
+}
+
+bool TakeNamedPort(int16_t number) {
+  PortNumber = number;
   const uint8_t biosCount = BiosPortCount();
   CopyBiosTable(biosCount);
   if (number < 1 || number > biosCount || !HoldsAddress(number)) return false;
   DerivePortSet();
-  WriteControlImage();
-  WriteDataImage();
   return true;
+}
+
+bool AnyPortListed() {
+  const uint8_t count = BiosPortCount();
+  for (int16_t number = 1; number <= count; ++number) {
+    if (BiosPortBase(number) != 0) return true;
+  }
+  return false;
 }
 
 void SelectPort() { RunDialog(kSharedStyle); }

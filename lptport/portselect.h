@@ -28,6 +28,15 @@ void PortStartup();
 // written, when the BIOS table lists no address for `number`.
 bool PortStartupFor(int16_t number);
 
+// The choice of a port named in advance, without the start-up: the BIOS
+// table read, `number` in PortNumber and its port set derived. Writes no
+// register. False, with no port set derived, when the table lists no
+// address for `number`.
+bool TakeNamedPort(int16_t number);
+
+// True when the BIOS table lists a port with an address.
+bool AnyPortListed();
+
 // Reads the BIOS table, runs the dialog and leaves the choice in PortNumber;
 // ends the program when there is no usable port or the printer warning is
 // not confirmed. Clears the screen before it returns. Writes no register.

@@ -5,6 +5,15 @@
 #include "screenkit/textout.h"
 
 namespace lptport {
+namespace {
+
+constexpr screenkit::PlacedText kKeyHints[] = {
+    {5, 22, "LOW ", "<F1> Hilfe"},
+    {35, 22, "LOW ", "<F5> Test"},
+    {67, 22, "LOW ", "<F10> Ende"},
+};
+
+}  // namespace
 
 void DrawPanelFrames(const PanelFrame* frames, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -19,16 +28,18 @@ void WritePortLabel() {
   screenkit::WriteNumAt(76, 23, "LOW ", PortNumber, 2, 0);
 }
 
+// Built from characters, not from a Text("$"): the compiler keeps such a
+// constant Text as a whole 256-byte image in the program.
 lpt::Text DollarHexText(uint8_t value) {
-  lpt::Text text("$");
-  text.Append(screenkit::HexText(value));
-  return text;
+  const lpt::Text hex = screenkit::HexText(value);
+  const char chars[] = {'$', static_cast<char>(hex[0]), static_cast<char>(hex[1])};
+  return lpt::Text(lpt::TextView(chars, sizeof chars));
 }
 
 void DrawKeyHints(int16_t firstWidth) {
-  screenkit::WriteAt(5, 22, "LOW ", "<F1> Hilfe", firstWidth);
-  screenkit::WriteAt(35, 22, "LOW ", "<F5> Test", 0);
-  screenkit::WriteAt(67, 22, "LOW ", "<F10> Ende", 0);
+  const screenkit::PlacedText& first = kKeyHints[0];
+  screenkit::WriteAt(first.column, first.row, first.keyword, first.text, firstWidth);
+  screenkit::WritePlaced(kKeyHints + 1, 2);
 }
 
 }  // namespace lptport

@@ -30,41 +30,28 @@ void Report(lpt::TextView text) {
 
 [[noreturn]] void End(uint8_t exitCode) { platform::EndProgram(reportLost ? kExitReportLost : exitCode); }
 
-bool AnyPortInstalled() {
-  const uint8_t count = lptport::BiosPortCount();
-  for (int16_t number = 1; number <= count; ++number) {
-    if (lptport::BiosPortBase(number) != 0) return true;
-  }
-  return false;
-}
-
 // The port named at start must be one the BIOS table lists with an address.
 void TakeRequestedPort(int16_t number) {
-  const bool listed = number >= 1 && number <= lptport::BiosPortCount();
-  const uint16_t base = listed ? lptport::BiosPortBase(number) : 0;
-  if (base == 0) {
-    Report("The named port is not installed (the BIOS table has no address for it)");
-    Report("Verdict: no such port: nothing was checked");
-    End(kExitUsage);
-  }
-  lptport::PortBases[number] = base;
-  lptport::PortNumber = number;
+  if (lptport::TakeNamedPort(number)) return;
+  Report("The named port is not installed (the BIOS table has no address for it)");
+  Report("Verdict: no such port: nothing was checked");
+  End(kExitUsage);
 }
 
 void ChoosePort() {
   // A bad argument is told first, whatever the machine has.
   const int16_t requested = platform::RequestedPortNumber();
-  if (!AnyPortInstalled()) {
+  if (!lptport::AnyPortListed()) {
     Report("No parallel port installed (the BIOS table lists none)");
     Report("Verdict: no port: nothing was checked");
     End(kExitNoPort);
   }
   if (requested != 0) {
     TakeRequestedPort(requested);
-  } else {
-    platform::ClearScreen();
-    lptport::SelectPort();  // clears the screen again; the lines start at the top
+    return;
   }
+  platform::ClearScreen();
+  lptport::SelectPort();  // clears the screen again; the report lines start at the top
   lptport::DerivePortSet();
 }
 

@@ -55,14 +55,16 @@ void ReportEvent(const LoggedEvent& event) {
 void NoticeErrorLineHeld(const LoggedEvent& event) {
   ErrorLineHeld = true;
   HeldSince = IsoText(event.date, event.time, event.milliStamp);
-  lpt::Text text("Error line held high since ");
+  lpt::Text text;
+  text.Append("Error line held high since ");
   text.Append(HeldSince);
   platform::ServiceNotice(text);
 }
 
 void NoticeErrorLineFallen() {
   ErrorLineHeld = false;
-  lpt::Text text("Error line low again at ");
+  lpt::Text text;
+  text.Append("Error line low again at ");
   text.Append(IsoNow());
   text.Append(", held high since ");
   text.Append(HeldSince);
