@@ -177,11 +177,10 @@ void WriteNotRecorded(std::ostream& out, const std::vector<HourSpan>& hours, con
 // dot.
 void WriteStrongestLine(std::ostream& out, const std::vector<int>& strongest, double barWidth) {
   const double bottom = kTop + kPlotHeight;
-  const auto point = [&](size_t i) {
-    return Num(kLeft + (static_cast<double>(i) + 0.5) * barWidth) + "," +
-           Num(bottom - strongest[i] / kLongSpanStrengthTop * kPlotHeight);
-  };
-  out << "<g fill=\"none\" stroke=\"" << kPointColour << "\" stroke-width=\"1.2\" stroke-opacity=\"0.85\" stroke-linejoin=\"round\">\n";
+  const auto x = [&](size_t i) { return Num(kLeft + (static_cast<double>(i) + 0.5) * barWidth); };
+  const auto y = [&](size_t i) { return Num(bottom - strongest[i] / kLongSpanStrengthTop * kPlotHeight); };
+  out << "<g fill=\"none\" stroke=\"" << kPointColour
+      << "\" stroke-width=\"1.2\" stroke-opacity=\"0.85\" stroke-linejoin=\"round\">\n";
   for (size_t i = 0; i < strongest.size();) {
     if (strongest[i] < 0) {
       ++i;
@@ -190,13 +189,11 @@ void WriteStrongestLine(std::ostream& out, const std::vector<int>& strongest, do
     size_t end = i;
     while (end + 1 < strongest.size() && strongest[end + 1] >= 0) ++end;
     if (end == i) {
-      const std::string at = point(i);
-      const size_t comma = at.find(',');
-      out << "<circle cx=\"" << at.substr(0, comma) << "\" cy=\"" << at.substr(comma + 1) << "\" r=\"2\" fill=\""
-          << kPointColour << "\" stroke=\"none\"/>\n";
+      out << "<circle cx=\"" << x(i) << "\" cy=\"" << y(i) << "\" r=\"2\" fill=\"" << kPointColour
+          << "\" stroke=\"none\"/>\n";
     } else {
       out << "<polyline points=\"";
-      for (size_t p = i; p <= end; ++p) out << (p == i ? "" : " ") << point(p);
+      for (size_t p = i; p <= end; ++p) out << (p == i ? "" : " ") << x(p) << ',' << y(p);
       out << "\"/>\n";
     }
     i = end + 1;

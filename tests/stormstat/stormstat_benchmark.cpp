@@ -100,7 +100,8 @@ void RunOutput(benchmark::State& state, std::vector<std::string> arguments, int6
   state.SetItemsProcessed(state.iterations() * linesPerRun);
   state.counters["peak_rss_mb"] = PeakRssMb();
   if (state.iterations() > 0) {
-    state.counters["output_kb"] = static_cast<double>(nothing.Written()) / static_cast<double>(state.iterations()) / 1024;
+    const double perRun = static_cast<double>(nothing.Written()) / static_cast<double>(state.iterations());
+    state.counters["output_kb"] = perRun / 1024;
   }
 }
 
