@@ -85,22 +85,27 @@ run 0 --svg "$WORK/july.svg" --from 2001-07-01 --to 2001-07-31 "$WORK/empty"
 grep -qF "<title>Lightning 2001-07-01 to 2001-07-31: 0 events</title>" "$WORK/july.svg" ||
   fail "the chart of an empty month has no title of its own"
 
-run 1 --svg "$WORK/chart.svg" "$WORK/c/Zorodavi"
-python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/chart.svg" ||
-  fail "the SVG is not well-formed XML"
-if [ -n "${RSVG_CONVERT:-}" ]; then
-  if "$RSVG_CONVERT" -o "$WORK/chart.png" "$WORK/chart.svg"; then
-    # 40 events 12:00-12:09: a full bar at x 480-486, over the points of
-    # strength 64 at 481,230 (not hidden by them); one of strength 100 at
-    # 18:00: a point at 685,131 over a short bar; empty plot white.
-    python3 "$here/pngcheck.py" "$WORK/chart.png" 960 480 483,300=blue 483,100=blue 481,230=blue \
-      685,131=orange 300,200=white 800,300=white 685,300=white || fail "the rendered chart"
+# check_chart NAME [X,Y=COLOUR]...: $WORK/NAME.svg is well-formed XML and,
+# where rsvg-convert is installed, rendered has those colours at those pixels.
+check_chart() {
+  name=$1
+  shift
+  python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/$name.svg" ||
+    fail "$name.svg is not well-formed XML"
+  if [ -z "${RSVG_CONVERT:-}" ]; then
+    echo "rsvg-convert not found: $name.svg was not rendered"
+  elif ! "$RSVG_CONVERT" -o "$WORK/$name.png" "$WORK/$name.svg"; then
+    fail "rsvg-convert could not render $name.svg"
   else
-    fail "rsvg-convert could not render the chart"
+    python3 "$here/pngcheck.py" "$WORK/$name.png" 960 480 "$@" || fail "the rendered $name.svg"
   fi
-else
-  echo "rsvg-convert not found: the chart was not rendered"
-fi
+}
+
+run 1 --svg "$WORK/chart.svg" "$WORK/c/Zorodavi"
+# 40 events 12:00-12:09: a full bar at x 480-486, over the points of
+# strength 64 at 481,230 (not hidden by them); one of strength 100 at 18:00:
+# a point at 685,131 over a short bar; empty plot white.
+check_chart chart 483,300=blue 483,100=blue 481,230=blue 685,131=orange 300,200=white 800,300=white 685,300=white
 
 # June 2001 with the logger off from the 15th to the 20th (its run log):
 # a bar per day, the day's strongest strike as a line, the days outside
@@ -120,22 +125,13 @@ printf '%s\n' "2001-06-01T00:00:00+00:00 start LPT1 378h ppdev" "2001-06-15T00:0
   "2001-06-21T00:00:00+00:00 start LPT1 378h ppdev" "2001-07-01T00:00:00+00:00 end LPT1 378h F10" \
   >"$WORK/june/stormlog.runs"
 TZ=UTC0 run 0 --svg "$WORK/june.svg" --from 2001-06-01 --to 2001-06-30 "$WORK/june"
-python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/june.svg" ||
-  fail "the month's SVG is not well-formed XML"
 grep -qF ">not recorded<" "$WORK/june.svg" || fail "the month's chart does not say what grey is"
 grep -qF ">events per day<" "$WORK/june.svg" || fail "the month's chart has no bars per day"
-if [ -n "${RSVG_CONVERT:-}" ]; then
-  if "$RSVG_CONVERT" -o "$WORK/june.png" "$WORK/june.svg"; then
-    # 27.3 px a day: the 5th's 40 events a full bar (182-204); the line from
-    # its strongest (100, at 193,157) to the 6th's (50, 221,282) orange over
-    # it at 201,194; the 6th's 20 half as high (209-231); the 15th to the
-    # 20th (453-617) grey; the 26th quiet in a run, white.
-    python3 "$here/pngcheck.py" "$WORK/june.png" 960 480 193,300=blue 201,194=orange 220,350=blue \
-      220,180=white 530,200=grey 600,380=grey 770,200=white || fail "the rendered month"
-  else
-    fail "rsvg-convert could not render the month's chart"
-  fi
-fi
+# 27.3 px a day: the 5th's 40 events a full bar (182-204); the line from its
+# strongest (100, at 193,157) to the 6th's (50, 221,282) orange over it at
+# 201,194; the 6th's 20 half as high (209-231); the 15th to the 20th
+# (453-617) grey; the 26th quiet in a run, white.
+check_chart june 193,300=blue 201,194=orange 220,350=blue 220,180=white 530,200=grey 600,380=grey 770,200=white
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES failure(s)"
