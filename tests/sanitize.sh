@@ -6,11 +6,12 @@
 # runtime is not in its image), and so is the Debian package, whose programs
 # are those of the plain build.
 #
-# usage: tests/sanitize.sh [BUILD_DIR]     (default: build-sanitize)
+# usage: [JOBS=N] tests/sanitize.sh [BUILD_DIR]     (default: build-sanitize;
+# JOBS bounds the compilers and tests run at once, as for ./test.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-sanitize}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # Any finding stops the test that made it, with the stack on its output.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
