@@ -82,6 +82,18 @@ inline uint32_t FarReadDword(uint16_t segment, uint16_t offset) {
   return value;
 }
 
+// The processor's port instructions: the parallel port's registers, the
+// timer and the speaker gate.
+inline uint8_t InByte(uint16_t port) {
+  uint8_t value;
+  asm volatile("inb %w[port], %[val]" : [val] "=a"(value) : [port] "Nd"(port));
+  return value;
+}
+
+inline void OutByte(uint16_t port, uint8_t value) {
+  asm volatile("outb %[val], %w[port]" : : [val] "a"(value), [port] "Nd"(port));
+}
+
 inline uint16_t CodeSegment() {
   uint16_t segment;
   asm("movw %%cs, %[seg]" : [seg] "=r"(segment));

@@ -1,15 +1,12 @@
+// The port's registers through the processor's own in and out.
 #include "platform/portio.h"
+
+#include "platform/dos/dos.h"
 
 namespace platform {
 
-uint8_t PortRead(uint16_t address) {
-  uint8_t value;
-  asm volatile("inb %w[port], %[val]" : [val] "=a"(value) : [port] "Nd"(address));
-  return value;
-}
+uint8_t PortRead(uint16_t address) { return dos::InByte(address); }
 
-void PortWrite(uint16_t address, uint8_t value) {
-  asm volatile("outb %[val], %w[port]" : : [val] "a"(value), [port] "Nd"(address));
-}
+void PortWrite(uint16_t address, uint8_t value) { dos::OutByte(address, value); }
 
 }  // namespace platform

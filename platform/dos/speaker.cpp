@@ -4,8 +4,8 @@
 // 15 ms wait takes about 15 ms rather than a whole 55 ms tick.
 #include "platform/speaker.h"
 
-#include "platform/dos/dos.h"
 #include "platform/dos/console.h"
+#include "platform/dos/dos.h"
 
 namespace platform {
 namespace {
@@ -24,16 +24,6 @@ constexpr uint16_t kLowestFrequencyHz = 19;  // 1193181 / 18 does not fit 16 bit
 
 constexpr uint16_t kBiosTickCount = 0x6C;
 constexpr uint32_t kPitClocksPerTick = 65536;
-
-uint8_t InByte(uint16_t port) {
-  uint8_t value;
-  asm volatile("inb %w[port], %[val]" : [val] "=a"(value) : [port] "Nd"(port));
-  return value;
-}
-
-void OutByte(uint16_t port, uint8_t value) {
-  asm volatile("outb %[val], %w[port]" : : [val] "a"(value), [port] "Nd"(port));
-}
 
 // Latch and read counter 0 with interrupts off, so that nobody else's access
 // to the timer comes between the two bytes.
@@ -67,14 +57,14 @@ uint32_t PitClocksOf(uint16_t milliseconds) {
 void SpeakerOn(uint16_t frequencyHz) {
   if (frequencyHz < kLowestFrequencyHz) return;
   const uint16_t divisor = static_cast<uint16_t>(kPitClockHz / frequencyHz);
-  OutByte(kPitCommand, kChannel2SquareWave);
-  OutByte(kPitChannel2, dos::LowByte(divisor));
-  OutByte(kPitChannel2, dos::HighByte(divisor));
-  OutByte(kSystemControlPort, InByte(kSystemControlPort) | kSpeakerGateAndData);
+  dos::OutByte(kPitCommand, kChannel2SquareWave);
+  dos::OutByte(kPitChannel2, dos::LowByte(divisor));
+  dos::OutByte(kPitChannel2, dos::HighByte(divisor));
+  dos::OutByte(kSystemControlPort, dos::InByte(kSystemControlPort) | kSpeakerGateAndData);
 }
 
 void SpeakerOff() {
-  OutByte(kSystemControlPort, InByte(kSystemControlPort) & ~kSpeakerGateAndData);
+  dos::OutByte(kSystemControlPort, dos::InByte(kSystemControlPort) & ~kSpeakerGateAndData);
 }
 
 void DelayMs(uint16_t milliseconds) {
