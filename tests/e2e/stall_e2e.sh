@@ -112,46 +112,13 @@ logger() {
   lines=$(wc -l <"$WORK/logged")
   [ "$lines" -gt 100 ] || fail "only $lines events logged"
   started_ms=$(($(cat "$WORK/logger.start") / 1000000))
-  "$STORMLIST" "$STORM" "$SEED" $(((resumed_ms - started_ms) / 1000 + 5)) >"$WORK/storm" ||
+  # The list runs on well past the F10, however late a loaded machine
+  # brought it: a longer list lets no wrong file pass.
+  "$STORMLIST" "$STORM" "$SEED" $(((resumed_ms - started_ms) / 1000 + 60)) >"$WORK/storm" ||
     { fail "stormlist failed"; return 1; }
   # Events that began before the terminal read again, less a second of slack.
   due=$(awk -v t=$(((resumed_ms - started_ms - 1000) * 1000)) '$1 < t' "$WORK/storm" | wc -l)
-  verdict=$(awk -v due="$due" '
-    NR == FNR { logged[n++] = $1; next }
-    { storm[m++] = $2 }
-    # The events from `from` on that make up a line of `strength`: their
-    # number, or 0 when none do.
-    function take(from, strength,   j, sum) {
-      sum = 0
-      for (j = from; j < m && sum < strength; j++) sum += storm[j]
-      return (sum > 127 ? 127 : sum) == strength ? j - from : 0
-    }
-    # Follows the file from event `first` on; sets joined, end, bad.
-    function follow(first,   i, j, k, skip) {
-      joined = 0
-      j = first
-      for (i = 1; i < n; i++) {
-        for (skip = 0; skip < 11 && !(k = take(j + skip, logged[i])); skip++) {}
-        if (!k) { bad = i; return 0 }
-        if (k > 1 || skip > 0) joined++
-        j += skip + k
-      }
-      end = j
-      return 1
-    }
-    END {
-      best = 0
-      for (first = 0; first < 100 && first < m; first++) {
-        if (follow(first)) break
-        if (bad > best) { best = bad; bestFirst = first }
-      }
-      if (first == 100 || first == m) {
-        printf "the day file is no run of the storm'"'"'s list: line %d holds %s", best + 2, logged[best]
-        exit
-      }
-      if (end < due) printf "the file ends at event %d, %d events came before the stall ended", end, due
-      else print "ok " joined
-    }' "$WORK/logged" "$WORK/storm")
+  verdict=$(awk -v due="$due" -f "$(dirname "$0")/stall_follow.awk" "$WORK/logged" "$WORK/storm")
   [ -n "${STALL_KEEP:-}" ] && cp "$WORK/logged" "$WORK/storm" "$log" "$STALL_KEEP"
   case "$verdict" in
     "ok "*) joined=${verdict#ok } ;;

@@ -44,6 +44,23 @@ choose_port() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# Sends Esc and looks, without pause, until the cells hold the text; how
+# long that took (ms) in _took.
+escape_until_cells() {  # column row text
+  _sent=$(now_ms)
+  keys Escape
+  _i=0
+  _n=$(printf %s "$3" | wc -m)
+  until [ "$(cells "$1" "$2" "$_n")" = "$3" ] || [ $_i -ge 100 ]; do _i=$((_i + 1)); done
+  _took=$(($(now_ms) - _sent))
+}
+
+# The Esc checks below time tmux as well as the program, and a loaded
+# machine can hold tmux up for longer than the program may take: each is
+# tried up to three times, and one try in time passes. A program that is
+# slow to take Esc fails every try.
+kEscapeTries=3
+
 # The program's own processor time (user + system) in clock ticks, from
 # /proc/PID/stat: fields 14 and 15 after the name in parentheses.
 cpu_ticks() {
@@ -83,20 +100,28 @@ if start keys "$PORTTEST" "ports=378,plug=loopback"; then
     expect_idle_cpu "status loop" 3 10
 
     # Esc ends the test signal at once, within its first half period of
-    # 0.5 s: one flip of D0 (from 03h to 02h).
-    keys F5
-    if wait_for_text "Mit beliebiger Taste Test beenden!"; then
-      _sent=$(now_ms)
-      keys Escape
-      _i=0
-      until [ "$(cells 5 22 10)" = "<F1> Hilfe" ] || [ $_i -ge 100 ]; do
-        _i=$((_i + 1))
-      done
-      _took=$(($(now_ms) - _sent))
-      echo "Esc ended the test signal in $_took ms"
-      [ "$_took" -lt 400 ] || fail "Esc ended the test after $_took ms, not within the half period"
-      expect_cells 5 5 "  2 \$02 00000010"
-    fi
+    # 0.5 s: one flip of D0 (from 03h to 02h). A try that came late is
+    # put back to 03h for the next.
+    _try=1
+    while :; do
+      keys F5
+      wait_for_text "Mit beliebiger Taste Test beenden!" || break
+      escape_until_cells 5 22 "<F1> Hilfe"
+      _data=$(cells 5 5 16)
+      echo "Esc ended the test signal in $_took ms (try $_try), D0..D7 $_data"
+      [ "$_took" -lt 400 ] && [ "$_data" = "  2 \$02 00000010" ] && break
+      if [ $_try -ge $kEscapeTries ]; then
+        [ "$_took" -lt 400 ] || fail "Esc ended the test after $_took ms, not within the half period"
+        expect_cells 5 5 "  2 \$02 00000010"
+        break
+      fi
+      sleep 0.1  # a key right after a lone Esc may be an Alt key's rest
+      if [ "$_data" = "  2 \$02 00000010" ]; then
+        keys d 0
+        wait_for_cells 5 5 "  3 \$03 00000011" || break
+      fi
+      _try=$((_try + 1))
+    done
     # Esc ends the help page as any key does, and is no command after it.
     keys F1
     if wait_for_text "Zur Programmrückkehr bitte eine Taste drücken!"; then
@@ -170,16 +195,22 @@ fi
 unwatched="Blitze während Test oder Halt nicht beobachtet, Zählerstand"
 if start stormtest "$STORMLOG" "ports=378,plug=board,storm=600,seed=3"; then
   if choose_port && wait_for_text "Blitzereignisse"; then
-    keys F5
-    if wait_for_text "Mit beliebiger Taste Test beenden!"; then
+    _try=1
+    while :; do
+      keys F5
+      wait_for_text "Mit beliebiger Taste Test beenden!" || break
       sleep 1  # some ten strikes unwatched
-      _sent=$(now_ms)
-      keys Escape
-      wait_for_cells 5 22 "<F1> Hilfe"
-      _took=$(($(now_ms) - _sent))
-      [ "$_took" -lt 400 ] || fail "Esc ended the logger's test after $_took ms"
-      wait_for_cells 5 14 "$unwatched"
-    fi
+      escape_until_cells 5 22 "<F1> Hilfe"
+      echo "Esc ended the logger's test in $_took ms (try $_try)"
+      [ "$_took" -lt 400 ] && break
+      if [ $_try -ge $kEscapeTries ]; then
+        fail "Esc ended the logger's test after $_took ms"
+        break
+      fi
+      sleep 0.1
+      _try=$((_try + 1))
+    done
+    wait_for_cells 5 14 "$unwatched"
     # The notice is written again by the next clearing after a stop.
     keys F1
     wait_for_text "Zur Programmrückkehr bitte eine Taste drücken!"
