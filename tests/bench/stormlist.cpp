@@ -25,16 +25,24 @@ int main(int argc, char** argv) {
   const uint64_t seconds = std::strtoull(argv[3], nullptr, 10);
   bench::receiver::Reset();
   bench::storm::Start(perMinute, seed, 0);
-  bench::receiver::AdvanceTo(seconds * 1000000u);
-  const uint32_t raised = bench::receiver::EventsRaised();
-  if (raised > bench::receiver::kEventLogSize) {
-    std::fprintf(stderr, "stormlist: %u events, more than the bench keeps\n", static_cast<unsigned>(raised));
-    return 1;
-  }
-  for (uint32_t i = 0; i < raised; ++i) {
-    bench::EventRecord event;
-    if (!bench::receiver::EventAt(i, event)) return 1;
-    std::printf("%llu %u\n", static_cast<unsigned long long>(event.startMicros), static_cast<unsigned>(event.strength));
+  // A second at a time, so that the bench's log of recent events never
+  // overflows however long the list: every event but the newest has ended
+  // (the next one began after it), the newest is told at the end.
+  uint32_t told = 0;
+  for (uint64_t second = 1; second <= seconds; ++second) {
+    bench::receiver::AdvanceTo(second * 1000000u);
+    const uint32_t raised = bench::receiver::EventsRaised();
+    if (raised - told > bench::receiver::kEventLogSize) {
+      std::fprintf(stderr, "stormlist: %u events in a second, more than the bench keeps\n", raised - told);
+      return 1;
+    }
+    const uint32_t ended = second == seconds ? raised : (raised > 0 ? raised - 1 : 0);
+    for (; told < ended; ++told) {
+      bench::EventRecord event;
+      if (!bench::receiver::EventAt(told, event)) return 1;
+      std::printf("%llu %u\n", static_cast<unsigned long long>(event.startMicros),
+                  static_cast<unsigned>(event.strength));
+    }
   }
   return 0;
 }
