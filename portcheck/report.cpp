@@ -7,6 +7,14 @@ namespace portcheck {
 namespace {
 
 constexpr lpt::TextView kPassed = ": passed";
+
+// Built at run time: at -Os a Text initialised from a literal is kept as a
+// whole 256-byte image in the program.
+lpt::Text TextOf(lpt::TextView literal) {
+  lpt::Text text;
+  text.Append(literal);
+  return text;
+}
 constexpr uint8_t kAllWires = (1u << kWireCount) - 1;
 
 struct ControlLineName {
@@ -153,7 +161,7 @@ bool AppendFollowed(lpt::Text& text, PlugKind kind, const LoopbackReadings& read
 }  // namespace
 
 lpt::Text PortText(int16_t number, uint16_t base) {
-  lpt::Text text("Checking LPT");
+  lpt::Text text = TextOf("Checking LPT");
   AppendDecimal(text, static_cast<uint8_t>(number));
   text.Append(" at ");
   text.Append(screenkit::HexWordText(base));
@@ -169,7 +177,7 @@ lpt::Text DataCheckText(DataPatterns which, const LatchCheck& check) {
 }
 
 lpt::Text ControlCheckText(const LatchCheck& check) {
-  lpt::Text text("Control register bits 0..3");
+  lpt::Text text = TextOf("Control register bits 0..3");
   if (check.passed) text.Append(kPassed);
   else AppendFailure(text, check, true);
   return text;
@@ -177,16 +185,16 @@ lpt::Text ControlCheckText(const LatchCheck& check) {
 
 lpt::Text ControlNotReadText(bool plugTestsLines) {
   if (plugTestsLines) {
-    return lpt::Text("Control register bits 0..3: not read back (ppdev); the plug tests the lines");
+    return TextOf("Control register bits 0..3: not read back (ppdev); the plug tests the lines");
   }
-  return lpt::Text("Control register bits 0..3: not tested (ppdev reads the driver's copy; LPT_ACCESS=direct tests it)");
+  return TextOf("Control register bits 0..3: not tested (ppdev reads the driver's copy; LPT_ACCESS=direct tests it)");
 }
 
 lpt::Text PlugText(PlugKind kind) {
   if (kind == PlugKind::kControl) {
-    return lpt::Text("Loopback plug: control wiring (pins 2, 1, 14, 16, 17 to 15, 13, 12, 10, 11)");
+    return TextOf("Loopback plug: control wiring (pins 2, 1, 14, 16, 17 to 15, 13, 12, 10, 11)");
   }
-  return lpt::Text("Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)");
+  return TextOf("Loopback plug: data wiring (D0..D4 to pins 15, 13, 12, 10, 11)");
 }
 
 namespace {
@@ -216,7 +224,7 @@ lpt::Text WireText(PlugKind kind, uint8_t wire, const WireVerdict& verdict) {
 }
 
 lpt::Text ProgressText(const RepeatTally& tally, uint32_t total) {
-  lpt::Text text("Pass ");
+  lpt::Text text = TextOf("Pass ");
   AppendCount(text, tally.passes);
   if (total != 0) {
     text.Append(" of ");
@@ -230,7 +238,7 @@ lpt::Text ProgressText(const RepeatTally& tally, uint32_t total) {
 }
 
 lpt::Text PassesText(const RepeatTally& tally, bool stopped) {
-  lpt::Text text("Repeated: ");
+  lpt::Text text = TextOf("Repeated: ");
   AppendCount(text, tally.passes);
   text.Append(tally.passes == 1 ? lpt::TextView(" pass, ") : lpt::TextView(" passes, "));
   AppendCount(text, tally.failedPasses);
@@ -265,10 +273,10 @@ lpt::Text TallyText(PlugKind kind, uint8_t wire, const RepeatTally& tally) {
   return text;
 }
 
-lpt::Text NoRepeatText() { return lpt::Text("Repeated: not run (no loopback plug of a known wiring)"); }
+lpt::Text NoRepeatText() { return TextOf("Repeated: not run (no loopback plug of a known wiring)"); }
 
 lpt::Text NoPlugText(const LoopbackReadings& readings) {
-  lpt::Text text("Loopback plug: none (no input follows D0..D4); inputs read ");
+  lpt::Text text = TextOf("Loopback plug: none (no input follows D0..D4); inputs read ");
   AppendHexByte(text, readings.allHigh);
   text.Append(": ");
   const uint8_t heldLow = InputsHeldLow(readings);
@@ -292,11 +300,11 @@ lpt::Text NoPlugText(const LoopbackReadings& readings) {
 }
 
 lpt::Text UnknownPlugText() {
-  return lpt::Text("Loopback plug: neither common wiring; what each input follows:");
+  return TextOf("Loopback plug: neither common wiring; what each input follows:");
 }
 
 lpt::Text FollowText(uint8_t input, const LoopbackReadings& data, const LoopbackReadings& control) {
-  lpt::Text text("  ");
+  lpt::Text text = TextOf("  ");
   AppendInput(text, input);
   text.Append(": ");
   lpt::Text followed;
@@ -317,7 +325,7 @@ lpt::Text FollowText(uint8_t input, const LoopbackReadings& data, const Loopback
 }
 
 lpt::Text RestoredText(const RestoredPort& port) {
-  lpt::Text text("Port restored: data ");
+  lpt::Text text = TextOf("Port restored: data ");
   AppendHexByte(text, port.readData);
   text.Append(", control ");
   AppendHexByte(text, port.readControl);

@@ -130,7 +130,8 @@ lpt::Text EventReportText(lpt::TextView isoText, uint8_t strength, int16_t waits
 }
 
 lpt::Text LogFileName(const platform::CalendarDate& date) {
-  lpt::Text text(kLogFolder);
+  lpt::Text text;  // not Text(kLogFolder): -Os would keep that as a 256-byte image
+  text.Append(kLogFolder);
   text.Append('\\');
   AppendDigits(text, date.year, 4);
   AppendDigits(text, date.month, 2);
