@@ -1,8 +1,12 @@
 #include "platform/posix/startup.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/exitcodes.h"
+#include "platform/posix/localetext.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/settings.h"
@@ -15,7 +19,15 @@ constexpr size_t kMessageSize = 512;
 
 }  // namespace
 
-void Report(const char* message) { std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), message); }
+void Report(const char* message) {
+  // In the locale's encoding, like the screen: a path in the message may
+  // come before the terminal was looked at.
+  localetext::ChooseLocale();
+  std::string shown(std::strlen(message) * MB_LEN_MAX + 1, '\0');
+  size_t length = 0;
+  localetext::AppendUtf8(message, shown.data(), shown.size(), length);
+  std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), shown.c_str());
+}
 
 int Refuse(const char* message, int exitCode) {
   Report(message);

@@ -7,7 +7,8 @@
 
 namespace platform::posix::startup {
 
-// The one error reporter of the start: "PROGRAM: message" on standard error.
+// The one error reporter of the start: "PROGRAM: message" on standard error,
+// the message (UTF-8) in the locale's encoding.
 void Report(const char* message);
 
 // Reports `message`, releases whatever ports were claimed and gives

@@ -4,7 +4,7 @@
 # blocks come in the terminal's line-drawing set (SO and the set's letters
 # in tmux's capture with -e); a terminal without such a set is refused in
 # one line with exit code 14 before anything is drawn. The line a runtime
-# stop leaves goes out in the locale's encoding too.
+# stop leaves and a refusal at the start go out in the locale's encoding.
 #
 # usage: locale_e2e.sh IFCTEST PORTTEST STORMLOG
 set -u
@@ -86,5 +86,11 @@ if start stop "$STORMLOG" screen "$LATIN1"; then
   grep -qF "$(printf '\303\274')" "$WORK/stop.bytes" && fail "UTF-8 in a Latin-1 locale"
   finish
 fi
+
+# A refusal at the start quotes the setting in the locale's encoding too.
+SCENARIO=refused
+LPT_BENCH="ports=3ü8" LOCPATH="$WORK" LC_ALL="$LATIN1" TERM=screen "$STORMLOG" </dev/null >/dev/null 2>"$WORK/refused.err"
+grep -qF "'3$(printf '\374')8' is not a port address" "$WORK/refused.err" ||
+  fail "no Latin-1 refusal: $(od -c "$WORK/refused.err" | head -4)"
 
 e2e_end "locale end to end: passed"
