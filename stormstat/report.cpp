@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 namespace stormstat {
 namespace {
@@ -14,6 +15,15 @@ constexpr int kDayBarWidth = 52;
 // date, events (eight digits: years of busy days), first, last, max, mean,
 // busiest start and count; the sparkline follows: 79 columns in all.
 constexpr const char* kRowFormat = "%-10s %8s %5s %5s %4s %5s %5s %5s ";
+constexpr size_t kSparklineColumn = 55;
+// What a day without a file was may take the columns up to the sparkline.
+constexpr size_t kMissingTextWidth = kSparklineColumn - 12;
+constexpr uint32_t kMillisPerHour = 3'600'000;
+// An hour outside every run (greyed in the charts too), and what it means.
+constexpr const char* kMissedMark = "░";
+constexpr const char* kMissedLegend = "░ not recorded";
+constexpr size_t kMissedLegendColumns = 14;
+constexpr size_t kLegendWidth = 32;
 
 std::string Format(const char* format, auto... values) {
   char buffer[160];
@@ -27,20 +37,29 @@ std::string MeanText(uint64_t sum, uint64_t events) {
 
 std::string MaxText(int strength) { return strength < 0 ? "-" : std::to_string(strength); }
 
+std::string Spark(uint64_t count, uint64_t largest) {
+  if (count == 0 || largest == 0) return " ";
+  // 1..8 eighths, rounded up so that a single event still shows.
+  const uint64_t level = (count * 8 + largest - 1) / largest;
+  return kSparks[std::clamp<uint64_t>(level, 1, 8) - 1];
+}
+
+// A day row's hours on the table's scale, the hours missed marked.
+std::string HourSparkline(const std::array<uint64_t, 24>& hours, uint64_t largest, const std::array<bool, 24>& missed) {
+  std::string line;
+  for (size_t h = 0; h < hours.size(); ++h) line += missed[h] ? kMissedMark : Spark(hours[h], largest);
+  return line;
+}
+
 }  // namespace
 
 std::string Sparkline(const uint64_t* counts, size_t n) {
-  const uint64_t largest = n == 0 ? 0 : *std::max_element(counts, counts + n);
+  return Sparkline(counts, n, n == 0 ? 0 : *std::max_element(counts, counts + n));
+}
+
+std::string Sparkline(const uint64_t* counts, size_t n, uint64_t largest) {
   std::string line;
-  for (size_t i = 0; i < n; ++i) {
-    if (counts[i] == 0) {
-      line += ' ';
-      continue;
-    }
-    // 1..8 eighths, rounded up so that a single event still shows.
-    const uint64_t level = (counts[i] * 8 + largest - 1) / largest;
-    line += kSparks[std::clamp<uint64_t>(level, 1, 8) - 1];
-  }
+  for (size_t i = 0; i < n; ++i) line += Spark(counts[i], largest);
   return line;
 }
 
@@ -60,38 +79,169 @@ std::string ClockText(uint32_t millis) {
 
 std::string MinuteText(uint32_t millis) { return ClockText(millis).substr(0, 5); }
 
-void DayTable::Header() {
-  out_ << Format("%-32s%10s %-14s %s\n", "", "strength", "busiest 10 min", "events per hour")
+DayTable::RowCover DayTable::CoverOf(const Date& date, const FileDay* day) const {
+  const DayCover cover = CoverOfDay(runLog_, date, day != nullptr);
+  RowCover row;
+  row.record = cover.record;
+  row.recorded = cover.hours;
+  if (cover.record == DayRecord::NoFile || cover.record == DayRecord::Recorded) return row;
+  bool anyMissed = false, anyRecorded = false;
+  for (uint32_t h = 0; h < 24; ++h) {
+    const bool toCome = TrueOfLocal(date, h * kMillisPerHour, INT64_MIN) >= now_;
+    // An hour with events was recorded, whatever the run log lost.
+    const bool withEvents = day != nullptr && day->hours[h] > 0;
+    row.missed[h] = !row.recorded[h] && !toCome && !withEvents;
+    anyMissed = anyMissed || row.missed[h];
+    anyRecorded = anyRecorded || row.recorded[h] || withEvents;
+  }
+  if (!anyMissed) {
+    row.record = DayRecord::Recorded;
+  } else {
+    row.record = anyRecorded || day != nullptr ? DayRecord::Partly : DayRecord::NotRecorded;
+  }
+  return row;
+}
+
+void DayTable::Header(uint64_t largest, bool marks) {
+  if (largest > 0) {
+    out_ << "events per hour: the day rows on one scale, █ = " << largest << "; the total on its own\n";
+  }
+  // The legend in the columns left free over date and times; padded by
+  // hand, as the mark is one column of three bytes.
+  const std::string legend = marks ? kMissedLegend + std::string(kLegendWidth - kMissedLegendColumns, ' ')
+                                   : std::string(kLegendWidth, ' ');
+  out_ << legend << Format("%10s %-14s %s\n", "strength", "busiest 10 min", "events per hour")
        << Format(kRowFormat, "date", "events", "first", "last", "max", "mean", "start", "count")
        << "0     6     12    18\n";
-  headerShown_ = true;
 }
 
-void DayTable::Row(const Date& date, const DayStats& day) {
-  if (!headerShown_) Header();
-  totals_.Add(day);
-  const std::array<uint64_t, 24> hours = day.HourCounts();
+std::string DayTable::FileRow(const FileDay& day, const RowCover& cover, uint64_t largest) const {
   // A day without events has no times: a dash for each.
   std::string first = "-", last = "-", busiestStart = "-", busiestCount = "-";
-  if (day.Events() > 0) {
-    const Busiest busiest = day.BusiestTenMinutes();
-    first = MinuteText(day.FirstMillis());
-    last = MinuteText(day.LastMillis());
-    busiestStart = MinuteText(static_cast<uint32_t>(busiest.startMinute) * kMillisPerMinute);
-    busiestCount = std::to_string(busiest.events);
+  if (day.events > 0) {
+    first = MinuteText(day.first);
+    last = MinuteText(day.last);
+    busiestStart = MinuteText(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute);
+    busiestCount = std::to_string(day.busiest.events);
   }
-  out_ << Format(kRowFormat, IsoDate(date).c_str(), std::to_string(day.Events()).c_str(), first.c_str(), last.c_str(),
-                 MaxText(day.MaxStrength()).c_str(), MeanText(day.StrengthSum(), day.Events()).c_str(),
-                 busiestStart.c_str(), busiestCount.c_str())
-       << Sparkline(hours.data(), hours.size()) << '\n';
+  return Format(kRowFormat, IsoDate(day.date).c_str(), std::to_string(day.events).c_str(), first.c_str(),
+                last.c_str(), MaxText(day.maxStrength).c_str(), MeanText(day.strengthSum, day.events).c_str(),
+                busiestStart.c_str(), busiestCount.c_str()) +
+         HourSparkline(day.hours, largest, cover.missed) + '\n';
 }
 
-void DayTable::End() {
-  if (totals_.days < 2) return;
-  const std::string label = std::to_string(totals_.days) + " days";
+std::string DayTable::MissingRow(const Date& date, const RowCover& cover) const {
+  std::string text;
+  switch (cover.record) {
+    case DayRecord::Recorded:
+      text = "quiet";
+      break;
+    case DayRecord::NotRecorded:
+      text = "not recorded";
+      break;
+    case DayRecord::Partly:
+      text = "partly recorded, hours " + HoursText(cover.recorded);
+      // Too many pieces to list: the sparkline's marks show them.
+      if (text.size() > kMissingTextWidth) text = "partly recorded";
+      break;
+    case DayRecord::NoFile:
+      text = "no file";
+      break;
+  }
+  std::string row = IsoDate(date) + ' ' + text;
+  if (std::find(cover.missed.begin(), cover.missed.end(), true) != cover.missed.end()) {
+    row.resize(kSparklineColumn, ' ');
+    row += HourSparkline({}, 0, cover.missed);
+  }
+  return row + '\n';
+}
+
+void DayTable::CountDay(Count& count, const RowCover& cover, const FileDay* day) const {
+  ++count.days;
+  if (day != nullptr) ++count.withFile;
+  if (cover.record == DayRecord::NotRecorded) {
+    ++count.notRecorded;
+    return;
+  }
+  if (cover.record == DayRecord::NoFile) return;
+  ++count.recorded;
+  if (cover.record == DayRecord::Partly) ++count.partly;
+  if (day == nullptr || day->events == 0) ++count.quiet;
+}
+
+std::string DayTable::CountText(const Count& count) const {
+  const auto days = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " day " : " days "); };
+  const std::string notRead = count.notRead > 0 ? ", " + std::to_string(count.notRead) + " not read" : "";
+  if (runLog_ == nullptr || !runLog_->Present()) {
+    return days(count.withFile) + "with a file, " + std::to_string(count.days - count.withFile - count.notRead) +
+           " with no file" + notRead + "\n";
+  }
+  std::string text = days(count.recorded) + "recorded";
+  if (count.partly > 0) text += " (" + std::to_string(count.partly) + " partly)";
+  return text + ", " + std::to_string(count.quiet) + " quiet, " + std::to_string(count.notRecorded) +
+         " not recorded" + notRead + "\n";
+}
+
+void DayTable::Add(const Date& date, const DayStats& day) {
+  totals_.Add(day);
+  FileDay row;
+  row.date = date;
+  row.events = day.Events();
+  row.strengthSum = day.StrengthSum();
+  row.maxStrength = day.MaxStrength();
+  row.hours = day.HourCounts();
+  if (row.events > 0) {
+    row.first = day.FirstMillis();
+    row.last = day.LastMillis();
+    row.busiest = day.BusiestTenMinutes();
+  }
+  days_.push_back(row);
+}
+
+void DayTable::Write(const DayRange* span) {
+  if (days_.empty() && span == nullptr) return;
+  // Each row's cover first: the header says whether marks are to read.
+  std::vector<std::pair<Date, RowCover>> covers;
+  const auto addCover = [&](const Date& date, const FileDay* day) { covers.emplace_back(date, CoverOf(date, day)); };
+  size_t next = 0;
+  if (span != nullptr) {
+    for (int32_t d = DayNumber(span->from); d <= DayNumber(span->to); ++d) {
+      const Date date = DateOfDayNumber(d);
+      const bool hasFile = next < days_.size() && days_[next].date == date;
+      addCover(date, hasFile ? &days_[next] : nullptr);
+      if (hasFile) ++next;
+    }
+  } else {
+    for (const FileDay& day : days_) addCover(day.date, &day);
+  }
+  uint64_t largest = 0;
+  for (const FileDay& day : days_) largest = std::max(largest, *std::max_element(day.hours.begin(), day.hours.end()));
+  bool marks = false;
+  for (const auto& [date, cover] : covers) {
+    marks = marks || std::find(cover.missed.begin(), cover.missed.end(), true) != cover.missed.end();
+  }
+  Header(largest, marks);
+
+  Count count;
+  next = 0;
+  for (const auto& [date, cover] : covers) {
+    const bool hasFile = next < days_.size() && days_[next].date == date;
+    const FileDay* day = hasFile ? &days_[next++] : nullptr;
+    if (day == nullptr && std::binary_search(notRead_.begin(), notRead_.end(), date)) {
+      ++count.days;
+      ++count.notRead;
+      out_ << IsoDate(date) << " file not read\n";
+      continue;
+    }
+    CountDay(count, cover, day);
+    out_ << (day != nullptr ? FileRow(*day, cover, largest) : MissingRow(date, cover));
+  }
+  if (count.days < 2) return;
+  const std::string label = std::to_string(count.days) + " days";
   out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "",
                  MaxText(totals_.maxStrength).c_str(), MeanText(totals_.strengthSum, totals_.events).c_str(), "", "")
-       << Sparkline(totals_.hours.data(), totals_.hours.size()) << '\n';
+       << Sparkline(totals_.hours.data(), totals_.hours.size()) << '\n'
+       << CountText(count);
 }
 
 void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool hasFile) {

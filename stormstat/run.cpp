@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -21,22 +22,37 @@
 namespace stormstat {
 namespace {
 
-// One row as each day ends: only the day being read is in memory.
+// The day table's days as they are read: a day's counters in memory while
+// it is read, then only the figures of its row.
 class TableSink : public DaySink {
  public:
-  explicit TableSink(std::ostream& out) : table_(out) {}
+  TableSink(std::ostream& out, const RunLog* runLog, TrueMillis now) : table_(out, runLog, now) {}
   void BeginDay(const Date& date) override {
     date_ = date;
     day_ = std::make_unique<DayStats>();
   }
   void Event(const EventLine& event) override { day_->Add(event.millis, event.strength); }
-  void EndDay() override { table_.Row(date_, *day_); }
-  void End() { table_.End(); }
+  void EndDay() override {
+    table_.Add(date_, *day_);
+    read_.push_back(date_);
+  }
+  // `files`' days that ReadDays did not hand on could not be read.
+  void Write(const std::vector<DayFile>& files, const DayRange* span) {
+    for (const DayFile& file : files) {
+      if (!std::binary_search(read_.begin(), read_.end(), file.date) &&
+          (notRead_.empty() || notRead_.back() != file.date)) {
+        notRead_.push_back(file.date);
+        table_.NotRead(file.date);
+      }
+    }
+    table_.Write(span);
+  }
 
  private:
   DayTable table_;
   Date date_;
   std::unique_ptr<DayStats> day_;
+  std::vector<Date> read_, notRead_;
 };
 
 class DaySinkOne : public DaySink {
@@ -53,12 +69,34 @@ class DaySinkOne : public DaySink {
 constexpr int32_t kDaysForAMonthTable = 62;
 
 // The hint to --by month when the table's days span more than two months.
-void SuggestMonthsForLongSpans(const std::vector<DayFile>& files, Diagnostics& diagnostics) {
-  if (files.empty()) return;
-  const int32_t span = DayNumber(files.back().date) - DayNumber(files.front().date) + 1;
+void SuggestMonthsForLongSpans(const Date& first, const Date& last, Diagnostics& diagnostics) {
+  const int32_t span = DayNumber(last) - DayNumber(first) + 1;
   if (span <= kDaysForAMonthTable) return;
-  diagnostics.Note(std::to_string(span) + " days from " + IsoDate(files.front().date) + " to " +
-                   IsoDate(files.back().date) + ": --by month gives a row a month");
+  diagnostics.Note(std::to_string(span) + " days from " + IsoDate(first) + " to " + IsoDate(last) +
+                   ": --by month gives a row a month");
+}
+
+bool AnyFolder(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (path != kStandardInputPath && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  }
+  return false;
+}
+
+// The days the table has a row for: from the first day asked for (else the
+// first file's) to the last (else the last file's), never past today.
+// Files named one by one without both ends give only their own days: what
+// lies between was not asked for.
+bool TableSpan(const Options& options, const std::vector<DayFile>& files, const Date& today, DayRange& span) {
+  const bool fromGiven = options.range.from.year > 1, toGiven = options.range.to.year < 9999;
+  if (!(fromGiven && toGiven) && (files.empty() || !AnyFolder(options.paths))) return false;
+  span.from = fromGiven ? options.range.from : files.front().date;
+  span.to = toGiven ? options.range.to : files.back().date;
+  if (today < span.to && (files.empty() || files.back().date < span.to)) {
+    span.to = files.empty() || files.back().date < today ? today : files.back().date;
+  }
+  return span.from <= span.to;
 }
 
 // "no day files from A to B in PATHS", with the days asked for.
@@ -249,10 +287,20 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       break;
     }
     default: {
-      TableSink table(out);
+      RunLog runLog;
+      for (const std::string& path : options.paths) runLog.ReadFolder(path, diagnostics);
+      const TrueMillis now = TrueNow();
+      runLog.TakeOpenRunTo(now);
+      TableSink table(out, &runLog, now);
       ReadDays(files, diagnostics, table);
-      table.End();
-      SuggestMonthsForLongSpans(files, diagnostics);
+      DayRange span;
+      if (TableSpan(options, files, LocalOf(now).date, span)) {
+        table.Write(files, &span);
+        SuggestMonthsForLongSpans(span.from, span.to, diagnostics);
+      } else {
+        table.Write(files, nullptr);
+        if (!files.empty()) SuggestMonthsForLongSpans(files.front().date, files.back().date, diagnostics);
+      }
       // A path that could not be read has said why already.
       if (files.empty() && diagnostics.FileErrors() == 0) diagnostics.Note(NoDayFiles(options));
       break;

@@ -115,6 +115,15 @@ void RunLog::ReadFolder(const std::string& folder, Diagnostics& diagnostics) {
   std::sort(runs_.begin(), runs_.end(), [](const LoggerRun& a, const LoggerRun& b) { return a.from < b.from; });
 }
 
+void RunLog::TakeOpenRunTo(TrueMillis now) {
+  // The logger writes a line an hour; a few minutes more for a slow pass.
+  constexpr TrueMillis kStillRunning = 65 * 60'000;
+  if (runs_.empty()) return;
+  LoggerRun& last = *std::max_element(runs_.begin(), runs_.end(),
+                                      [](const LoggerRun& a, const LoggerRun& b) { return a.to < b.to; });
+  if (!last.ended && last.to <= now && now - last.to <= kStillRunning) last.to = now;
+}
+
 bool RunLog::Overlaps(TrueMillis from, TrueMillis to) const {
   for (const LoggerRun& run : runs_) {
     if (run.from >= to) break;

@@ -34,6 +34,9 @@ class RunLog {
   // reported. More than one folder: the runs of all.
   void ReadFolder(const std::string& folder, Diagnostics& diagnostics);
   bool Present() const { return present_; }
+  // The last run, when it has no end line and its last line is within the
+  // hour (and a little) before `now`, is still running: it runs to `now`.
+  void TakeOpenRunTo(TrueMillis now);
   const std::vector<LoggerRun>& Runs() const { return runs_; }
 
   // Which hours of a local day fall (at least in part) in a run.

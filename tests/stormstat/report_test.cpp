@@ -18,6 +18,7 @@
 #include "stormstat/options.h"
 #include "stormstat/report.h"
 #include "stormstat/run.h"
+#include "stormstat/runlog.h"
 
 namespace {
 
@@ -77,21 +78,53 @@ std::string BadLines(const TempFolder& folder) {
          ": empty file (0 bytes): no header, no events\n";
 }
 
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Spaces(size_t n) { return std::string(n, ' '); }
+
+std::string Repeated(const char* glyph, size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += glyph;
+  return text;
+}
+
+// The fixture's four files span 232 days: a row each, the days between
+// without a file said as such, never as quiet days of zeros.
 TEST(ReportTest, TableOfTheFixtureDays) {
   TempFolder folder;
   WriteFixture(folder);
   const RunResult run = RunWith({folder.Path()});
+  const std::vector<std::string> lines = LinesOf(run.out);
+  // Three heading lines, 1999-07-14..31 is 18 days, August to December
+  // 153, then 31 + 29 + 1; the total and its count of days.
+  ASSERT_EQ(lines.size(), 3u + 232 + 2) << run.out;
   // 07-14: strengths 42 7 0 127 10 100, mean 286/6; 15:32-15:41 holds
-  // 15:32 (2), 15:35 and 15:40. Total: 416/10.
-  EXPECT_EQ(run.out,
-            "                                  strength busiest 10 min events per hour\n"
-            "date         events first  last  max  mean start count 0     6     12    18\n"
-            "1999-07-14        6 15:32 23:59  127  47.7 15:32     4                █▂      ▂\n"
-            "1999-07-15        2 00:00 00:00    2   1.5 00:00     2 █                       \n"
-            "2000-02-29        2 12:00 12:00  127  63.5 12:00     2             █           \n"
-            "2000-03-01        0     -     -    -     -     -     -                         \n"
-            "4 days           10              127  41.6             ▄           ▄  █▂      ▂\n");
-  // 1999-07-14..31 is 18 days, August to December 153, then 31 + 29 + 1.
+  // 15:32 (2), 15:35 and 15:40: the busiest hour of all, 4 events, sets
+  // the scale, so the two events of 07-15 and 02-29 are half a block.
+  // Total: 416/10.
+  EXPECT_EQ(lines[0], "events per hour: the day rows on one scale, █ = 4; the total on its own");
+  EXPECT_EQ(lines[1], "                                  strength busiest 10 min events per hour");
+  EXPECT_EQ(lines[2], "date         events first  last  max  mean start count 0     6     12    18");
+  EXPECT_EQ(lines[3], "1999-07-14        6 15:32 23:59  127  47.7 15:32     4                █▂      ▂");
+  EXPECT_EQ(lines[4], "1999-07-15        2 00:00 00:00    2   1.5 00:00     2 ▄" + Spaces(23));
+  EXPECT_EQ(lines[5], "1999-07-16 no file");
+  EXPECT_EQ(lines[3 + 230], "2000-02-29        2 12:00 12:00  127  63.5 12:00     2 " + Spaces(12) + "▄" + Spaces(11));
+  EXPECT_EQ(lines[3 + 231], "2000-03-01        0     -     -    -     -     -     - " + Spaces(24));
+  EXPECT_EQ(lines[3 + 232], "232 days         10              127  41.6             ▄           ▄  █▂      ▂");
+  EXPECT_EQ(lines[3 + 233], "4 days with a file, 228 with no file");
+  // Every day once, in order, the 29th of February 2000 among them.
+  int32_t day = stormstat::DayNumber({1999, 7, 14});
+  size_t withoutFile = 0;
+  for (size_t i = 3; i < 3 + 232; ++i, ++day) {
+    EXPECT_EQ(lines[i].substr(0, 10), stormstat::IsoDate(stormstat::DateOfDayNumber(day))) << i;
+    withoutFile += lines[i].substr(10) == " no file";
+  }
+  EXPECT_EQ(withoutFile, 228u);
   EXPECT_EQ(run.err, BadLines(folder) + "stormstat: 232 days from 1999-07-14 to 2000-03-01: --by month gives a row a month\n");
   EXPECT_EQ(run.code, 1);
 }
@@ -99,16 +132,115 @@ TEST(ReportTest, TableOfTheFixtureDays) {
 TEST(ReportTest, FromAndToLimitTheDays) {
   TempFolder folder;
   WriteFixture(folder);
-  const RunResult run = RunWith({"--from", "1999-07-15", "--to=2000-02-29", folder.Path()});
-  EXPECT_EQ(run.out.substr(run.out.find("1999-07-15")),
-            "1999-07-15        2 00:00 00:00    2   1.5 00:00     2 █                       \n"
-            "2000-02-29        2 12:00 12:00  127  63.5 12:00     2             █           \n"
-            "2 days            4              127  32.5             █           █           \n");
-  const std::string headless = "stormstat: " + folder / "19990715.GEW";
-  EXPECT_EQ(run.err, headless + ": no header line: read as events only\n" + headless +
-                         ":3: last line has no line end (cut off?)\n" +
-                         "stormstat: 230 days from 1999-07-15 to 2000-02-29: --by month gives a row a month\n");
-  EXPECT_EQ(run.code, 1);
+  const RunResult run = RunWith({"--from", "1999-07-16", "--to=2000-02-29", folder.Path()});
+  const std::vector<std::string> lines = LinesOf(run.out);
+  ASSERT_EQ(lines.size(), 3u + 229 + 2) << run.out;
+  // Only 02-29's two events are left: they are the scale.
+  EXPECT_EQ(lines[0], "events per hour: the day rows on one scale, █ = 2; the total on its own");
+  EXPECT_EQ(lines[3], "1999-07-16 no file");
+  EXPECT_EQ(lines[3 + 228], "2000-02-29        2 12:00 12:00  127  63.5 12:00     2 " + Spaces(12) + "█" + Spaces(11));
+  EXPECT_EQ(lines[3 + 229], "229 days          2              127  63.5 " + Spaces(12) + Spaces(12) + "█" + Spaces(11));
+  EXPECT_EQ(lines[3 + 230], "1 day with a file, 228 with no file");
+  EXPECT_EQ(run.err, "stormstat: 229 days from 1999-07-16 to 2000-02-29: --by month gives a row a month\n");
+  EXPECT_EQ(run.code, 0);
+}
+
+// A week of July with the logger's run log, every row counted by hand (in
+// UTC): the run from the 12th crashed after its line of 08:00 on the 16th,
+// a run 12:30-18:00 on the 17th, none on the 18th, the 19th all day.
+TEST(ReportTest, AWeekWithTheRunLogSaysWhatEachDayWas) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  const auto day = [](std::initializer_list<std::string> lines) {
+    std::string text = CrLf(kHeader);
+    for (const std::string& line : lines) text += CrLf(line);
+    return text;
+  };
+  folder.Write("20260713.GEW", day({Line(2026, 7, 13, 10, 0, 0, 0, 30), Line(2026, 7, 13, 10, 5, 0, 0, 90)}));
+  folder.Write("20260714.GEW",
+               day({Line(2026, 7, 14, 14, 0, 0, 0, 10), Line(2026, 7, 14, 14, 1, 0, 0, 20),
+                        Line(2026, 7, 14, 14, 2, 0, 0, 30), Line(2026, 7, 14, 14, 3, 0, 0, 40),
+                        Line(2026, 7, 14, 14, 20, 0, 0, 50), Line(2026, 7, 14, 14, 30, 0, 0, 60),
+                        Line(2026, 7, 14, 14, 40, 0, 0, 70), Line(2026, 7, 14, 14, 50, 0, 0, 80)}));
+  // 09:15 is outside the run (a logger without a run log, or lost lines):
+  // the file says that hour was recorded.
+  folder.Write("20260717.GEW", day({Line(2026, 7, 17, 9, 15, 0, 0, 5), Line(2026, 7, 17, 13, 0, 0, 0, 100),
+                                        Line(2026, 7, 17, 13, 1, 0, 0, 110), Line(2026, 7, 17, 13, 30, 0, 0, 121)}));
+  folder.Write("20260719.GEW", day({}));
+  folder.Write("stormlog.runs",
+               "2026-07-12T23:00:00+00:00 start LPT1 378h ppdev\n"
+               "2026-07-16T07:00:00+00:00 running LPT1 378h\n"
+               "2026-07-16T08:00:00+00:00 running LPT1 378h\n"
+               "2026-07-17T12:30:00+00:00 start LPT1 378h ppdev\n"
+               "2026-07-17T18:00:00+00:00 end LPT1 378h F10\n"
+               "2026-07-19T00:00:00+00:00 start LPT1 378h ppdev\n"
+               "2026-07-20T00:00:00+00:00 end LPT1 378h signal TERM\n");
+  const RunResult run = RunWith({folder.Path()});
+  const std::string missed = "░";
+  EXPECT_EQ(run.out,
+            "events per hour: the day rows on one scale, █ = 8; the total on its own\n"
+            "░ not recorded                    strength busiest 10 min events per hour\n"
+            "date         events first  last  max  mean start count 0     6     12    18\n"
+            // Rows with a file inside a run all day: as without a run log.
+            "2026-07-13        2 10:00 10:05   90  60.0 10:00     2 " + Spaces(10) + "▂" + Spaces(13) + "\n" +
+            "2026-07-14        8 14:00 14:50   80  45.0 14:00     4 " + Spaces(14) + "█" + Spaces(9) + "\n" +
+            "2026-07-15 quiet\n"
+            // Up to the crash's last line, 08:00.
+            "2026-07-16 partly recorded, hours 00-08" + Spaces(55 - 39) + Spaces(8) + Repeated("░", 16) + "\n" +
+            // In the run 12:30-18:00 and at 09:15 with its event.
+            "2026-07-17        4 09:15 13:30  121  84.0 13:00     2 " + Repeated("░", 9) + "▁" + Repeated("░", 2) +
+            " ▃" + Spaces(4) + Repeated("░", 6) + "\n" +
+            "2026-07-18 not recorded" + Spaces(55 - 23) + Repeated("░", 24) + "\n" +
+            "2026-07-19        0     -     -    -     -     -     - " + Spaces(24) + "\n" +
+            // 120 + 360 + 336 = 816 over 14 events.
+            "7 days           14              121  58.3 " + Spaces(12) + Spaces(9) + "▁▂  ▃█" + Spaces(9) + "\n" +
+            "6 days recorded (2 partly), 3 quiet, 1 not recorded\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.code, 0);
+
+  // --from and --to past the files: days outside every run at either end.
+  const RunResult wider = RunWith({"--from", "2026-07-12", "--to", "2026-07-20", folder.Path()});
+  const std::vector<std::string> lines = LinesOf(wider.out);
+  ASSERT_EQ(lines.size(), 3u + 9 + 2) << wider.out;
+  EXPECT_EQ(lines[3], "2026-07-12 partly recorded, hours 23-24" + Spaces(16) + Repeated("░", 23) + " ");
+  EXPECT_EQ(lines[11], "2026-07-20 not recorded" + Spaces(55 - 23) + Repeated("░", 24));
+  EXPECT_EQ(lines[13], "7 days recorded (3 partly), 4 quiet, 2 not recorded");
+}
+
+// Today's hours still to come are neither recorded nor missed; a run whose
+// last line is within the hour is still running.
+TEST(ReportTest, TodaysHoursToComeAreNotMissed) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  folder.Write("stormlog.runs",
+               "2026-07-18T20:00:00+00:00 start LPT1 378h ppdev\n"
+               "2026-07-19T13:50:00+00:00 running LPT1 378h\n");
+  const stormstat::DayRange span{{2026, 7, 18}, {2026, 7, 19}};
+  const stormstat::TrueMillis at1430 = (int64_t{stormstat::DayNumber({2026, 7, 19})} * 24 + 14) * 3'600'000 + 1'800'000;
+  const struct {
+    stormstat::TrueMillis now;
+    std::string today, count;
+  } cases[] = {
+      {at1430, "2026-07-19 quiet", "2 days recorded (1 partly), 2 quiet, 0 not recorded"},
+      // 16:00, over two hours after its last line: it ended at 13:50.
+      {at1430 + 5'400'000, "2026-07-19 partly recorded, hours 00-14" + Spaces(16) + Spaces(14) + "░░" + Spaces(8),
+       "2 days recorded (2 partly), 2 quiet, 0 not recorded"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream messages;
+    stormstat::Diagnostics diagnostics(messages);
+    stormstat::RunLog log;
+    log.ReadFolder(folder.Path(), diagnostics);
+    log.TakeOpenRunTo(c.now);
+    std::ostringstream out;
+    stormstat::DayTable table(out, &log, c.now);
+    table.Write(&span);
+    const std::vector<std::string> lines = LinesOf(out.str());
+    ASSERT_EQ(lines.size(), 2u + 2 + 2) << out.str();
+    EXPECT_EQ(lines[2], "2026-07-18 partly recorded, hours 20-24" + Spaces(16) + Repeated("░", 20) + "    ");
+    EXPECT_EQ(lines[3], c.today);
+    EXPECT_EQ(lines[5], c.count);
+  }
 }
 
 TEST(ReportTest, NoDaysInTheRangeSaysWhichDaysWereAskedFor) {
@@ -196,7 +328,8 @@ TEST(ReportTest, AFileThatIsNoDayFileIsExitCodeTwo) {
 
 // Day files that cannot be read (ones that root cannot read either: a
 // folder of the name, which fails on reading, and a link to nowhere, which
-// fails on opening) are reported and left out, not shown as quiet days.
+// fails on opening) are reported and said as not read, not shown as quiet
+// days or as days without a file.
 TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   TempFolder folder;
   WriteFixture(folder);
@@ -204,9 +337,9 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   std::filesystem::create_symlink(folder / "gone", folder / "20000303.GEW");
   const std::string unreadable = "stormstat: " + folder / "20000302.GEW" + ": Is a directory\n";
   RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
-  EXPECT_EQ(run.out.find("2000-03-02"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("2000-03-03"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n2000-03-02 file not read\n2000-03-03 file not read\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n4 days            2 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n2 days with a file, 0 with no file, 2 not read\n"), std::string::npos) << run.out;
   const std::string empty = "stormstat: " + folder / "20000301.GEW" + ": empty file (0 bytes): no header, no events\n";
   EXPECT_EQ(run.err, empty + unreadable + "stormstat: " + folder / "20000303.GEW" + ": No such file or directory\n");
   EXPECT_EQ(run.code, 2);
@@ -218,26 +351,38 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
 }
 
 // Years of busy days run past ten million events: the total row still fits
-// in 79 columns, under the same headings as the rows.
+// in 79 columns, under the same headings as the rows, and so does a day
+// recorded in too many pieces to list.
 TEST(ReportTest, TheTableFitsUnder80ColumnsWithATotalOfEightDigits) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  std::string runs;
+  for (int hour = 0; hour < 24; hour += 2) {
+    runs += "2024-07-16T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":10:00Z start LPT1 378h ppdev\n";
+    runs += "2024-07-16T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":20:00Z end LPT1 378h F10\n";
+  }
+  folder.Write("stormlog.runs", runs);
+  std::ostringstream messages;
+  stormstat::Diagnostics diagnostics(messages);
+  stormstat::RunLog log;
+  log.ReadFolder(folder.Path(), diagnostics);
   stormstat::DayStats busy;
   for (uint32_t i = 0; i < 5'000'001; ++i) busy.Add(i * 17 % stormstat::kMillisPerDay, 127);
   std::ostringstream out;
-  stormstat::DayTable table(out);
-  table.Row({2024, 7, 14}, busy);
-  table.Row({2024, 7, 15}, busy);
-  table.End();
-  std::istringstream lines(out.str());
-  std::string line;
-  size_t rows = 0;
-  while (std::getline(lines, line)) {
+  stormstat::DayTable table(out, &log);
+  table.Add({2024, 7, 14}, busy);
+  table.Add({2024, 7, 15}, busy);
+  const stormstat::DayRange span{{2024, 7, 14}, {2024, 7, 16}};
+  table.Write(&span);
+  const std::vector<std::string> lines = LinesOf(out.str());
+  for (const std::string& line : lines) {
     size_t columns = 0;
     for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     EXPECT_LE(columns, 79u) << line;
-    ++rows;
   }
-  EXPECT_EQ(rows, 5u);
-  EXPECT_NE(out.str().find("\n2 days     10000002 "), std::string::npos) << out.str();
+  ASSERT_EQ(lines.size(), 3u + 3 + 2);
+  EXPECT_NE(out.str().find("\n3 days     10000002 "), std::string::npos) << out.str();
+  EXPECT_EQ(lines[5], "2024-07-16 partly recorded" + Spaces(29) + Repeated(" ░", 12));
 }
 
 TEST(DayStatsTest, EpisodesSplitOnlyOnGapsOverThirtyMinutes) {

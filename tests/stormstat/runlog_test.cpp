@@ -121,4 +121,33 @@ TEST(DayCoverTest, FileAndRunLogTogether) {
   EXPECT_EQ(messages.str(), "");
 }
 
+// A run without an end whose last line is within the hour (and a little)
+// is still running; an older one crashed at its last line; an ended one ended.
+TEST(RunLogTest, AnOpenRunIsRunningWhileItsLinesComeHourly) {
+  stormstattest::TempFolder folder;
+  const TrueMillis last = Utc({2026, 7, 19}, 13, 50);
+  const struct {
+    const char* lastWord;
+    TrueMillis now, to;
+  } cases[] = {
+      {"running", last + 40 * 60'000, last + 40 * 60'000},
+      {"running", last + 65 * 60'000, last + 65 * 60'000},
+      {"running", last + 66 * 60'000, last},
+      {"end", last + 10 * 60'000, last},
+      {"running", last - 60'000, last},
+  };
+  for (const auto& c : cases) {
+    folder.Write("stormlog.runs", "2026-07-19T12:00:00Z start LPT1 378h ppdev\n2026-07-19T13:50:00Z " +
+                                      std::string(c.lastWord) + " LPT1 378h" +
+                                      (std::string(c.lastWord) == "end" ? " F10\n" : "\n"));
+    std::ostringstream messages;
+    stormstat::Diagnostics diagnostics(messages);
+    stormstat::RunLog log;
+    log.ReadFolder(folder.Path(), diagnostics);
+    log.TakeOpenRunTo(c.now);
+    ASSERT_EQ(log.Runs().size(), 1u);
+    EXPECT_EQ(log.Runs()[0].to, c.to) << c.lastWord << " " << (c.now - last) / 60'000 << " minutes later";
+  }
+}
+
 }  // namespace
