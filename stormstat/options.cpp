@@ -12,7 +12,7 @@ const char* const kHelpText =
     "Without FILE or FOLDER: the folder stormlog writes to, $LPT_DRIVE_C/Zorodavi\n"
     "(default $HOME/Zorodavi).\n"
     "\n"
-    "Outputs (the default is one row a day with a total row):\n"
+    "Outputs (the default: a row for every day of the span, and a total row):\n"
     "  --day YYYY-MM-DD   that day hour by hour, and its storm episodes (runs of\n"
     "                     events with no gap over 30 minutes); with --csv or --svg,\n"
     "                     only that day's events\n"

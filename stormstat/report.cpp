@@ -86,8 +86,10 @@ DayTable::RowCover DayTable::CoverOf(const Date& date, const FileDay* day) const
   row.recorded = cover.hours;
   if (cover.record == DayRecord::NoFile || cover.record == DayRecord::Recorded) return row;
   bool anyMissed = false, anyRecorded = false;
+  // Only today (or later) has hours to come.
+  const bool today = now_ != INT64_MAX && DayNumber(LocalOf(now_).date) <= DayNumber(date);
   for (uint32_t h = 0; h < 24; ++h) {
-    const bool toCome = TrueOfLocal(date, h * kMillisPerHour, INT64_MIN) >= now_;
+    const bool toCome = today && TrueOfLocal(date, h * kMillisPerHour, INT64_MIN) >= now_;
     // An hour with events was recorded, whatever the run log lost.
     const bool withEvents = day != nullptr && day->hours[h] > 0;
     row.missed[h] = !row.recorded[h] && !toCome && !withEvents;
