@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
-#include <utility>
 
 namespace stormstat {
 namespace {
@@ -202,42 +201,51 @@ void DayTable::Add(const Date& date, const DayStats& day) {
 
 void DayTable::Write(const DayRange* span) {
   if (days_.empty() && span == nullptr) return;
-  // Each row's cover first: the header says whether marks are to read.
-  std::vector<std::pair<Date, RowCover>> covers;
-  const auto addCover = [&](const Date& date, const FileDay* day) { covers.emplace_back(date, CoverOf(date, day)); };
-  size_t next = 0;
-  if (span != nullptr) {
+  // Every row's day and its file's figures, if any, in order; walked twice,
+  // as the header says whether marks are to read: a span of centuries is
+  // never held in memory.
+  const auto eachDay = [&](auto&& visit) {
+    if (span == nullptr) {
+      for (const FileDay& day : days_) {
+        if (!visit(day.date, &day)) return;
+      }
+      return;
+    }
+    size_t next = 0;
     for (int32_t d = DayNumber(span->from); d <= DayNumber(span->to); ++d) {
       const Date date = DateOfDayNumber(d);
       const bool hasFile = next < days_.size() && days_[next].date == date;
-      addCover(date, hasFile ? &days_[next] : nullptr);
+      if (!visit(date, hasFile ? &days_[next] : nullptr)) return;
       if (hasFile) ++next;
     }
-  } else {
-    for (const FileDay& day : days_) addCover(day.date, &day);
+  };
+  const auto anyMissed = [](const RowCover& cover) {
+    return std::find(cover.missed.begin(), cover.missed.end(), true) != cover.missed.end();
+  };
+  bool marks = false;
+  if (runLog_ != nullptr && runLog_->Present()) {
+    eachDay([&](const Date& date, const FileDay* day) {
+      marks = anyMissed(CoverOf(date, day));
+      return !marks;
+    });
   }
   uint64_t largest = 0;
   for (const FileDay& day : days_) largest = std::max(largest, *std::max_element(day.hours.begin(), day.hours.end()));
-  bool marks = false;
-  for (const auto& [date, cover] : covers) {
-    marks = marks || std::find(cover.missed.begin(), cover.missed.end(), true) != cover.missed.end();
-  }
   Header(largest, marks);
 
   Count count;
-  next = 0;
-  for (const auto& [date, cover] : covers) {
-    const bool hasFile = next < days_.size() && days_[next].date == date;
-    const FileDay* day = hasFile ? &days_[next++] : nullptr;
+  eachDay([&](const Date& date, const FileDay* day) {
     if (day == nullptr && std::binary_search(notRead_.begin(), notRead_.end(), date)) {
       ++count.days;
       ++count.notRead;
       out_ << IsoDate(date) << " file not read\n";
-      continue;
+      return true;
     }
+    const RowCover cover = CoverOf(date, day);
     CountDay(count, cover, day);
     out_ << (day != nullptr ? FileRow(*day, cover, largest) : MissingRow(date, cover));
-  }
+    return true;
+  });
   if (count.days < 2) return;
   const std::string label = std::to_string(count.days) + " days";
   out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "",
