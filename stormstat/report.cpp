@@ -95,11 +95,10 @@ DayTable::RowCover DayTable::CoverOf(const Date& date, const FileDay* day) const
     anyMissed = anyMissed || row.missed[h];
     anyRecorded = anyRecorded || row.recorded[h] || withEvents;
   }
-  if (!anyMissed) {
-    row.record = DayRecord::Recorded;
-  } else {
-    row.record = anyRecorded || day != nullptr ? DayRecord::Partly : DayRecord::NotRecorded;
-  }
+  // A day wholly to come (a file dated after today stretches the span) was
+  // not recorded yet; it is no quiet day.
+  const bool recorded = anyRecorded || day != nullptr;
+  row.record = !recorded ? DayRecord::NotRecorded : anyMissed ? DayRecord::Partly : DayRecord::Recorded;
   return row;
 }
 

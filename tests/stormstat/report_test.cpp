@@ -208,23 +208,24 @@ TEST(ReportTest, AWeekWithTheRunLogSaysWhatEachDayWas) {
 }
 
 // Today's hours still to come are neither recorded nor missed; a run whose
-// last line is within the hour is still running.
+// last line is within the hour is still running. A day wholly to come (a
+// file dated later would stretch the span) is no quiet day.
 TEST(ReportTest, TodaysHoursToComeAreNotMissed) {
   stormstattest::ZoneForTest zone("UTC0");
   TempFolder folder;
   folder.Write("stormlog.runs",
                "2026-07-18T20:00:00+00:00 start LPT1 378h ppdev\n"
                "2026-07-19T13:50:00+00:00 running LPT1 378h\n");
-  const stormstat::DayRange span{{2026, 7, 18}, {2026, 7, 19}};
+  const stormstat::DayRange span{{2026, 7, 18}, {2026, 7, 20}};
   const stormstat::TrueMillis at1430 = (int64_t{stormstat::DayNumber({2026, 7, 19})} * 24 + 14) * 3'600'000 + 1'800'000;
   const struct {
     stormstat::TrueMillis now;
     std::string today, count;
   } cases[] = {
-      {at1430, "2026-07-19 quiet", "2 days recorded (1 partly), 2 quiet, 0 not recorded"},
+      {at1430, "2026-07-19 quiet", "2 days recorded (1 partly), 2 quiet, 1 not recorded"},
       // 16:00, over two hours after its last line: it ended at 13:50.
       {at1430 + 5'400'000, "2026-07-19 partly recorded, hours 00-14" + Spaces(16) + Spaces(14) + "░░" + Spaces(8),
-       "2 days recorded (2 partly), 2 quiet, 0 not recorded"},
+       "2 days recorded (2 partly), 2 quiet, 1 not recorded"},
   };
   for (const auto& c : cases) {
     std::ostringstream messages;
@@ -236,10 +237,11 @@ TEST(ReportTest, TodaysHoursToComeAreNotMissed) {
     stormstat::DayTable table(out, &log, c.now);
     table.Write(&span);
     const std::vector<std::string> lines = LinesOf(out.str());
-    ASSERT_EQ(lines.size(), 2u + 2 + 2) << out.str();
+    ASSERT_EQ(lines.size(), 2u + 3 + 2) << out.str();
     EXPECT_EQ(lines[2], "2026-07-18 partly recorded, hours 20-24" + Spaces(16) + Repeated("░", 20) + "    ");
     EXPECT_EQ(lines[3], c.today);
-    EXPECT_EQ(lines[5], c.count);
+    EXPECT_EQ(lines[4], "2026-07-20 not recorded");
+    EXPECT_EQ(lines[6], c.count);
   }
 }
 

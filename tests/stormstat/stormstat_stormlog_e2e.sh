@@ -48,7 +48,7 @@ days=$(grep -cE '^[0-9]{4}-[0-9]{2}-[0-9]{2} ' "$WORK/table")
 if [ "$days" -eq 1 ]; then
   total=$(awk '$1 ~ /^[0-9]+-[0-9]+-[0-9]+$/ { print $2 }' "$WORK/table")
 else
-  total=$(awk '/ days / { print $3 }' "$WORK/table")
+  total=$(awk '$2 == "days" && $3 ~ /^[0-9]+$/ { print $3 }' "$WORK/table")
 fi
 [ "$total" = "$lines" ] || fail "the table counts $total events, the files hold $lines: $(cat "$WORK/table")"
 
