@@ -245,6 +245,28 @@ TEST(ReportTest, TodaysHoursToComeAreNotMissed) {
   }
 }
 
+// Files named one by one are the days asked for: no rows for the days
+// between, which no folder was given for; with both ends given, the span.
+TEST(ReportTest, FilesNamedOneByOneGiveTheirOwnDays) {
+  TempFolder folder;
+  WriteFixture(folder);
+  RunResult run = RunWith({folder / "20000229.GEW", folder / "19990715.GEW"});
+  std::vector<std::string> lines = LinesOf(run.out);
+  ASSERT_EQ(lines.size(), 3u + 2 + 2) << run.out;
+  EXPECT_EQ(lines[3].substr(0, 19), "1999-07-15        2");
+  EXPECT_EQ(lines[4].substr(0, 19), "2000-02-29        2");
+  EXPECT_EQ(lines[5].substr(0, 19), "2 days            4");
+  EXPECT_EQ(lines[6], "2 days with a file, 0 with no file");
+  EXPECT_NE(run.err.find("230 days from 1999-07-15 to 2000-02-29: --by month"), std::string::npos) << run.err;
+
+  run = RunWith({"--from", "2000-02-28", "--to", "2000-03-01", folder / "20000229.GEW"});
+  lines = LinesOf(run.out);
+  ASSERT_EQ(lines.size(), 3u + 3 + 2) << run.out;
+  EXPECT_EQ(lines[3], "2000-02-28 no file");
+  EXPECT_EQ(lines[5], "2000-03-01 no file");
+  EXPECT_EQ(lines[7], "1 day with a file, 2 with no file");
+}
+
 TEST(ReportTest, NoDaysInTheRangeSaysWhichDaysWereAskedFor) {
   TempFolder folder;
   WriteFixture(folder);
