@@ -245,8 +245,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
         break;
       }
       SvgChart chart(spanGiven ? std::optional<DayRange>(options.range) : std::nullopt);
-      RunLog runLog;
-      for (const std::string& path : options.paths) runLog.ReadFolder(path, diagnostics);
+      const RunLog runLog = ReadRunLogs(options.paths, diagnostics, TrueNow());
       chart.SetRunLog(&runLog);
       ReadDays(files, diagnostics, chart);
       std::ostringstream svg;
@@ -260,8 +259,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
     }
     case Output::ByPeriod: {
       PeriodTable table(options.byYear ? Period::Year : Period::Month);
-      RunLog runLog;
-      for (const std::string& path : options.paths) runLog.ReadFolder(path, diagnostics);
+      const RunLog runLog = ReadRunLogs(options.paths, diagnostics, TrueNow());
       table.SetRunLog(&runLog);
       ReadDays(files, diagnostics, table);
       const bool spanGiven = options.range.from.year > 1 && options.range.to.year < 9999;
@@ -287,10 +285,8 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       break;
     }
     default: {
-      RunLog runLog;
-      for (const std::string& path : options.paths) runLog.ReadFolder(path, diagnostics);
       const TrueMillis now = TrueNow();
-      runLog.TakeOpenRunTo(now);
+      const RunLog runLog = ReadRunLogs(options.paths, diagnostics, now);
       TableSink table(out, &runLog, now);
       ReadDays(files, diagnostics, table);
       DayRange span;

@@ -124,6 +124,13 @@ void RunLog::TakeOpenRunTo(TrueMillis now) {
   if (!last.ended && last.to <= now && now - last.to <= kStillRunning) last.to = now;
 }
 
+RunLog ReadRunLogs(const std::vector<std::string>& folders, Diagnostics& diagnostics, TrueMillis now) {
+  RunLog log;
+  for (const std::string& folder : folders) log.ReadFolder(folder, diagnostics);
+  log.TakeOpenRunTo(now);
+  return log;
+}
+
 bool RunLog::Overlaps(TrueMillis from, TrueMillis to) const {
   for (const LoggerRun& run : runs_) {
     if (run.from >= to) break;

@@ -54,6 +54,11 @@ class RunLog {
   std::vector<LoggerRun> runs_;  // in order of their start
 };
 
+// The run logs of the folders as every report sees them at `now`: a run
+// the logger is still in runs to `now`, so today's hours up to now count as
+// recorded.
+RunLog ReadRunLogs(const std::vector<std::string>& folders, Diagnostics& diagnostics, TrueMillis now);
+
 // "08-17" style hours of a partly recorded day: "08-11,14-17".
 std::string HoursText(const std::array<bool, 24>& hours);
 

@@ -68,8 +68,7 @@ std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog) {
   std::ostringstream messages;
   Diagnostics diagnostics(messages, 0);
   const std::vector<DayFile> files = FindDayFiles({folder}, {}, diagnostics);
-  RunLog runLog;
-  runLog.ReadFolder(folder, diagnostics);
+  const RunLog runLog = ReadRunLogs({folder}, diagnostics, TrueNow());
   PeriodTable table(Period::Month);
   table.SetRunLog(&runLog);
   ReadDays(files, diagnostics, table);

@@ -150,4 +150,23 @@ TEST(RunLogTest, AnOpenRunIsRunningWhileItsLinesComeHourly) {
   }
 }
 
+// What every report reads: the runs of all its folders, the open one run on
+// to now, so the hours of today up to now are not taken as missed.
+TEST(RunLogTest, ReportsReadEveryFolderAndTheOpenRunToNow) {
+  stormstattest::ZoneForTest zone("UTC0");
+  stormstattest::TempFolder earlier;
+  stormstattest::TempFolder later;
+  earlier.Write("stormlog.runs", "2026-07-18T06:00:00Z start LPT1 378h ppdev\n2026-07-18T07:00:00Z end LPT1 378h F10\n");
+  later.Write("stormlog.runs", "2026-07-19T12:00:00Z start LPT1 378h ppdev\n2026-07-19T13:00:00Z running LPT1 378h\n");
+  std::ostringstream messages;
+  stormstat::Diagnostics diagnostics(messages);
+  const TrueMillis now = Utc({2026, 7, 19}, 13, 40);
+  const stormstat::RunLog log = stormstat::ReadRunLogs({earlier.Path(), later.Path()}, diagnostics, now);
+  ASSERT_EQ(log.Runs().size(), 2u);
+  EXPECT_EQ(log.Runs()[0].to, Utc({2026, 7, 18}, 7, 0));
+  EXPECT_EQ(log.Runs()[1].to, now);
+  EXPECT_TRUE(log.RecordedHours({2026, 7, 19})[13]);
+  EXPECT_EQ(messages.str(), "");
+}
+
 }  // namespace
