@@ -112,12 +112,15 @@ void DrawLoggerScreen() {
 }
 
 bool PollOnce() {
+  // What the receiver counted while the program was stopped is cleared
+  // before the next look for an event: a strike still going on at the
+  // resume would else be logged with all of them.
+  if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched();
   const uint8_t status = platform::PortRead(lptport::StatusPort);
   const lptport::Level error = lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber);
   if (EventBegins(status)) RecordEvent();
   lptport::WriteLevelAt(3, 10, "HIGH", error);
   platform::RunLogPass();
-  if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched();
   return platform::KeyPressed();
 }
 

@@ -343,5 +343,26 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
   }
 }
 
+// A stop that ends while a strike is still going on: the strikes of the
+// stop are told and cleared first, and the strike goes in alone.
+TEST_F(LoggerTest, AStopEndingInAStrikeLogsTheStrikeAloneAndTellsTheRest) {
+  Bench("clock=1999-07-14T15:32:07");
+  platform::fake::At(500 * kMs, [] {
+    BenchCommand("strike 124 2");
+    platform::fake::Advance(100 * kMs);
+    BenchCommand("strike 26 400");
+    platform::fake::Advance(100 * kMs);
+    platform::fake::ContinueAfterStop();
+  });
+  std::string notice;
+  platform::fake::At(1500 * kMs, [&] { notice = Cells(5, 14, 65); });
+  platform::fake::PushExtendedAt(3000 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  const std::string content = platform::fake::FileContent(kJuly14);
+  ASSERT_EQ(content.size(), kHeader.size() + 46u) << content;
+  EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  26\r\n");
+  EXPECT_EQ(notice, "Blitze während Test oder Halt nicht beobachtet, Zählerstand   124");
+}
+
 }  // namespace
 }  // namespace stormlogtest
