@@ -306,7 +306,7 @@ TEST_F(LoggerTest, ACountLeftByAStuckLineDoesNotReachTheNextEvent) {
 // unwatched, then a strike of 26 that must be logged as 26, not 127.
 struct UnwatchedCase {
   const char* name;
-  std::function<void()> schedule;  // the unwatched time around 500 ms
+  std::function<void()> schedule;  // the unwatched time around 500 ms, and the 26
 };
 
 TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
@@ -316,12 +316,26 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
          platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF5);
          At(500 * kMs, "strike 124");
          platform::fake::PushKeyAt(1200 * kMs, 'q');
+         At(2000 * kMs, "strike 26");
        }},
       {"stop",
        [] {
          // Stopped: no poll sees the Error line rise and fall.
          platform::fake::At(500 * kMs, [] {
            BenchCommand("strike 124 2");
+           platform::fake::Advance(100 * kMs);
+           platform::fake::ContinueAfterStop();
+         });
+         At(2000 * kMs, "strike 26");
+       }},
+      // The stop ends while the 26 is still going on: the strikes of the
+      // stop are told and cleared first, and the 26 goes in alone.
+      {"stop ending in a strike",
+       [] {
+         platform::fake::At(500 * kMs, [] {
+           BenchCommand("strike 124 2");
+           platform::fake::Advance(100 * kMs);
+           BenchCommand("strike 26 400");
            platform::fake::Advance(100 * kMs);
            platform::fake::ContinueAfterStop();
          });
@@ -333,7 +347,6 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
     c.schedule();
     std::string notice;
     platform::fake::At(1500 * kMs, [&] { notice = Cells(5, 14, 65); });
-    At(2000 * kMs, "strike 26");
     platform::fake::PushExtendedAt(3000 * kMs, platform::kKeyF10);
     EXPECT_EQ(Run().end, End::Returned);
     const std::string content = platform::fake::FileContent(kJuly14);
@@ -341,27 +354,6 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
     EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  26\r\n");
     EXPECT_EQ(notice, "Blitze während Test oder Halt nicht beobachtet, Zählerstand   124");
   }
-}
-
-// A stop that ends while a strike is still going on: the strikes of the
-// stop are told and cleared first, and the strike goes in alone.
-TEST_F(LoggerTest, AStopEndingInAStrikeLogsTheStrikeAloneAndTellsTheRest) {
-  Bench("clock=1999-07-14T15:32:07");
-  platform::fake::At(500 * kMs, [] {
-    BenchCommand("strike 124 2");
-    platform::fake::Advance(100 * kMs);
-    BenchCommand("strike 26 400");
-    platform::fake::Advance(100 * kMs);
-    platform::fake::ContinueAfterStop();
-  });
-  std::string notice;
-  platform::fake::At(1500 * kMs, [&] { notice = Cells(5, 14, 65); });
-  platform::fake::PushExtendedAt(3000 * kMs, platform::kKeyF10);
-  EXPECT_EQ(Run().end, End::Returned);
-  const std::string content = platform::fake::FileContent(kJuly14);
-  ASSERT_EQ(content.size(), kHeader.size() + 46u) << content;
-  EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  26\r\n");
-  EXPECT_EQ(notice, "Blitze während Test oder Halt nicht beobachtet, Zählerstand   124");
 }
 
 }  // namespace
