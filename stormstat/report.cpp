@@ -78,28 +78,76 @@ std::string ClockText(uint32_t millis) {
 
 std::string MinuteText(uint32_t millis) { return ClockText(millis).substr(0, 5); }
 
-DayTable::RowCover DayTable::CoverOf(const Date& date, const FileDay* day) const {
-  const DayCover cover = CoverOfDay(runLog_, date, day != nullptr);
-  RowCover row;
+DayRowCover CoverOfTableDay(const RunLog* runLog, const Date& date, const std::array<uint64_t, 24>* hours,
+                            TrueMillis now) {
+  const DayCover cover = CoverOfDay(runLog, date, hours != nullptr);
+  DayRowCover row;
   row.record = cover.record;
   row.recorded = cover.hours;
   if (cover.record == DayRecord::NoFile || cover.record == DayRecord::Recorded) return row;
   bool anyMissed = false, anyRecorded = false;
   // Only today (or later) has hours to come.
-  const bool today = now_ != INT64_MAX && DayNumber(LocalOf(now_).date) <= DayNumber(date);
+  const bool today = now != INT64_MAX && DayNumber(LocalOf(now).date) <= DayNumber(date);
   for (uint32_t h = 0; h < 24; ++h) {
-    const bool toCome = today && TrueOfLocal(date, h * kMillisPerHour, INT64_MIN) >= now_;
+    const bool toCome = today && TrueOfLocal(date, h * kMillisPerHour, INT64_MIN) >= now;
     // An hour with events was recorded, whatever the run log lost.
-    const bool withEvents = day != nullptr && day->hours[h] > 0;
+    const bool withEvents = hours != nullptr && (*hours)[h] > 0;
     row.missed[h] = !row.recorded[h] && !toCome && !withEvents;
     anyMissed = anyMissed || row.missed[h];
     anyRecorded = anyRecorded || row.recorded[h] || withEvents;
   }
   // A day wholly to come (a file dated after today stretches the span) was
   // not recorded yet; it is no quiet day.
-  const bool recorded = anyRecorded || day != nullptr;
+  const bool recorded = anyRecorded || hours != nullptr;
   row.record = !recorded ? DayRecord::NotRecorded : anyMissed ? DayRecord::Partly : DayRecord::Recorded;
   return row;
+}
+
+std::string MissingDayText(const DayRowCover& cover) {
+  switch (cover.record) {
+    case DayRecord::Recorded:
+      return "quiet";
+    case DayRecord::NotRecorded:
+      return "not recorded";
+    case DayRecord::Partly: {
+      const std::string text = "partly recorded, hours " + HoursText(cover.recorded);
+      // Too many pieces to list: the sparkline's marks show them.
+      return text.size() > kMissingTextWidth ? "partly recorded" : text;
+    }
+    case DayRecord::NoFile:
+      break;
+  }
+  return "no file";
+}
+
+void DayCount::Add(const DayRowCover& cover, bool hasFile, bool withEvents) {
+  ++days_;
+  if (hasFile) ++withFile_;
+  if (cover.record == DayRecord::NotRecorded) {
+    ++notRecorded_;
+    return;
+  }
+  if (cover.record == DayRecord::NoFile) return;
+  ++recorded_;
+  if (cover.record == DayRecord::Partly) ++partly_;
+  if (!withEvents) ++quiet_;
+}
+
+std::string DayCount::Text(bool byRunLog) const {
+  const auto days = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " day " : " days "); };
+  const std::string notRead = notRead_ > 0 ? ", " + std::to_string(notRead_) + " not read" : "";
+  if (!byRunLog) {
+    return days(withFile_) + "with a file, " + std::to_string(days_ - withFile_ - notRead_) + " with no file" +
+           notRead;
+  }
+  std::string text = days(recorded_) + "recorded";
+  if (partly_ > 0) text += " (" + std::to_string(partly_) + " partly)";
+  return text + ", " + std::to_string(quiet_) + " quiet, " + std::to_string(notRecorded_) + " not recorded" +
+         notRead;
+}
+
+DayTable::RowCover DayTable::CoverOf(const Date& date, const FileDay* day) const {
+  return CoverOfTableDay(runLog_, date, day != nullptr ? &day->hours : nullptr, now_);
 }
 
 void DayTable::Header(uint64_t largest, bool marks) {
@@ -131,55 +179,12 @@ std::string DayTable::FileRow(const FileDay& day, const RowCover& cover, uint64_
 }
 
 std::string DayTable::MissingRow(const Date& date, const RowCover& cover) const {
-  std::string text;
-  switch (cover.record) {
-    case DayRecord::Recorded:
-      text = "quiet";
-      break;
-    case DayRecord::NotRecorded:
-      text = "not recorded";
-      break;
-    case DayRecord::Partly:
-      text = "partly recorded, hours " + HoursText(cover.recorded);
-      // Too many pieces to list: the sparkline's marks show them.
-      if (text.size() > kMissingTextWidth) text = "partly recorded";
-      break;
-    case DayRecord::NoFile:
-      text = "no file";
-      break;
-  }
-  std::string row = IsoDate(date) + ' ' + text;
+  std::string row = IsoDate(date) + ' ' + MissingDayText(cover);
   if (std::find(cover.missed.begin(), cover.missed.end(), true) != cover.missed.end()) {
     row.resize(kSparklineColumn, ' ');
     row += HourSparkline({}, 0, cover.missed);
   }
   return row + '\n';
-}
-
-void DayTable::CountDay(Count& count, const RowCover& cover, const FileDay* day) const {
-  ++count.days;
-  if (day != nullptr) ++count.withFile;
-  if (cover.record == DayRecord::NotRecorded) {
-    ++count.notRecorded;
-    return;
-  }
-  if (cover.record == DayRecord::NoFile) return;
-  ++count.recorded;
-  if (cover.record == DayRecord::Partly) ++count.partly;
-  if (day == nullptr || day->events == 0) ++count.quiet;
-}
-
-std::string DayTable::CountText(const Count& count) const {
-  const auto days = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " day " : " days "); };
-  const std::string notRead = count.notRead > 0 ? ", " + std::to_string(count.notRead) + " not read" : "";
-  if (runLog_ == nullptr || !runLog_->Present()) {
-    return days(count.withFile) + "with a file, " + std::to_string(count.days - count.withFile - count.notRead) +
-           " with no file" + notRead + "\n";
-  }
-  std::string text = days(count.recorded) + "recorded";
-  if (count.partly > 0) text += " (" + std::to_string(count.partly) + " partly)";
-  return text + ", " + std::to_string(count.quiet) + " quiet, " + std::to_string(count.notRecorded) +
-         " not recorded" + notRead + "\n";
 }
 
 void DayTable::Add(const Date& date, const DayStats& day) {
@@ -232,25 +237,24 @@ void DayTable::Write(const DayRange* span) {
   for (const FileDay& day : days_) largest = std::max(largest, *std::max_element(day.hours.begin(), day.hours.end()));
   Header(largest, marks);
 
-  Count count;
+  DayCount count;
   eachDay([&](const Date& date, const FileDay* day) {
     if (day == nullptr && std::binary_search(notRead_.begin(), notRead_.end(), date)) {
-      ++count.days;
-      ++count.notRead;
+      count.AddNotRead();
       out_ << IsoDate(date) << " file not read\n";
       return true;
     }
     const RowCover cover = CoverOf(date, day);
-    CountDay(count, cover, day);
+    count.Add(cover, day != nullptr, day != nullptr && day->events > 0);
     out_ << (day != nullptr ? FileRow(*day, cover, largest) : MissingRow(date, cover));
     return true;
   });
-  if (count.days < 2) return;
-  const std::string label = std::to_string(count.days) + " days";
+  if (count.Days() < 2) return;
+  const std::string label = std::to_string(count.Days()) + " days";
   out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "",
                  MaxText(totals_.maxStrength).c_str(), MeanText(totals_.strengthSum, totals_.events).c_str(), "", "")
        << Sparkline(totals_.hours.data(), totals_.hours.size()) << '\n'
-       << CountText(count);
+       << count.Text(runLog_ != nullptr && runLog_->Present()) << '\n';
 }
 
 void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool hasFile) {

@@ -28,6 +28,40 @@ std::string Bar(uint64_t value, uint64_t largest, int width);
 std::string ClockText(uint32_t millis);
 std::string MinuteText(uint32_t millis);
 
+// A day as the table of days tells it (the web page's list of days too):
+// its kind, and the hours recorded and missed (outside every run, without
+// events; an hour still to come is neither).
+struct DayRowCover {
+  DayRecord record = DayRecord::NoFile;
+  std::array<bool, 24> recorded{}, missed{};
+};
+// `hours`: the day's file's events per hour, or null for no file. `runLog`
+// may be null; hours from `now` on are still to come.
+DayRowCover CoverOfTableDay(const RunLog* runLog, const Date& date, const std::array<uint64_t, 24>* hours,
+                            TrueMillis now);
+// What the row of a day without a file says: "quiet", "not recorded",
+// "partly recorded, hours 00-09" (only "partly recorded" when the hours are
+// too many pieces to list) or "no file".
+std::string MissingDayText(const DayRowCover& cover);
+
+// The days of a table counted for the line under its total.
+class DayCount {
+ public:
+  void Add(const DayRowCover& cover, bool hasFile, bool withEvents);
+  // A day whose files could not be read: neither quiet nor missing.
+  void AddNotRead() {
+    ++days_;
+    ++notRead_;
+  }
+  uint64_t Days() const { return days_; }
+  // "27 days recorded (2 partly), 3 quiet, 4 not recorded" by the run log,
+  // else "27 days with a file, 4 with no file".
+  std::string Text(bool byRunLog) const;
+
+ private:
+  uint64_t days_ = 0, withFile_ = 0, notRead_ = 0, recorded_ = 0, partly_ = 0, quiet_ = 0, notRecorded_ = 0;
+};
+
 // The table of days: a row for every day of the span, a day without a file
 // said as what it was (quiet, not recorded, partly recorded, or only "no
 // file" without a run log), and a total row with the days counted. The
@@ -57,21 +91,11 @@ class DayTable {
     Busiest busiest;
     std::array<uint64_t, 24> hours{};
   };
-  struct Count {
-    uint64_t days = 0, withFile = 0, notRead = 0, recorded = 0, partly = 0, quiet = 0, notRecorded = 0;
-  };
-  // A day's hours as the row shows them: recorded, missed (outside every
-  // run, without events), or still to come.
-  struct RowCover {
-    DayRecord record = DayRecord::NoFile;
-    std::array<bool, 24> recorded{}, missed{};
-  };
+  using RowCover = DayRowCover;
   RowCover CoverOf(const Date& date, const FileDay* day) const;
   void Header(uint64_t largest, bool marks);
   std::string FileRow(const FileDay& day, const RowCover& cover, uint64_t largest) const;
   std::string MissingRow(const Date& date, const RowCover& cover) const;
-  void CountDay(Count& count, const RowCover& cover, const FileDay* day) const;
-  std::string CountText(const Count& count) const;
 
   std::ostream& out_;
   const RunLog* runLog_;

@@ -154,24 +154,38 @@ std::string LivePage() {
 )" + Tail();
 }
 
-std::string DaysPage(const std::vector<DaySummary>& days, uint64_t skipped) {
+std::string DaysPage(const DayList& list) {
   std::string html = Head("Days", Nav::Days) + "<h1>Days</h1>\n";
-  uint64_t events = 0;
+  uint64_t files = 0, events = 0;
   int strongest = -1;
-  for (const DaySummary& day : days) {
-    events += day.events;
-    strongest = std::max(strongest, day.maxStrength);
+  for (const DayListRow& row : list.rows) {
+    if (!row.day) continue;
+    ++files;
+    events += row.day->events;
+    strongest = std::max(strongest, row.day->maxStrength);
   }
-  if (days.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
-  html += "<p>" + std::to_string(days.size()) + (days.size() == 1 ? " day, " : " days, ") + std::to_string(events) +
+  if (list.rows.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
+  html += "<p>" + std::to_string(files) + (files == 1 ? " day, " : " days, ") + std::to_string(events) +
           " strikes, strongest " + StrengthText(strongest) +
-          (skipped > 0 ? ", " + std::to_string(skipped) + " bad lines skipped" : "") +
+          (list.skipped > 0 ? ", " + std::to_string(list.skipped) + " bad lines skipped" : "") +
           ". <a href=\"/events.csv\">All strikes as CSV</a>, <a href=\"/chart.svg\">chart</a>.</p>\n";
+  if (list.rows.size() > 1 || list.rows.front().Days() > 1) html += "<p>" + EscapeHtml(list.count) + "</p>\n";
   html += "<div class=\"scroll\"><table>\n<thead><tr><th>date</th><th class=\"n\">strikes</th><th>first</th>"
           "<th>last</th><th class=\"n\">max</th><th class=\"n\">mean</th><th>busiest 10 min</th>"
           "<th>per hour 0&ndash;23</th></tr></thead>\n<tbody>\n";
   // Newest first: the day a visitor asks about is usually today's.
-  for (auto day = days.rbegin(); day != days.rend(); ++day) {
+  for (auto row = list.rows.rbegin(); row != list.rows.rend(); ++row) {
+    if (!row->day) {
+      // Said as the terminal's table says it; a run of days as one row,
+      // its dates in the first cell's width and on.
+      html += row->Days() == 1 ? "<tr class=\"nofile\"><td>" + IsoDate(row->from) + "</td><td colspan=\"7\">" +
+                                     EscapeHtml(row->text) + "</td></tr>\n"
+                               : "<tr class=\"nofile\"><td colspan=\"8\">" + IsoDate(row->from) + " .. " +
+                                     IsoDate(row->to) + " " + EscapeHtml(row->text) + ", " +
+                                     std::to_string(row->Days()) + " days</td></tr>\n";
+      continue;
+    }
+    const DaySummary* day = &*row->day;
     const bool any = day->events > 0;
     const std::string busiest =
         any ? MinuteText(static_cast<uint32_t>(day->busiest.startMinute) * kMillisPerMinute) + " (" +

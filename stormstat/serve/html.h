@@ -15,7 +15,9 @@ namespace stormstat::serve {
 std::string EscapeHtml(std::string_view text);
 
 std::string LivePage();
-std::string DaysPage(const std::vector<DaySummary>& days, uint64_t skipped);
+// Every day of the list, newest first; the days without a file as the
+// terminal's table says them, and its count of days.
+std::string DaysPage(const DayList& list);
 // `day` null: there is no file of that date. `previous`/`next`: the
 // neighbouring days that have files, where there are some.
 // `storms`: those that touch the day.

@@ -1,9 +1,11 @@
 #include "stormstat/serve/reports.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
 #include "stormstat/options.h"
+#include "stormstat/report.h"
 #include "stormstat/run.h"
 
 namespace stormstat::serve {
@@ -62,6 +64,49 @@ std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange&
   ReadDays(files, diagnostics, sink);
   skipped = diagnostics.SkippedLines();
   return std::move(sink.days);
+}
+
+DayList ReadDayList(const std::string& folder, TrueMillis now) {
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  const std::vector<DayFile> files = FindDayFiles({folder}, {}, diagnostics);
+  const RunLog runLog = ReadRunLogs({folder}, diagnostics, now);
+  SummarySink sink;
+  ReadDays(files, diagnostics, sink);
+  DayList list;
+  list.skipped = diagnostics.SkippedLines();
+  if (files.empty()) return list;
+  const int32_t first = DayNumber(files.front().date);
+  const int32_t last = std::max(DayNumber(files.back().date), DayNumber(LocalOf(now).date));
+  const bool joined = last - first + 1 > kMostDaysOneByOne;
+  std::vector<Date> fileDates;
+  for (const DayFile& file : files) fileDates.push_back(file.date);
+  DayCount count;
+  size_t next = 0;
+  for (int32_t d = first; d <= last; ++d) {
+    DayListRow row;
+    row.from = row.to = DateOfDayNumber(d);
+    if (next < sink.days.size() && sink.days[next].date == row.from) {
+      row.day = std::move(sink.days[next++]);
+      count.Add(CoverOfTableDay(&runLog, row.from, &row.day->hours, now), true, row.day->events > 0);
+    } else if (std::binary_search(fileDates.begin(), fileDates.end(), row.from)) {
+      // Said by the table too: its file is there but could not be read.
+      row.text = "file not read";
+      count.AddNotRead();
+    } else {
+      const DayRowCover cover = CoverOfTableDay(&runLog, row.from, nullptr, now);
+      row.text = MissingDayText(cover);
+      count.Add(cover, false, false);
+    }
+    DayListRow* previous = list.rows.empty() ? nullptr : &list.rows.back();
+    if (joined && !row.day && previous != nullptr && !previous->day && previous->text == row.text) {
+      previous->to = row.to;
+    } else {
+      list.rows.push_back(std::move(row));
+    }
+  }
+  list.count = count.Text(runLog.Present());
+  return list;
 }
 
 std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog) {

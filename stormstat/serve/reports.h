@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "stormstat/clock.h"
 #include "stormstat/daystats.h"
 #include "stormstat/periods.h"
 #include "stormstat/sources.h"
@@ -28,7 +30,29 @@ struct DaySummary {
   std::array<int, 24> hourMaxStrengths{};
 };
 
+// A row of the list of days: a day with its file, or a day without one as
+// the table of days says it; over a long span, a run of alike days without
+// a file as one row.
+struct DayListRow {
+  Date from, to;                    // to after from: a run of days
+  std::optional<DaySummary> day;    // the file's figures, if any
+  std::string text;                 // without a file: "quiet", "not recorded", ...
+  int32_t Days() const { return DayNumber(to) - DayNumber(from) + 1; }
+};
 
+struct DayList {
+  std::vector<DayListRow> rows;  // in order of date
+  std::string count;             // the table's count of days, by the run log where there is one
+  uint64_t skipped = 0;          // bad lines left out
+};
+
+// Over more days than this the list of days joins runs of alike days
+// without a file into one row, as a phone cannot show hundreds.
+constexpr int32_t kMostDaysOneByOne = 62;
+
+// Every day from the first day file to today (or the last file, if later),
+// at `now`, with the run log where the folder has one.
+DayList ReadDayList(const std::string& folder, TrueMillis now);
 // The days of `folder` in `range`, in order of date; `skipped` counts the
 // bad lines left out.
 std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped);

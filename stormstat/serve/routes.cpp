@@ -101,7 +101,7 @@ Response Site::Handle(const Request& request) const {
   if (path.compare(0, kDayPrefix.size(), kDayPrefix) == 0) return Day(path.substr(kDayPrefix.size()));
 
   uint64_t skipped = 0;
-  if (path == "/days") return Page(DaysPage(ReadSummaries(folder_, {}, skipped), skipped));
+  if (path == "/days") return Page(DaysPage(ReadDayList(folder_, clock_())));
   if (path == "/storms") return Page(StormsPage(ReadStorms(folder_, {})));
   if (path == "/months") {
     bool byRunLog = false;
