@@ -4,6 +4,8 @@ DevTools protocol (over a pipe, so no port of its own). The page loads, a
 strike appended to today's file shows up in its counters and last strike
 without a reload, the page survives the server restarting, the page's
 policy blocks nothing of its own, and it is shot at 360 and 1280 px wide.
+Then the days page with a gap and a run log: every day to today, the days
+without a file said as the terminal's table says them, readable at 360 px.
 
 usage: serve_browser.py STORMSTAT CHROMIUM [SCREENSHOT_DIR]"""
 import json
@@ -147,6 +149,49 @@ def screenshot(browser, width, path):
     not_blank(path, width)
 
 
+def local_day(days_ago, hour=0, minute=0):
+    """Seconds since 1970 of a local time `days_ago` days before today."""
+    today = time.localtime()
+    return time.mktime((today.tm_year, today.tm_mon, today.tm_mday - days_ago, hour, minute, 0, 0, 0, -1))
+
+
+def check_days(browser, url, folder, out_dir):
+    # A file three days ago (a strike at noon, in a run from 10:00 to the
+    # next day's 09:30), yesterday outside every run, today in a run still
+    # going: 3 days recorded, the first two partly, the second quiet.
+    with open(time.strftime(os.path.join(folder, "%Y%m%d.GEW"), time.localtime(local_day(3))), "w",
+              newline="") as out:
+        out.write(header_line())
+        out.write(day_line(local_day(3, 12), 44))
+    utc = "%Y-%m-%dT%H:%M:%S+00:00"
+    running = max(time.time() - 300, local_day(0))
+    with open(os.path.join(folder, "stormlog.runs"), "w") as runs:
+        runs.write(time.strftime(utc, time.gmtime(local_day(3, 10))) + " start LPT1 378h ppdev\n")
+        runs.write(time.strftime(utc, time.gmtime(local_day(2, 9, 30))) + " end LPT1 378h F10\n")
+        runs.write(time.strftime(utc, time.gmtime(local_day(0))) + " start LPT1 378h ppdev\n")
+        runs.write(time.strftime(utc, time.gmtime(running)) + " running LPT1 378h\n")
+    browser.call("Page.navigate", {"url": url + "days"})
+    browser.wait_event("Page.loadEventFired")
+    rows = browser.evaluate("Array.from(document.querySelectorAll('tbody tr'))"
+                            ".map(r => r.innerText.replace(/\\s+/g, ' ').trim())") or []
+    date = lambda days_ago: time.strftime("%Y-%m-%d", time.localtime(local_day(days_ago, 12)))
+    expected = [date(0) + " 5", date(1) + " not recorded", date(2) + " partly recorded, hours 00-10",
+                date(3) + " 1"]
+    if len(rows) != len(expected) or any(not row.startswith(want) for row, want in zip(rows, expected)):
+        fail(f"days page rows {rows!r}, expected them to start {expected!r}")
+    count = "3 days recorded (2 partly), 1 quiet, 1 not recorded"
+    if count not in (browser.evaluate("document.querySelector('main').innerText") or ""):
+        fail(f"days page without the count {count!r}")
+    for width in (360, 1280):
+        path = os.path.join(out_dir, f"stormstat-days-{width}.png")
+        screenshot(browser, width, path)
+        print("screenshot", path)
+        # Wide rows scroll in their box; the page itself stays as wide as the phone.
+        page_width = browser.evaluate("document.documentElement.scrollWidth")
+        if page_width != width:
+            fail(f"the days page is {page_width} px wide at {width} px")
+
+
 def main():
     stormstat, chromium = sys.argv[1], sys.argv[2]
     shots = sys.argv[3] if len(sys.argv) > 3 else None
@@ -233,6 +278,8 @@ def main():
             runs.write(time.strftime("%Y-%m-%dT%H:%M:%S+00:00", ended) + " end LPT1 378h signal TERM\n")
         if wait_for(browser, "document.getElementById('silent').hidden", False, 8) is None:
             fail("the page does not say logger silent after the logger's end")
+
+        check_days(browser, url, folder, out_dir)
     finally:
         if browser:
             browser.close()

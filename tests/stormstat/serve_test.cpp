@@ -290,6 +290,85 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
   }
 }
 
+// The rows of a page's table body, each as its cells' texts.
+std::vector<std::string> BodyRows(const std::string& html) {
+  std::vector<std::string> rows;
+  const size_t body = html.find("<tbody>");
+  for (size_t at = html.find("<tr", body); body != std::string::npos && at != std::string::npos;
+       at = html.find("<tr", at + 1)) {
+    const std::string row = html.substr(at, html.find("</tr>", at) - at);
+    std::string text;
+    bool inTag = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i] == '<') {
+        if (row.compare(i, 3, "<td") == 0 && !text.empty()) text += ' ';
+        inTag = true;
+      } else if (row[i] == '>') {
+        inTag = false;
+      } else if (!inTag) {
+        text += row[i];
+      }
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// Every day from the first file to today, the days without one as the
+// terminal's table says them: by the run log where there is one (run A
+// from the 20th to the 23rd 10:00, run B from the 27th, still running at
+// noon on the 29th), else only "no file". Over 62 days, alike days without
+// a file are one row.
+TEST_F(ServeTest, TheDaysAreEveryDayToTodaySaidAsTheTableSaysThem) {
+  const std::string runLog =
+      "2000-02-20T00:00:00+01:00 start LPT1 378h ppdev\n"
+      "2000-02-23T10:00:00+01:00 end LPT1 378h F10\n"
+      "2000-02-27T00:00:00+01:00 start LPT1 378h ppdev\n"
+      "2000-02-29T11:30:00+01:00 running LPT1 378h\n";
+  const TrueMillis mayDay = TrueTimeOfWall(WallTime({2000, 5, 1}, 12 * kHour));
+  const struct {
+    const char* name;
+    bool withRunLog;
+    TrueMillis at;
+    std::vector<std::string> rows;  // newest first; a file's row by its date and strikes
+    std::string count;
+  } cases[] = {  // the run log, once written, stays
+      {"no run log", false, now,
+       {"2000-02-29 4", "2000-02-28 1", "2000-02-27 no file", "2000-02-26 no file", "2000-02-25 no file",
+        "2000-02-24 no file", "2000-02-23 no file", "2000-02-22 no file", "2000-02-21 no file", "2000-02-20 3"},
+       "3 days with a file, 7 with no file"},
+      // 72 days to May Day.
+      {"no run log, long", false, mayDay,
+       {"2000-03-01 .. 2000-05-01 no file, 62 days", "2000-02-29 4", "2000-02-28 1",
+        "2000-02-21 .. 2000-02-27 no file, 7 days", "2000-02-20 3"},
+       "3 days with a file, 69 with no file"},
+      {"run log", true, now,
+       {"2000-02-29 4", "2000-02-28 1", "2000-02-27 quiet", "2000-02-26 not recorded", "2000-02-25 not recorded",
+        "2000-02-24 not recorded", "2000-02-23 partly recorded, hours 00-10", "2000-02-22 quiet",
+        "2000-02-21 quiet", "2000-02-20 3"},
+       "7 days recorded (1 partly), 4 quiet, 3 not recorded"},
+      // Run B ended at its last line, 11:30 on the 29th: that day is partly recorded too.
+      {"run log, long", true, mayDay,
+       {"2000-03-01 .. 2000-05-01 not recorded, 62 days", "2000-02-29 4", "2000-02-28 1", "2000-02-27 quiet",
+        "2000-02-24 .. 2000-02-26 not recorded, 3 days", "2000-02-23 partly recorded, hours 00-10",
+        "2000-02-21 .. 2000-02-22 quiet, 2 days", "2000-02-20 3"},
+       "7 days recorded (2 partly), 4 quiet, 65 not recorded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.withRunLog) folder.Write("stormlog.runs", runLog);
+    now = c.at;
+    const std::string page = Get("/days").body;
+    const std::vector<std::string> rows = BodyRows(page);
+    ASSERT_EQ(rows.size(), c.rows.size()) << page;
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].substr(0, c.rows[i].size()), c.rows[i]) << i;
+    EXPECT_NE(page.find("<p>" + c.count + "</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("3 days, 8 strikes, strongest 127"), std::string::npos) << "the files' own summary";
+    EXPECT_NE(page.find("<a href=\"/day/2000-02-20\">2000-02-20</a>"), std::string::npos);
+    EXPECT_EQ(page.find("/day/2000-02-21"), std::string::npos) << "no link to a day without a file";
+  }
+}
+
 TEST_F(ServeTest, TheDayShowsAStormFromTheDayBeforeWhole) {
   folder.Write("20000301.GEW", File({Line(2000, 3, 1, 23, 50, 0, 0, 7)}));
   folder.Write("20000302.GEW", File({Line(2000, 3, 2, 0, 10, 0, 0, 8), Line(2000, 3, 2, 0, 15, 0, 0, 9)}));
