@@ -34,9 +34,9 @@ struct DaySummary {
 // the table of days says it; over a long span, a run of alike days without
 // a file as one row.
 struct DayListRow {
-  Date from, to;                    // to after from: a run of days
-  std::optional<DaySummary> day;    // the file's figures, if any
-  std::string text;                 // without a file: "quiet", "not recorded", ...
+  Date from, to;                  // to after from: a run of days
+  std::optional<DaySummary> day;  // the file's figures, if any
+  std::string text;               // without a file: "quiet", "not recorded", ...
   int32_t Days() const { return DayNumber(to) - DayNumber(from) + 1; }
 };
 
@@ -53,6 +53,7 @@ constexpr int32_t kMostDaysOneByOne = 62;
 // Every day from the first day file to today (or the last file, if later),
 // at `now`, with the run log where the folder has one.
 DayList ReadDayList(const std::string& folder, TrueMillis now);
+
 // The days of `folder` in `range`, in order of date; `skipped` counts the
 // bad lines left out.
 std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped);
