@@ -51,7 +51,10 @@ table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nu
 th, td { text-align: left; padding: .3rem .5rem; border-bottom: 1px solid var(--line); white-space: nowrap; }
 th { color: var(--muted); font-weight: 600; font-size: .9rem; }
 .n { text-align: right; }
-.nofile td { color: var(--muted); }
+.nofile td { color: var(--muted); white-space: normal; }
+/* The viewport less the date column (or only the page's margins). */
+.nofile .say { display: block; max-width: calc(100vw - 10rem); }
+.nofile .say.run { max-width: calc(100vw - 3rem); }
 .scroll { overflow-x: auto; background: var(--card); border: 1px solid var(--line); border-radius: 10px; }
 .spark { font-family: "DejaVu Sans Mono", monospace; letter-spacing: -.05em; }
 .wide { width: 60%; }

@@ -177,12 +177,14 @@ std::string DaysPage(const DayList& list) {
   for (auto row = list.rows.rbegin(); row != list.rows.rend(); ++row) {
     if (!row->day) {
       // Said as the terminal's table says it; a run of days as one row,
-      // its dates in the first cell's width and on.
-      html += row->Days() == 1 ? "<tr class=\"nofile\"><td>" + IsoDate(row->from) + "</td><td colspan=\"7\">" +
-                                     EscapeHtml(row->text) + "</td></tr>\n"
-                               : "<tr class=\"nofile\"><td colspan=\"8\">" + IsoDate(row->from) + " .. " +
-                                     IsoDate(row->to) + " " + EscapeHtml(row->text) + ", " +
-                                     std::to_string(row->Days()) + " days</td></tr>\n";
+      // its dates from the first cell on. The words wrap within a phone's
+      // width rather than run off into the scrolled columns.
+      html += row->Days() == 1 ? "<tr class=\"nofile\"><td>" + IsoDate(row->from) +
+                                     "</td><td colspan=\"7\"><span class=\"say\">" + EscapeHtml(row->text) +
+                                     "</span></td></tr>\n"
+                               : "<tr class=\"nofile\"><td colspan=\"8\"><span class=\"say run\">" +
+                                     IsoDate(row->from) + " .. " + IsoDate(row->to) + " " + EscapeHtml(row->text) +
+                                     ", " + std::to_string(row->Days()) + " days</span></td></tr>\n";
       continue;
     }
     const DaySummary* day = &*row->day;

@@ -190,6 +190,11 @@ def check_days(browser, url, folder, out_dir):
         page_width = browser.evaluate("document.documentElement.scrollWidth")
         if page_width != width:
             fail(f"the days page is {page_width} px wide at {width} px")
+        # What a day without a file was is read without scrolling.
+        cut = browser.evaluate("Array.from(document.querySelectorAll('.nofile .say'))"
+                               ".filter(e => e.getBoundingClientRect().right > innerWidth).length")
+        if cut != 0:
+            fail(f"{cut} rows of days without a file run off the screen at {width} px")
 
 
 def main():
