@@ -218,12 +218,32 @@ if start stormtest "$STORMLOG" "ports=378,plug=board,storm=600,seed=3"; then
     wait_for_cells 5 22 "<F1> Hilfe"
     expect_cells 5 14 "      "
     # A stop gives the terminal back to the shell; going on takes it again.
-    kill -TSTP "$(cat "$WORK/stormtest.pid")"
-    wait_for_gone "Blitzereignisse"
-    sleep 1
-    kill -CONT "$(cat "$WORK/stormtest.pid")"
-    wait_for_text "Blitzereignisse"
-    wait_for_cells 5 14 "$unwatched"
+    # A stop that lands in the 15 ms the logger holds the receiver's clear
+    # line (each event's counter reset, some tenth of the time at this
+    # storm) stops the counting too, so nothing was counted to tell: such a
+    # stop is tried again, up to three in all. A logger that never tells
+    # fails every one.
+    _n=$(printf %s "$unwatched" | wc -m)
+    _try=1
+    while :; do
+      kill -TSTP "$(cat "$WORK/stormtest.pid")"
+      wait_for_gone "Blitzereignisse"
+      sleep 1
+      kill -CONT "$(cat "$WORK/stormtest.pid")"
+      wait_for_text "Blitzereignisse"
+      _i=0
+      until [ "$(cells 5 14 "$_n")" = "$unwatched" ] || [ $_i -ge 50 ]; do
+        sleep 0.1
+        _i=$((_i + 1))
+      done
+      [ $_i -lt 50 ] && break
+      echo "no count told after stop $_try"
+      if [ $_try -ge 3 ]; then
+        wait_for_cells 5 14 "$unwatched"
+        break
+      fi
+      _try=$((_try + 1))
+    done
     expect_cells 5 22 "<F1> Hilfe     <F3> Reset     <F5> Test"
     keys F10
     wait_for_exit 0
