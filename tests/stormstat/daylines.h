@@ -29,4 +29,7 @@ inline std::string Line(int year, int month, int day, int hour, int minute, int 
   return Line(stormstat::Date{year, month, day}, millis, strength);
 }
 
+// The line with the CR LF the logger ends it with.
+inline std::string CrLf(const std::string& line) { return line + "\r\n"; }
+
 }  // namespace stormstattest

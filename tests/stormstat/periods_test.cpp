@@ -19,7 +19,7 @@ using stormstattest::kHeader;
 using stormstattest::Line;
 using stormstattest::TempFolder;
 
-std::string CrLf(const std::string& line) { return line + "\r\n"; }
+using stormstattest::CrLf;
 
 // 14 July: storms at 10:00 (2 strikes), 10:40:01 (1) and from 23:50 into
 // the 15th (6); on the 15th one more at 01:16. A quiet 2 August, a leap

@@ -26,7 +26,7 @@ using stormstattest::kHeader;
 using stormstattest::Line;
 using stormstattest::TempFolder;
 
-std::string CrLf(const std::string& line) { return line + "\r\n"; }
+using stormstattest::CrLf;
 
 // Lines 1..12 of 19990714.GEW; six events, five bad lines.
 void WriteFixture(const TempFolder& folder) {

@@ -18,7 +18,7 @@ using stormstattest::kHeader;
 using stormstattest::Line;
 using stormstattest::TempFolder;
 
-std::string CrLf(const std::string& line) { return line + "\r\n"; }
+using stormstattest::CrLf;
 
 // 14 July: 10:00:00 and 10:10:00 (one storm), 10:40:01 (30:01 later: its
 // own), a night storm from 23:50:00 to 00:45:59 on the 15th (its last
