@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "stormstat/dayfile.h"
-#include "stormstat/dayline.h"
+#include "stormstat/lib/dayfile.h"
+#include "stormstat/lib/dayline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stormlog/stamp.h"
-#include "stormstat/dayline.h"
+#include "stormstat/lib/dayline.h"
 
 namespace {
 

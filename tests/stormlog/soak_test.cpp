@@ -10,7 +10,7 @@
 
 #include "logger_fixture.h"
 #include "platform/keyboard.h"
-#include "stormstat/dayline.h"
+#include "stormstat/lib/dayline.h"
 
 namespace stormlogtest {
 namespace {

@@ -2,7 +2,7 @@
 // neither early nor twice, midnight, the threshold and its window, strikes
 // read in a batch, and a restart at any moment landing in the state an
 // unbroken run has.
-#include "stormstat/alert.h"
+#include "stormstat/lib/alert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // CSV out and back in: every event of the files comes back with its
 // timestamp to the millisecond and its strength, in order of time.
-#include "stormstat/csv.h"
+#include "stormstat/lib/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "stormstat/options.h"
-#include "stormstat/run.h"
+#include "stormstat/front/options.h"
+#include "stormstat/front/run.h"
 
 namespace {
 

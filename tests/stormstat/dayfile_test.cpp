@@ -1,7 +1,7 @@
 // Bytes into lines and lines into events: the same lines wherever a read
 // (or the live view's next look at a growing file) cuts the bytes, and what
 // is reported for lines that are too long.
-#include "stormstat/dayfile.h"
+#include "stormstat/lib/dayfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The line parser against lines of every kind: what the logger writes
 // (including its clock-step stamps past 999 ms), and the ways a file goes
 // bad.
-#include "stormstat/dayline.h"
+#include "stormstat/lib/dayline.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "stormstat/dayline.h"
+#include "stormstat/lib/dayline.h"
 #include "tests/support/dayfile.h"
 
 namespace stormstattest {

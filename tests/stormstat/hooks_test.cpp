@@ -2,7 +2,7 @@
 // variables (and only those the watch sets under their names), a failing
 // one is reported with its status, a hanging one and one that shrugs off
 // SIGTERM are ended, and a path that cannot run is refused.
-#include "stormstat/hooks.h"
+#include "stormstat/front/alerts/hooks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // file that appears late, a line that arrives in two writes, the change of
 // day at midnight, a file replaced, the screen drawn from it all, and the
 // changes of summer time passing while the view runs.
-#include "stormstat/live.h"
+#include "stormstat/engine/live.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The MQTT payloads and the login file, without a broker: nulls where
 // nothing is known, and the login file's refusals (which never show the
 // password).
-#include "stormstat/mqttmessages.h"
+#include "stormstat/front/alerts/mqttmessages.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // The command line: which combinations are taken, and the words for the
 // ones that are not.
-#include "stormstat/options.h"
+#include "stormstat/front/options.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fixture.h"
-#include "stormstat/options.h"
-#include "stormstat/periods.h"
-#include "stormstat/run.h"
-#include "stormstat/strengths.h"
+#include "stormstat/front/options.h"
+#include "stormstat/lib/periods.h"
+#include "stormstat/front/run.h"
+#include "stormstat/lib/strengths.h"
 
 namespace {
 

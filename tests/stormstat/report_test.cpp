@@ -14,11 +14,11 @@
 #include <string>
 
 #include "fixture.h"
-#include "stormstat/daystats.h"
-#include "stormstat/options.h"
-#include "stormstat/report.h"
-#include "stormstat/run.h"
-#include "stormstat/runlog.h"
+#include "stormstat/lib/daystats.h"
+#include "stormstat/front/options.h"
+#include "stormstat/lib/report.h"
+#include "stormstat/front/run.h"
+#include "stormstat/lib/runlog.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The logger's run log read back: runs with their ends, a crash bound to
 // its last line, words of later versions tolerated, bad lines reported;
 // and which hours of a day it covers.
-#include "stormstat/runlog.h"
+#include "stormstat/lib/runlog.h"
 
-#include "stormstat/coverage.h"
+#include "stormstat/lib/coverage.h"
 
 #include <gtest/gtest.h>
 

@@ -22,10 +22,10 @@
 #include "daylines.h"
 #include "fixture.h"
 #include "http_client.h"
-#include "stormstat/clock.h"
-#include "stormstat/serve/feed.h"
-#include "stormstat/serve/routes.h"
-#include "stormstat/serve/server.h"
+#include "stormstat/lib/clock.h"
+#include "stormstat/front/serve/feed.h"
+#include "stormstat/front/serve/routes.h"
+#include "stormstat/front/serve/server.h"
 
 namespace {
 

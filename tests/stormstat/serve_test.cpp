@@ -18,15 +18,15 @@
 
 #include "fixture.h"
 #include "http_client.h"
-#include "stormstat/options.h"
-#include "stormstat/run.h"
-#include "stormstat/serve/feed.h"
-#include "stormstat/serve/listen.h"
-#include "stormstat/serve/routes.h"
-#include "stormstat/runlog.h"
-#include "stormstat/serve/runlog.h"
-#include "stormstat/serve/server.h"
-#include "stormstat/truetime.h"
+#include "stormstat/front/options.h"
+#include "stormstat/front/run.h"
+#include "stormstat/front/serve/feed.h"
+#include "stormstat/front/serve/listen.h"
+#include "stormstat/front/serve/routes.h"
+#include "stormstat/lib/runlog.h"
+#include "stormstat/front/serve/runlog.h"
+#include "stormstat/front/serve/server.h"
+#include "stormstat/lib/truetime.h"
 
 namespace {
 

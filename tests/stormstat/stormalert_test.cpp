@@ -1,7 +1,7 @@
 // The alert on real day files: a restart during a storm, after its
 // all-clear and just after midnight, and the spring clock change that
 // would bring the all-clear an hour early on the files' local times.
-#include "stormstat/stormalert.h"
+#include "stormstat/engine/stormalert.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,7 +1,7 @@
 // Storms over days, against a fixture counted by hand: a gap of 30:00 joins,
 // 30:01 parts, a night storm is one storm across midnight, --gap changes
 // the cut, and the hour repeated at the end of summer time is no gap.
-#include "stormstat/storms.h"
+#include "stormstat/lib/storms.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "stormstat/report.h"
+#include "stormstat/lib/report.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "daylines.h"
-#include "stormstat/dayline.h"
-#include "stormstat/options.h"
-#include "stormstat/run.h"
+#include "stormstat/lib/dayline.h"
+#include "stormstat/front/options.h"
+#include "stormstat/front/run.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // long spans a bar per day and the day's strongest strike as a line; what
 // was not recorded greyed out; the time axis's ticks. How it looks is
 // checked by rendering it (stormstat_cli).
-#include "stormstat/svg.h"
+#include "stormstat/lib/svg.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "stormstat/svgaxis.h"
+#include "stormstat/lib/svgaxis.h"
 
 namespace {
 

@@ -1,0 +1,281 @@
+#include "stormstat/front/serve/html.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "stormstat/lib/report.h"
+
+namespace stormstat::serve {
+namespace {
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+
+enum class Nav { Live, Days, Storms, Months, None };
+
+struct NavLink {
+  Nav nav;
+  const char* href;
+  const char* label;
+};
+constexpr NavLink kNavLinks[] = {
+    {Nav::Live, "/", "Live"}, {Nav::Days, "/days", "Days"}, {Nav::Storms, "/storms", "Storms"},
+    {Nav::Months, "/months", "Months"}};
+
+std::string Head(std::string_view title, Nav current) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      EscapeHtml(title) +
+      " \xE2\x80\x93 lightning station</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n</head>\n<body>\n"
+      "<header><span class=\"brand\">\xE2\x9A\xA1 lightning station</span><nav>";
+  for (const NavLink& link : kNavLinks) {
+    html += std::string("<a href=\"") + link.href + "\"" + (link.nav == current ? " aria-current=\"page\"" : "") +
+            ">" + link.label + "</a>";
+  }
+  return html + "</nav></header>\n<main>\n";
+}
+
+std::string Tail() { return "</main>\n</body>\n</html>\n"; }
+
+std::string DayLink(const Date& date) {
+  const std::string iso = IsoDate(date);
+  return "<a href=\"/day/" + iso + "\">" + iso + "</a>";
+}
+
+std::string MeanText(uint64_t sum, uint64_t events) {
+  if (events == 0) return "\xE2\x80\x93";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(sum) / static_cast<double>(events));
+  return text;
+}
+
+std::string StrengthText(int strength) { return strength < 0 ? "\xE2\x80\x93" : std::to_string(strength); }
+
+// A bar of `value` against `largest`, drawn as SVG: the page's policy
+// allows no style attributes, and a bar needs no more than a rectangle.
+std::string BarSvg(uint64_t value, uint64_t largest) {
+  char width[32];
+  std::snprintf(width, sizeof width, "%.1f", largest == 0 ? 0.0 : 100.0 * static_cast<double>(value) /
+                                                                        static_cast<double>(largest));
+  return std::string("<svg class=\"bar\" viewBox=\"0 0 100 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\">"
+                     "<rect width=\"") +
+         width + "\" height=\"10\"/></svg>";
+}
+
+std::string Cell(const std::string& text, bool number = true) {
+  return std::string(number ? "<td class=\"n\">" : "<td>") + text + "</td>";
+}
+
+std::string DurationText(uint32_t millis) {
+  const uint32_t minutes = (millis + 59'999) / 60'000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u", minutes / 60, minutes % 60);
+  return text;
+}
+
+// A storm's end: its time, with the date when it is another day's.
+std::string StampText(const Stamp& stamp, const Date& than) {
+  return (stamp.date == than ? "" : IsoDate(stamp.date) + " ") + ClockText(stamp.millis);
+}
+
+std::string StormRows(const std::vector<Storm>& storms, bool withDate) {
+  std::string rows;
+  for (auto storm = storms.rbegin(); storm != storms.rend(); ++storm) {
+    const std::string start = withDate ? DayLink(storm->start.date) + " " + ClockText(storm->start.millis)
+                                       : ClockText(storm->start.millis);
+    rows += "<tr>" + Cell(start, false) + Cell(StampText(storm->end, storm->start.date), false) +
+            Cell(DurationText(static_cast<uint32_t>(storm->Duration()))) + Cell(std::to_string(storm->events)) +
+            Cell(MinuteText(storm->peakMinute.millis) + " (" + std::to_string(storm->peakCount) + ")") +
+            Cell(StrengthText(storm->strongest)) + "</tr>\n";
+  }
+  return rows;
+}
+
+constexpr const char* kStormHeader =
+    "<div class=\"scroll\"><table>\n<thead><tr><th>start</th><th>end</th><th class=\"n\">h:mm</th>"
+    "<th class=\"n\">strikes</th><th class=\"n\">peak minute</th><th class=\"n\">strongest</th></tr></thead>\n"
+    "<tbody>\n";
+
+}  // namespace
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string LivePage() {
+  return Head("Live", Nav::Live) + R"(<section id="banner" class="banner quiet" aria-live="polite">
+<div id="state" class="state">loading&hellip;</div>
+<div id="countdown" class="countdown"></div>
+</section>
+<p id="silent" class="silent" hidden>logger silent</p>
+<section class="tiles">
+<div class="tile"><span id="last_minute" class="count">&ndash;</span><span class="label">last minute</span></div>
+<div class="tile"><span id="last_10_minutes" class="count">&ndash;</span><span class="label">last 10 minutes</span></div>
+<div class="tile"><span id="last_hour" class="count">&ndash;</span><span class="label">last hour</span></div>
+<div class="tile"><span id="today" class="count">&ndash;</span><span class="label">today</span></div>
+</section>
+<section class="card">
+<h2>Last strike</h2>
+<p class="last"><span id="last_strike">&ndash;</span> <span id="ago" class="ago"></span></p>
+</section>
+<div class="grid2">
+<section class="card">
+<h2>Strikes per minute, last hour <span id="rate_top" class="scale"></span></h2>
+<svg id="rate" class="chart" viewBox="0 0 600 120" preserveAspectRatio="none" role="img" aria-label="strikes per minute over the last hour"></svg>
+<div class="axis"><span>&minus;60 min</span><span>&minus;30</span><span>now</span></div>
+</section>
+<section class="card">
+<h2>Today per hour <span id="hours_top" class="scale"></span></h2>
+<svg id="hours" class="chart" viewBox="0 0 480 120" preserveAspectRatio="none" role="img" aria-label="strikes per hour today"></svg>
+<div class="axis"><span>0</span><span>6</span><span>12</span><span>18</span><span>24</span></div>
+</section>
+</div>
+<section class="card">
+<h2>Last 10 strikes</h2>
+<table class="recent"><thead><tr><th>time</th><th class="n">strength</th></tr></thead>
+<tbody id="recent"><tr><td colspan="2">&ndash;</td></tr></tbody></table>
+</section>
+<footer><span id="file"></span> <span id="bad_lines"></span> <span id="link" class="link">connecting&hellip;</span></footer>
+<noscript><p>The live counts need JavaScript; the <a href="/days">days</a> do not.</p></noscript>
+<script src="/live.js"></script>
+)" + Tail();
+}
+
+std::string DaysPage(const DayList& list) {
+  std::string html = Head("Days", Nav::Days) + "<h1>Days</h1>\n";
+  uint64_t files = 0, events = 0;
+  int strongest = -1;
+  for (const DayListRow& row : list.rows) {
+    if (!row.day) continue;
+    ++files;
+    events += row.day->events;
+    strongest = std::max(strongest, row.day->maxStrength);
+  }
+  if (list.rows.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
+  html += "<p>" + std::to_string(files) + (files == 1 ? " day, " : " days, ") + std::to_string(events) +
+          " strikes, strongest " + StrengthText(strongest) +
+          (list.skipped > 0 ? ", " + std::to_string(list.skipped) + " bad lines skipped" : "") +
+          ". <a href=\"/events.csv\">All strikes as CSV</a>, <a href=\"/chart.svg\">chart</a>.</p>\n";
+  if (list.rows.size() > 1 || list.rows.front().Days() > 1) html += "<p>" + EscapeHtml(list.count) + "</p>\n";
+  html += "<div class=\"scroll\"><table>\n<thead><tr><th>date</th><th class=\"n\">strikes</th><th>first</th>"
+          "<th>last</th><th class=\"n\">max</th><th class=\"n\">mean</th><th>busiest 10 min</th>"
+          "<th>per hour 0&ndash;23</th></tr></thead>\n<tbody>\n";
+  // Newest first: the day a visitor asks about is usually today's.
+  for (auto row = list.rows.rbegin(); row != list.rows.rend(); ++row) {
+    if (!row->day) {
+      // Said as the terminal's table says it; a run of days as one row,
+      // its dates from the first cell on. The words wrap within a phone's
+      // width rather than run off into the scrolled columns.
+      html += row->Days() == 1 ? "<tr class=\"nofile\"><td>" + IsoDate(row->from) +
+                                     "</td><td colspan=\"7\"><span class=\"say\">" + EscapeHtml(row->text) +
+                                     "</span></td></tr>\n"
+                               : "<tr class=\"nofile\"><td colspan=\"8\"><span class=\"say run\">" +
+                                     IsoDate(row->from) + " .. " + IsoDate(row->to) + " " + EscapeHtml(row->text) +
+                                     ", " + std::to_string(row->Days()) + " days</span></td></tr>\n";
+      continue;
+    }
+    const DaySummary* day = &*row->day;
+    const bool any = day->events > 0;
+    const std::string busiest =
+        any ? MinuteText(static_cast<uint32_t>(day->busiest.startMinute) * kMillisPerMinute) + " (" +
+                  std::to_string(day->busiest.events) + ")"
+            : "\xE2\x80\x93";
+    html += "<tr>" + Cell(DayLink(day->date), false) + Cell(std::to_string(day->events)) +
+            Cell(any ? MinuteText(day->first) : "\xE2\x80\x93", false) +
+            Cell(any ? MinuteText(day->last) : "\xE2\x80\x93", false) + Cell(StrengthText(day->maxStrength)) +
+            Cell(MeanText(day->strengthSum, day->events)) + Cell(busiest, false) +
+            "<td class=\"spark\">" + Sparkline(day->hours.data(), day->hours.size()) + "</td></tr>\n";
+  }
+  return html + "</tbody></table></div>\n" + Tail();
+}
+
+std::string DayPage(const Date& date, const DaySummary* day, const std::vector<Storm>& storms, const Date* previous,
+                    const Date* next) {
+  const std::string iso = IsoDate(date);
+  std::string html = Head(iso, Nav::None) + "<h1>" + iso + "</h1>\n<p class=\"pager\">";
+  html += previous ? "<a href=\"/day/" + IsoDate(*previous) + "\" rel=\"prev\">&larr; " + IsoDate(*previous) + "</a>"
+                   : "<span></span>";
+  html += next ? "<a href=\"/day/" + IsoDate(*next) + "\" rel=\"next\">" + IsoDate(*next) + " &rarr;</a>" : "";
+  html += "</p>\n";
+  if (day == nullptr) return html + "<p>No day file of this date.</p>\n" + Tail();
+  if (day->events == 0) {
+    html += "<p>No strikes.</p>\n";
+  } else {
+    html += "<p>" + std::to_string(day->events) + (day->events == 1 ? " strike" : " strikes") + ", strength max " +
+            std::to_string(day->maxStrength) + ", mean " + MeanText(day->strengthSum, day->events) + ".</p>\n";
+  }
+  const std::string range = "from=" + iso + "&amp;to=" + iso;
+  html += "<figure><img class=\"daychart\" src=\"/chart.svg?" + range + "\" alt=\"chart of " + iso +
+          "\"></figure>\n<p><a href=\"/events.csv?" + range + "\">strikes as CSV</a>, <a href=\"/chart.svg?" +
+          range + "\">chart as SVG</a></p>\n";
+
+  html += "<h2>Per hour</h2>\n<div class=\"scroll\"><table class=\"hours\">\n<thead><tr><th>hour</th>"
+          "<th class=\"n\">strikes</th><th class=\"wide\"></th><th class=\"n\">max</th></tr></thead>\n<tbody>\n";
+  const uint64_t busiest = *std::max_element(day->hours.begin(), day->hours.end());
+  for (int hour = 0; hour < 24; ++hour) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%02d", hour);
+    const uint64_t count = day->hours[static_cast<size_t>(hour)];
+    html += "<tr>" + Cell(label, false) + Cell(std::to_string(count)) +
+            "<td class=\"wide\">" + (count > 0 ? BarSvg(count, busiest) : "") + "</td>" +
+            Cell(count > 0 ? std::to_string(day->hourMaxStrengths[static_cast<size_t>(hour)]) : "") + "</tr>\n";
+  }
+  html += "</tbody></table></div>\n<h2>Storms</h2>\n";
+  if (storms.empty()) return html + "<p>None.</p>\n" + Tail();
+  html += "<p>Runs of strikes with no gap over 30 minutes, across midnight as one.</p>\n" +
+          std::string(kStormHeader) + StormRows(storms, false);
+  return html + "</tbody></table></div>\n" + Tail();
+}
+
+std::string StormsPage(const std::vector<Storm>& storms) {
+  std::string html = Head("Storms", Nav::Storms) +
+                     "<h1>Storms</h1>\n<p>Runs of strikes with no gap over 30 minutes, across midnight as one, "
+                     "newest first.</p>\n";
+  if (storms.empty()) return html + "<p>No storms yet.</p>\n" + Tail();
+  return html + kStormHeader + StormRows(storms, true) + "</tbody></table></div>\n" + Tail();
+}
+
+std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog) {
+  std::string html = Head("Months", Nav::Months) + "<h1>Months</h1>\n";
+  if (months.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
+  html += std::string("<div class=\"scroll\"><table>\n<thead><tr><th>month</th><th class=\"n\">strikes</th>"
+                      "<th class=\"n\">storm days</th><th class=\"n\">storms</th><th>strongest</th>"
+                      "<th>busiest day</th><th class=\"n\">") +
+          (byRunLog ? "days recorded</th><th class=\"n\">not recorded" : "days with a file</th><th class=\"n\">no file") +
+          "</th></tr></thead>\n<tbody>\n";
+  for (auto month = months.rbegin(); month != months.rend(); ++month) {
+    const PeriodSums& sums = month->sums;
+    const std::string name =
+        std::string(kMonthNames[month->start.month - 1]) + " " + std::to_string(month->start.year);
+    html += "<tr>" + Cell(name, false) + Cell(std::to_string(sums.events)) + Cell(std::to_string(sums.stormDays)) +
+            Cell(std::to_string(sums.storms)) +
+            Cell(sums.strongest >= 0 ? std::to_string(sums.strongest) + " on " + DayLink(sums.strongestDate)
+                                     : "\xE2\x80\x93",
+                 false) +
+            Cell(sums.busiestKnown ? DayLink(sums.busiestDate) + " (" + std::to_string(sums.busiest) + ")"
+                                   : "\xE2\x80\x93",
+                 false) +
+            Cell(std::to_string(sums.withFile)) + Cell(std::to_string(sums.withoutFile)) + "</tr>\n";
+  }
+  return html + "</tbody></table></div>\n" + Tail();
+}
+
+std::string ErrorPage(int status, std::string_view title, std::string_view text) {
+  return Head(title, Nav::None) + "<h1>" + std::to_string(status) + " " + EscapeHtml(title) + "</h1>\n<p>" +
+         EscapeHtml(text) + "</p>\n" + Tail();
+}
+
+}  // namespace stormstat::serve

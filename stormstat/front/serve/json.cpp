@@ -1,0 +1,77 @@
+#include "stormstat/front/serve/json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "stormstat/lib/report.h"
+#include "stormstat/lib/truetime.h"
+
+namespace stormstat::serve {
+namespace {
+
+using nlohmann::json;
+
+template <typename T>
+json OrNull(const std::optional<T>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+json EventJson(TrueMillis at, int strength) { return {{"time", IsoWithOffset(at)}, {"strength", strength}}; }
+
+}  // namespace
+
+std::string NowJson(const NowState& now) {
+  json recent = json::array();
+  for (const Strike& strike : now.recent) recent.push_back(EventJson(strike.at, strike.strength));
+  const json document = {
+      {"today", now.today},
+      {"last_minute", now.lastMinute},
+      {"last_10_minutes", now.last10Minutes},
+      {"last_hour", now.lastHour},
+      {"last_strike", now.lastStrike ? json(IsoWithOffset(*now.lastStrike)) : json(nullptr)},
+      {"seconds_since_last", OrNull(now.secondsSinceLast)},
+      {"all_clear_in", OrNull(now.allClearIn)},
+      {"state", std::string(AlertStateName(now.state))},
+      {"file", now.file},
+      {"bad_lines", now.badLines},
+      // Beyond the counts: what the page draws.
+      {"file_seen", now.fileSeen},
+      {"logger", now.logger == LoggerState::Unknown ? json(nullptr)
+                 : json(now.logger == LoggerState::Running ? "running" : "down")},
+      {"logger_silent", now.loggerSilent},
+      {"time", IsoWithOffset(now.now)},
+      {"recent", recent},
+      {"per_minute", now.perMinute},
+      {"hours", now.hours},
+  };
+  return document.dump();
+}
+
+std::string StrikeJson(const Strike& strike) {
+  json document = EventJson(strike.at, strike.strength);
+  document["seq"] = strike.seq;
+  return document.dump();
+}
+
+std::string DaysJson(const std::vector<DaySummary>& days) {
+  json rows = json::array();
+  for (const DaySummary& day : days) {
+    const bool any = day.events > 0;
+    rows.push_back({
+        {"date", IsoDate(day.date)},
+        {"events", day.events},
+        {"first", any ? json(MinuteText(day.first)) : json(nullptr)},
+        {"last", any ? json(MinuteText(day.last)) : json(nullptr)},
+        {"max_strength", any ? json(day.maxStrength) : json(nullptr)},
+        {"mean_strength", any ? json(static_cast<double>(day.strengthSum) / static_cast<double>(day.events))
+                              : json(nullptr)},
+        {"busiest_10_minutes",
+         any ? json({{"start", MinuteText(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute)},
+                     {"events", day.busiest.events}})
+             : json(nullptr)},
+        {"hours", day.hours},
+    });
+  }
+  return json({{"days", rows}}).dump();
+}
+
+}  // namespace stormstat::serve

@@ -1,0 +1,17 @@
+// The JSON the page and other programs read: /api/now, a strike on the
+// event stream, /api/days.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "stormstat/front/serve/feed.h"
+#include "stormstat/front/serve/reports.h"
+
+namespace stormstat::serve {
+
+std::string NowJson(const NowState& now);
+std::string StrikeJson(const Strike& strike);
+std::string DaysJson(const std::vector<DaySummary>& days);
+
+}  // namespace stormstat::serve

@@ -1,0 +1,126 @@
+#include "stormstat/front/serve/routes.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "stormstat/front/serve/html.h"
+#include "stormstat/front/serve/json.h"
+#include "stormstat/front/serve/reports.h"
+
+namespace stormstat::serve {
+
+const char* const kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+const char* const kDataPolicy = "default-src 'none'; frame-ancestors 'none'";
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kJson = "application/json";
+constexpr std::string_view kDayPrefix = "/day/";
+
+Response Reply(std::string type, std::string body, const char* cache, const char* policy = kDataPolicy) {
+  Response response;
+  response.type = std::move(type);
+  response.body = std::move(body);
+  response.cacheControl = cache;
+  response.policy = policy;
+  return response;
+}
+
+Response Page(std::string body, const char* cache = kReportCache) {
+  return Reply(kHtml, std::move(body), cache, kPagePolicy);
+}
+
+// from= and to=, each at most once, each a date; neither is every day.
+bool TakeRange(const Request& request, DayRange& range, bool& bothGiven, std::string& error) {
+  bool fromGiven = false, toGiven = false;
+  for (const auto& [key, value] : request.query) {
+    const bool isFrom = key == "from";
+    if (!isFrom && key != "to") continue;
+    bool& given = isFrom ? fromGiven : toGiven;
+    if (given) {
+      error = key + " is given twice";
+      return false;
+    }
+    given = true;
+    if (!ParseIsoDate(value, isFrom ? range.from : range.to)) {
+      error = key + " needs a date YYYY-MM-DD";
+      return false;
+    }
+  }
+  if (range.to < range.from) {
+    error = "to is before from";
+    return false;
+  }
+  bothGiven = fromGiven && toGiven;
+  return true;
+}
+
+}  // namespace
+
+bool MethodAllowed(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+Response Refusal(int status, const std::string& title, const std::string& text) {
+  Response response = Page(ErrorPage(status, title, text), kLiveCache);
+  response.status = status;
+  if (status == 405) response.allow = "GET, HEAD";
+  return response;
+}
+
+Response Site::Day(const std::string& when) const {
+  Date date;
+  if (!ParseIsoDate(when, date)) return Refusal(400, "Bad Request", "A day is YYYY-MM-DD.");
+  // The neighbours from the names alone; only the day itself is read.
+  std::ostringstream ignored;
+  Diagnostics diagnostics(ignored, 0);
+  std::vector<Date> dates;
+  for (const DayFile& file : FindDayFiles({folder_}, {}, diagnostics)) {
+    if (dates.empty() || dates.back() != file.date) dates.push_back(file.date);
+  }
+  const auto at = std::lower_bound(dates.begin(), dates.end(), date);
+  const Date* previous = at != dates.begin() ? &*(at - 1) : nullptr;
+  const auto after = at != dates.end() && *at == date ? at + 1 : at;
+  const Date* next = after != dates.end() ? &*after : nullptr;
+  uint64_t skipped = 0;
+  const std::vector<DaySummary> day = ReadSummaries(folder_, {date, date}, skipped);
+  Response response =
+      Page(DayPage(date, day.empty() ? nullptr : &day.front(), ReadStorms(folder_, {date, date}), previous, next));
+  if (day.empty()) response.status = 404;
+  return response;
+}
+
+Response Site::Handle(const Request& request) const {
+  if (!MethodAllowed(request.method)) return Refusal(405, "Method Not Allowed", "Only GET and HEAD.");
+  const std::string& path = request.path;
+  if (path == "/") return Page(LivePage(), kLiveCache);
+  if (path == "/style.css") return Reply("text/css; charset=utf-8", kStyleSheet, kReportCache);
+  if (path == "/live.js") return Reply("text/javascript; charset=utf-8", kLiveScript, kReportCache);
+  if (path == "/api/now") return Reply(kJson, NowJson(feed_.Now(clock_())), kLiveCache);
+  if (path.compare(0, kDayPrefix.size(), kDayPrefix) == 0) return Day(path.substr(kDayPrefix.size()));
+
+  uint64_t skipped = 0;
+  if (path == "/days") return Page(DaysPage(ReadDayList(folder_, clock_())));
+  if (path == "/storms") return Page(StormsPage(ReadStorms(folder_, {})));
+  if (path == "/months") {
+    bool byRunLog = false;
+    const std::vector<PeriodRow> months = ReadMonths(folder_, byRunLog);
+    return Page(MonthsPage(months, byRunLog));
+  }
+
+  const bool ranged = path == "/chart.svg" || path == "/events.csv" || path == "/api/days";
+  if (!ranged) return Refusal(404, "Not Found", "No such page.");
+  DayRange range;
+  bool bothGiven = false;
+  std::string error;
+  if (!TakeRange(request, range, bothGiven, error)) return Refusal(400, "Bad Request", error + ".");
+  if (path == "/api/days") return Reply(kJson, DaysJson(ReadSummaries(folder_, range, skipped)), kLiveCache);
+  if (path == "/events.csv") return Reply("text/csv; charset=utf-8", CsvOfDays(folder_, range), kLiveCache);
+  bool found = false;
+  std::string svg = SvgOfDays(folder_, range, bothGiven, found);
+  if (!found) return Refusal(404, "Not Found", "No day files to chart.");
+  return Reply("image/svg+xml", std::move(svg), kLiveCache);
+}
+
+}  // namespace stormstat::serve

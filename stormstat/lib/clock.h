@@ -1,0 +1,73 @@
+// True time beside the day files' local times. The files carry local
+// wall-clock times without an offset; spans between them ("ago", the last
+// hour, the all-clear countdown) must be true elapsed time, or a change of
+// summer time adds or takes an hour. The time zone's rules convert; a
+// monotonic clock paces the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "stormstat/lib/dayline.h"
+
+namespace stormstat {
+
+// Milliseconds since 1970-01-01 00:00 UTC.
+using TrueMillis = int64_t;
+
+// Local wall-clock time as one number: days since 1970 x ms a day + the ms
+// of the day, the way the day files count. Not a time line: a change of
+// summer time repeats or skips an hour of it.
+using WallMillis = int64_t;
+inline WallMillis WallTime(const Date& date, uint32_t millis) {
+  return WallMillis{DayNumber(date)} * kMillisPerDay + millis;
+}
+
+// The local date and time of day of a true time, with its offset from UTC.
+struct LocalTime {
+  Date date;
+  uint32_t millis = 0;         // of the day
+  int32_t offsetSeconds = 0;   // east of UTC
+};
+
+LocalTime LocalOf(TrueMillis at);
+
+// The true times a local time of the zone stands for, earliest first: one
+// as a rule, two in the hour the autumn change repeats, none in the hour
+// the spring change skips.
+struct Readings {
+  int count = 0;
+  TrueMillis at[2] = {0, 0};
+};
+Readings ReadingsOf(const Date& date, uint32_t millis);
+
+// One true time for a local time: the latest reading not after `notAfter`
+// (a time read now cannot lie ahead; of two, the later keeps a span from it
+// short, never an early all-clear), else the earliest. A skipped local time
+// is taken as mktime takes it with tm_isdst = -1.
+TrueMillis TrueOfLocal(const Date& date, uint32_t millis, TrueMillis notAfter);
+// For times read in order from a file: the earliest reading not before
+// `notBefore` (the repeated hour follows the first), else the latest.
+TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore);
+
+// TrueOfLocalAfter for many times in a row: a local day with one offset
+// throughout (nearly every day) is looked up once.
+class LocalDayCache {
+ public:
+  TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore);
+
+ private:
+  int32_t day_ = INT32_MIN;
+  bool uniform_ = false;
+  int32_t offset_ = 0;
+};
+
+// "+02:00": an offset from UTC as ISO 8601 writes it.
+std::string OffsetText(int32_t offsetSeconds);
+
+// The system's clock as true time, and a clock that never steps, for
+// pacing.
+TrueMillis TrueNow();
+int64_t MonotonicMillis();
+
+}  // namespace stormstat

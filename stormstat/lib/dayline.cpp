@@ -1,0 +1,233 @@
+// The line is fixed-column: every field is checked in place, no copies, so
+// a year of files reads in about a second.
+#include "stormstat/lib/dayline.h"
+
+#include <cstdio>
+
+namespace stormstat {
+namespace {
+
+// Columns (0-based) of the event line.
+constexpr size_t kDateAt = 0;
+constexpr size_t kAtSignAt = 10;  // " @ "
+constexpr size_t kTimeAt = 13;    // hh:mm:ss:mmm
+constexpr size_t kHoursAt = 25;   // two blanks, then 10 columns
+constexpr size_t kHoursWidth = 10;
+constexpr size_t kEqualsAt = 37;  // "  =  "
+constexpr size_t kStrengthAt = 42;
+constexpr size_t kMaxStrengthDigits = 3;
+constexpr size_t kShortestLine = kStrengthAt + 1;
+
+// The logger rounds the hours to millionths (3.6 ms), and when several
+// events fall into one clock tick its millisecond stamp runs on past what
+// the three-digit field shows (at most 32767 ms against 999 shown).
+constexpr int64_t kHoursSlackBelowTenthsMs = 18;
+constexpr int64_t kHoursSlackAboveTenthsMs = (32767 - 999) * 10 + 18;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits at [at, at + count) as a number; false when one is not a digit.
+bool ReadNumber(std::string_view text, size_t at, size_t count, int& value) {
+  value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (!IsDigit(text[i])) return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+bool Fail(std::string* why, const std::string& what) {
+  if (why != nullptr) *why = what;
+  return false;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string NumberText(int value, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+  return buffer;
+}
+
+bool ParseDate(std::string_view line, Date& date, std::string* why) {
+  if (!ReadNumber(line, kDateAt, 4, date.year) || line[kDateAt + 4] != '/' ||
+      !ReadNumber(line, kDateAt + 5, 2, date.month) || line[kDateAt + 7] != '/' ||
+      !ReadNumber(line, kDateAt + 8, 2, date.day)) {
+    return Fail(why, "not an event line: no date YYYY/MM/DD at column 1");
+  }
+  if (!IsValidDate(date)) return Fail(why, "no such date " + SlashDate(date));
+  return true;
+}
+
+bool ParseTime(std::string_view line, uint32_t& millis, std::string* why) {
+  int hour = 0, minute = 0, second = 0, milli = 0;
+  const size_t t = kTimeAt;
+  if (!ReadNumber(line, t, 2, hour) || line[t + 2] != ':' || !ReadNumber(line, t + 3, 2, minute) ||
+      line[t + 5] != ':' || !ReadNumber(line, t + 6, 2, second) || line[t + 8] != ':' ||
+      !ReadNumber(line, t + 9, 3, milli)) {
+    return Fail(why, "no time hh:mm:ss:mmm at column 14: " + Quoted(line.substr(t, 12)));
+  }
+  if (hour > 23 || minute > 59 || second > 59) {
+    return Fail(why, "time " + std::string(line.substr(t, 12)) + " out of range");
+  }
+  millis = static_cast<uint32_t>(((hour * 60 + minute) * 60 + second) * 1000 + milli);
+  return true;
+}
+
+// The hours column: blanks, then digits, a point and six decimals, in ten
+// columns; it must agree with the time text.
+bool CheckHours(std::string_view line, uint32_t millis, std::string* why) {
+  const std::string_view hours = line.substr(kHoursAt + 2, kHoursWidth);
+  const auto notANumber = [&] {
+    return Fail(why, "hours column " + Quoted(hours) + " is not a number with 6 decimals");
+  };
+  size_t i = 0;
+  while (i < hours.size() && hours[i] == ' ') ++i;
+  const size_t point = kHoursWidth - 7;
+  if (i >= point || hours[point] != '.') return notANumber();
+  int whole = 0, fraction = 0;
+  if (!ReadNumber(hours, i, point - i, whole) || !ReadNumber(hours, point + 1, 6, fraction)) {
+    return notANumber();
+  }
+  const int64_t microHours = int64_t{whole} * 1'000'000 + fraction;
+  const int64_t tenthsMs = microHours * 36;  // one millionth of an hour is 3.6 ms
+  const int64_t shown = int64_t{millis} * 10;
+  if (tenthsMs < shown - kHoursSlackBelowTenthsMs || tenthsMs > shown + kHoursSlackAboveTenthsMs) {
+    return Fail(why, "hours column " + std::string(hours.substr(i)) + " does not match the time " +
+                         std::string(line.substr(kTimeAt, 12)));
+  }
+  return true;
+}
+
+bool ParseStrength(std::string_view line, int& strength, std::string* why) {
+  const std::string_view text = line.substr(kStrengthAt);
+  size_t digits = 0;
+  while (digits < text.size() && IsDigit(text[digits])) ++digits;
+  if (digits == 0) return Fail(why, "no strength at column 43: " + Quoted(text));
+  if (digits < text.size()) return Fail(why, "text after the strength: " + Quoted(text.substr(digits)));
+  if (digits > 1 && text[0] == '0') return Fail(why, "strength " + Quoted(text) + " with a leading zero");
+  if (digits > kMaxStrengthDigits) return Fail(why, "strength " + std::string(text) + " over 127");
+  ReadNumber(text, 0, digits, strength);
+  if (strength > kMaxStrength) return Fail(why, "strength " + std::to_string(strength) + " over 127");
+  return true;
+}
+
+bool ParseEvent(std::string_view line, EventLine& event, std::string* why) {
+  if (line.size() < kAtSignAt) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char expected = (i == 4 || i == 7) ? '/' : '0';
+      if ((expected == '/') != (line[i] == '/') || (expected == '0' && !IsDigit(line[i]))) {
+        return Fail(why, "not an event line: no date YYYY/MM/DD at column 1");
+      }
+    }
+    return Fail(why, "line cut short after " + std::to_string(line.size()) + " characters");
+  }
+  if (!ParseDate(line, event.date, why)) return false;
+  if (line.size() < kShortestLine) {
+    return Fail(why, "line cut short after " + std::to_string(line.size()) + " characters");
+  }
+  if (line.substr(kAtSignAt, 3) != " @ ") return Fail(why, "no \" @ \" after the date");
+  if (!ParseTime(line, event.millis, why)) return false;
+  if (line.substr(kHoursAt, 2) != "  ") return Fail(why, "no two blanks after the time");
+  if (!CheckHours(line, event.millis, why)) return false;
+  if (line.substr(kEqualsAt, 5) != "  =  ") return Fail(why, "no \"  =  \" before the strength");
+  return ParseStrength(line, event.strength, why);
+}
+
+}  // namespace
+
+bool CheckCharacters(std::string_view line, std::string* why) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      char text[64];
+      std::snprintf(text, sizeof text, "binary junk: byte 0x%02X in column %zu", c, i + 1);
+      return Fail(why, text);
+    }
+  }
+  return true;
+}
+
+bool IsValidDate(const Date& date) {
+  if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  const int days = kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+  return date.day <= days;
+}
+
+// Howard Hinnant's days-from-civil algorithm.
+int32_t DayNumber(const Date& date) {
+  const int y = date.year - (date.month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Date DateOfDayNumber(int32_t days) {
+  const int32_t z = days + 719468;
+  const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int32_t doe = z - era * 146097;
+  const int32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int32_t mp = (5 * doy + 2) / 153;
+  Date date;
+  date.day = doy - (153 * mp + 2) / 5 + 1;
+  date.month = mp < 10 ? mp + 3 : mp - 9;
+  date.year = yoe + era * 400 + (date.month <= 2 ? 1 : 0);
+  return date;
+}
+
+bool DateOfFileName(std::string_view path, Date& date) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.size() != 12 || name[8] != '.') return false;
+  const std::string_view extension = name.substr(9);
+  for (size_t i = 0; i < 3; ++i) {
+    const char upper = static_cast<char>(extension[i] & ~0x20);
+    if (upper != "GEW"[i]) return false;
+  }
+  Date d;
+  if (!ReadNumber(name, 0, 4, d.year) || !ReadNumber(name, 4, 2, d.month) || !ReadNumber(name, 6, 2, d.day) ||
+      !IsValidDate(d)) {
+    return false;
+  }
+  date = d;
+  return true;
+}
+
+bool ParseIsoDate(std::string_view text, Date& date) {
+  Date d;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ReadNumber(text, 0, 4, d.year) ||
+      !ReadNumber(text, 5, 2, d.month) || !ReadNumber(text, 8, 2, d.day) || !IsValidDate(d)) {
+    return false;
+  }
+  date = d;
+  return true;
+}
+
+std::string DayFileName(const Date& date) {
+  return NumberText(date.year, 4) + NumberText(date.month, 2) + NumberText(date.day, 2) + ".GEW";
+}
+
+std::string IsoDate(const Date& date) {
+  return NumberText(date.year, 4) + "-" + NumberText(date.month, 2) + "-" + NumberText(date.day, 2);
+}
+
+std::string SlashDate(const Date& date) {
+  return NumberText(date.year, 4) + "/" + NumberText(date.month, 2) + "/" + NumberText(date.day, 2);
+}
+
+LineKind ParseLine(std::string_view line, EventLine& event, std::string* why) {
+  if (line.empty()) {
+    Fail(why, "empty line");
+    return LineKind::Bad;
+  }
+  if (!CheckCharacters(line, why)) return LineKind::Bad;
+  if (line == kHeaderLine) return LineKind::Header;
+  return ParseEvent(line, event, why) ? LineKind::Event : LineKind::Bad;
+}
+
+}  // namespace stormstat

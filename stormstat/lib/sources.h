@@ -1,0 +1,54 @@
+// Which day files a run reads: the files and folders named on the command
+// line (or the logger's own folder), each file once, in order of their
+// dates, limited to the days asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "stormstat/lib/dayfile.h"
+#include "stormstat/lib/dayline.h"
+
+namespace stormstat {
+
+struct DayFile {
+  std::string path;
+  Date date;
+};
+
+struct DayRange {
+  Date from{1, 1, 1};
+  Date to{9999, 12, 31};
+  bool Holds(const Date& date) const { return from <= date && date <= to; }
+};
+
+// The folder the logger writes to: $LPT_DRIVE_C/Zorodavi, else
+// $HOME/Zorodavi; empty when neither is set.
+std::string LoggerFolder();
+
+// Day files of `paths`: a folder gives its YYYYMMDD.GEW files, a file is
+// taken as it is (its date from its name, else from its first event). A
+// path that cannot be read or dated is reported (exit code 2) and left out. Sorted
+// by date, then path; the same file reached twice is read once.
+std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const DayRange& range,
+                                  Diagnostics& diagnostics);
+
+// What the outputs are fed: the days in order of date, the events of each
+// day in the order of its file(s).
+class DaySink {
+ public:
+  virtual ~DaySink() = default;
+  virtual void BeginDay(const Date& date) = 0;
+  virtual void Event(const EventLine& event) = 0;
+  virtual void EndDay() = 0;
+};
+
+// Reads `files` (sorted as FindDayFiles gives them) into `sink`, the
+// files of one date as one day. A file that cannot be read is reported; a
+// day none of whose files could be read is not handed on.
+void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink);
+
+// The OS's word for an errno value.
+std::string ErrorText(int error);
+
+}  // namespace stormstat
