@@ -20,8 +20,8 @@ e2e_begin locale
 
 LATIN1=de_DE.ISO-8859-1
 if ! localedef -i de_DE -f ISO-8859-1 "$WORK/$LATIN1" >/dev/null 2>&1; then
-  echo "SKIP: localedef cannot make $LATIN1 (package locales)"
-  exit 0
+  echo "SKIP: localedef cannot make $LATIN1 (Debian: locales)"
+  exit 77
 fi
 
 # run.sh NAME PROGRAM TERM LOCALE

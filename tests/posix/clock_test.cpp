@@ -43,18 +43,25 @@ TEST(HostTime, NeverGoesBack) {
   }
 }
 
+time_t RealtimeSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 // The run log's stamps take the offset from the same reading as the time:
 // in a zone of its own (5:30 ahead of UTC, no summer time) both agree with
-// UTC read around it.
+// UTC read around it. Read with the clock the program reads: time() may
+// still give the old second when CLOCK_REALTIME has the new one.
 TEST(HostTime, LocalTimeComesWithTheOffsetOfItsZone) {
   const char* before = std::getenv("TZ");
   const std::string saved = before != nullptr ? before : "";
   setenv("TZ", "IST-05:30", 1);
   tzset();
-  const time_t start = time(nullptr);
+  const time_t start = RealtimeSeconds();
   int32_t offset = 0;
   const platform::pcclock::Reading local = platform::HostLocalTimeWithOffset(offset);
-  const time_t end = time(nullptr);
+  const time_t end = RealtimeSeconds();
   if (before != nullptr) {
     setenv("TZ", saved.c_str(), 1);
   } else {

@@ -10,7 +10,7 @@ set -u
 SOURCE=$1
 PROGRAM=$2
 case $PROGRAM in /*) ;; *) PROGRAM=$PWD/$PROGRAM ;; esac
-command -v systemd-analyze >/dev/null || { echo "SKIP: no systemd-analyze (Debian's systemd)"; exit 77; }
+command -v systemd-analyze >/dev/null || { echo "SKIP: systemd-analyze is not installed (Debian: systemd)"; exit 77; }
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-unit.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILURES=0

@@ -93,7 +93,7 @@ check_chart() {
   python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$WORK/$name.svg" ||
     fail "$name.svg is not well-formed XML"
   if [ -z "${RSVG_CONVERT:-}" ]; then
-    echo "rsvg-convert not found: $name.svg was not rendered"
+    echo "SKIP: $name.svg was not rendered: rsvg-convert is not installed (Debian: librsvg2-bin)"
   elif ! "$RSVG_CONVERT" -o "$WORK/$name.png" "$WORK/$name.svg"; then
     fail "rsvg-convert could not render $name.svg"
   else

@@ -14,9 +14,10 @@ PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/dayfile.sh
 . "$here/../support/dayfile.sh"
-for tool in mosquitto mosquitto_sub mosquitto_passwd python3; do
+for need in mosquitto:mosquitto mosquitto_sub:mosquitto-clients mosquitto_passwd:mosquitto python3:python3; do
+  tool=${need%%:*}
   command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (Debian: ${need#*:})"; exit 77; }
 done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-mqtt.XXXXXX")
 BROKER=
@@ -69,6 +70,8 @@ if command -v openssl >/dev/null 2>&1; then
         -extfile san.ext
   ) >"$WORK/openssl.log" 2>&1 && TLS=yes
   [ -n "$TLS" ] || fail "no test certificates: $(cat "$WORK/openssl.log")"
+else
+  echo "SKIP: the alert over TLS is not tried: openssl is not installed (Debian: openssl)"
 fi
 if [ -n "$TLS" ]; then
   cat >>"$WORK/broker.conf" <<EOF

@@ -18,7 +18,7 @@ CHECK=$4
 e2e_begin trace
 
 SIGROK=1
-command -v sigrok-cli >/dev/null 2>&1 || { SIGROK=0; echo "SKIP [sigrok]: sigrok-cli is not installed"; }
+command -v sigrok-cli >/dev/null 2>&1 || { SIGROK=0; echo "SKIP: the traces are not read by sigrok-cli (Debian: sigrok-cli)"; }
 
 sigrok_check() {  # trace least-transitions
   [ "$SIGROK" = 1 ] || return 0

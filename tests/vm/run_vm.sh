@@ -22,16 +22,16 @@ skip() {
   exit 77
 }
 
-QEMU=$(command -v qemu-system-x86_64) || skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
+QEMU=$(command -v qemu-system-x86_64) || skip "qemu-system-x86_64 is not installed (Debian: qemu-system-x86)"
 KERNEL=$(ls -1 /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
-[ -n "$KERNEL" ] || skip "no kernel /boot/vmlinuz-* (Debian package linux-image-amd64)"
+[ -n "$KERNEL" ] || skip "no kernel /boot/vmlinuz-* (Debian: linux-image-amd64)"
 [ -r "$KERNEL" ] || skip "$KERNEL cannot be read by $(id -un)"
 VERSION=${KERNEL#/boot/vmlinuz-}
 MODULES=/lib/modules/$VERSION
 [ -d "$MODULES" ] || skip "no modules for kernel $VERSION in $MODULES"
-BUSYBOX=$(command -v busybox) || skip "busybox is not installed (Debian package busybox-static)"
-command -v cpio >/dev/null || skip "cpio is not installed"
-TMUX=$(command -v tmux) || skip "tmux is not installed"
+BUSYBOX=$(command -v busybox) || skip "busybox is not installed (Debian: busybox-static)"
+command -v cpio >/dev/null || skip "cpio is not installed (Debian: cpio)"
+TMUX=$(command -v tmux) || skip "tmux is not installed (Debian: tmux)"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-vm.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
@@ -99,6 +99,12 @@ put "$SRC/tests/vm/guest/init" /init
 put "$SRC/tests/vm/guest/lib.sh" /vm/lib.sh
 put "$SRC/tests/e2e/tmux_lib.sh" /vm/tmux_lib.sh
 cp "$SRC"/tests/vm/cases/${LPT_VM_CASES:-*}.sh "$ROOT/vm/cases/" || { echo "FAIL: no case ${LPT_VM_CASES:-}"; exit 1; }
+# The service case speaks the notify protocol, which a build without
+# libsystemd leaves out of stormlog.
+if [ "${LPT_VM_NOTIFY:-1}" = 0 ] && [ -e "$ROOT/vm/cases/70-service.sh" ]; then
+  rm "$ROOT/vm/cases/70-service.sh"
+  echo "SKIP: case 70-service: stormlog is built without the notify protocol (Debian: libsystemd-dev)"
+fi
 chmod 755 "$ROOT/init"
 (cd "$ROOT" && find . | cpio -o -H newc -R 0:0 --quiet) >"$WORK/initrd.cpio" || {
   echo "FAIL: cannot pack the initramfs"
