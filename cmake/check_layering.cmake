@@ -1,4 +1,5 @@
-# The layering, one way: programs -> lptport -> screenkit -> platform, and
+# The layering, one way: programs -> testerkit -> lptport -> screenkit ->
+# platform, and
 # the bench beside the programs on top of the platform. Each folder may
 # include its own headers and those of the folders listed for it; a project
 # header from any other folder fails the check. System headers (<...>) are
@@ -8,19 +9,20 @@ cmake_minimum_required(VERSION 3.20)
 set(allowed_platform platform)
 set(allowed_screenkit platform screenkit)
 set(allowed_lptport platform screenkit lptport)
+set(allowed_testerkit platform screenkit lptport testerkit)
 set(allowed_bench platform bench)
 foreach(program porttest ifctest stormlog portcheck)
-  set(allowed_${program} platform screenkit lptport ${program})
+  set(allowed_${program} platform screenkit lptport testerkit ${program})
 endforeach()
 # stormstat is host-only and on top of everything.
-set(allowed_stormstat platform screenkit lptport bench porttest ifctest stormlog portcheck stormstat)
+set(allowed_stormstat platform screenkit lptport testerkit bench porttest ifctest stormlog portcheck stormstat)
 # Inside stormstat, one way too: fronts -> engine -> library.
 set(allowed_stormstat_lib lib)
 set(allowed_stormstat_engine lib engine)
-set(project_folders platform screenkit lptport bench porttest ifctest stormlog portcheck stormstat tests)
+set(project_folders platform screenkit lptport testerkit bench porttest ifctest stormlog portcheck stormstat tests)
 
 set(faults "")
-foreach(folder platform screenkit lptport bench porttest ifctest stormlog portcheck stormstat)
+foreach(folder platform screenkit lptport testerkit bench porttest ifctest stormlog portcheck stormstat)
   file(GLOB_RECURSE files ${SOURCE_ROOT}/${folder}/*.h ${SOURCE_ROOT}/${folder}/*.cpp ${SOURCE_ROOT}/${folder}/*.S)
   foreach(file ${files})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

@@ -9,7 +9,7 @@
 #include "lptport/board.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/screenframe.h"
+#include "testerkit/screenframe.h"
 #include "screenkit/textout.h"
 
 using namespace lpt::literals;
@@ -62,7 +62,7 @@ void WriteBitLevels(int16_t bit0Column, int16_t row, uint8_t value) {
 
 void DrawDataByte() {
   const uint8_t data = lptport::DataImage;
-  screenkit::WriteAt(4, 5, "LOW ", lptport::DollarHexText(data), 4);
+  screenkit::WriteAt(4, 5, "LOW ", testerkit::DollarHexText(data), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(data), 0);
   WriteBitLevels(38, 5, data);
 }
@@ -74,7 +74,7 @@ void DrawBoardOutput() {
     return;
   }
   const uint8_t data = lptport::DataImage;
-  screenkit::WriteAt(42, 5, "LOW ", lptport::DollarHexText(data), 0);
+  screenkit::WriteAt(42, 5, "LOW ", testerkit::DollarHexText(data), 0);
   screenkit::WriteAt(46, 5, "LOW ", screenkit::BinText(data), 0);
   WriteBitLevels(76, 5, data);
 }

@@ -6,11 +6,11 @@
 
 #include "ifctest/io_panels.h"
 #include "ifctest/loop.h"
-#include "lptport/byteentry.h"
-#include "lptport/databyte.h"
+#include "testerkit/byteentry.h"
+#include "testerkit/databyte.h"
 #include "lptport/outputimages.h"
-#include "lptport/screenframe.h"
-#include "lptport/testsignal.h"
+#include "testerkit/screenframe.h"
+#include "testerkit/testsignal.h"
 #include "screenkit/textout.h"
 
 namespace ifctest {
@@ -27,11 +27,11 @@ constexpr screenkit::PlacedText kCommandLetters[] = {
 
 void EnterDecimal() {
   screenkit::WriteAt(4, kFieldRow, "HIGH", "dezimal:", 0);
-  lptport::DataImage = lptport::ReadByteAt(kFieldColumn, kFieldRow, kFieldWidth, lptport::DataImage);
+  lptport::DataImage = testerkit::ReadByteAt(kFieldColumn, kFieldRow, kFieldWidth, lptport::DataImage);
   screenkit::WriteAt(4, kFieldRow, "LOW ", " ", 12);  // the word and the field
 }
 
-constexpr lptport::DataByteKeys kSecondKeys = {4, 39, EnterDecimal};
+constexpr testerkit::DataByteKeys kSecondKeys = {4, 39, EnterDecimal};
 
 // One half period: D0 flips, its level blinks in inverse video, and the
 // board's answer is read while the line holds; a key ends the wait. True
@@ -39,25 +39,25 @@ constexpr lptport::DataByteKeys kSecondKeys = {4, 39, EnterDecimal};
 bool TestHalfPeriod() {
   lptport::DataImage = static_cast<uint8_t>(lptport::DataImage ^ 1);
   lptport::WriteLevelAt(38, 5, "INV ", lptport::LineLevel(lptport::DataImage, lptport::kLineStraight, 0));
-  screenkit::WriteAt(4, 5, "LOW ", lptport::DollarHexText(lptport::DataImage), 4);
+  screenkit::WriteAt(4, 5, "LOW ", testerkit::DollarHexText(lptport::DataImage), 4);
   screenkit::WriteAt(8, 5, "LOW ", screenkit::BinText(lptport::DataImage), 0);
   lptport::WriteDataImage();
   DrawInputPanel();
-  return lptport::WaitHalfPeriod();
+  return testerkit::WaitHalfPeriod();
 }
 
 }  // namespace
 
-void EditDataByte() { lptport::EditDataByte(lptport::DataImage, kSecondKeys); }
+void EditDataByte() { testerkit::EditDataByte(lptport::DataImage, kSecondKeys); }
 
 void RunTest() {
-  lptport::OpenTestSignal(kCommandLetters);
+  testerkit::OpenTestSignal(kCommandLetters);
   // With Autofeed low the board passes the signal to its data output.
   if (lptport::AutofeedState() == lptport::kLevelHigh) {
     ToggleAutofeed();
     lptport::WriteControlImage();
   }
-  lptport::RepeatUntilKey(TestHalfPeriod);
+  testerkit::RepeatUntilKey(TestHalfPeriod);
   DrawKeyHints();
 }
 

@@ -7,7 +7,7 @@
 #include "lptport/lines.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/screenframe.h"
+#include "testerkit/screenframe.h"
 #include "platform/portio.h"
 #include "screenkit/textout.h"
 
@@ -24,7 +24,7 @@ namespace {
 constexpr auto kProgramTitle = "   Testprogramm für LPT-Interface   "_cp;
 
 // Each title stands on the top line of its frame.
-constexpr lptport::PanelFrame kFrames[] = {
+constexpr testerkit::PanelFrame kFrames[] = {
     {1, 1, 80, 24, "INV ", 12, kProgramTitle},
     {2, 2, 79, 11, "HIGH", 8, " Ausgabe (Datenregister) "},
     {2, 12, 79, 16, "HIGH", 8, " Controlregister "},
@@ -84,20 +84,20 @@ uint8_t ReadStatus() { return platform::PortRead(lptport::StatusPort); }
 }  // namespace
 
 void DrawScreen() {
-  lptport::DrawPanelFrames(kFrames);
+  testerkit::DrawPanelFrames(kFrames);
   DrawBoardPanel();
   DrawControlPanel();
   DrawInputPanel();
   DrawKeyHints();
-  lptport::WritePortLabel();
+  testerkit::WritePortLabel();
 }
 
-void DrawKeyHints() { lptport::DrawKeyHints(74); }
+void DrawKeyHints() { testerkit::DrawKeyHints(74); }
 
 void DrawControlPanel() {
   const uint8_t control = lptport::ControlImage;
   screenkit::WriteAt(3, 14, "LOW ", "Controlbyte", 0);
-  screenkit::WriteAt(3, 15, "LOW ", lptport::DollarHexText(control), 0);
+  screenkit::WriteAt(3, 15, "LOW ", testerkit::DollarHexText(control), 0);
   screenkit::WriteAt(7, 15, "LOW ", screenkit::BinText(control), 0);
   for (const ControlWrite& w : kControlWrites) {
     if (w.line != 0) {
@@ -126,7 +126,7 @@ void DrawInputPanel() {
   } else {
     screenkit::WriteAt(45, kInputRow, "LOW ", BinQuarter(InputHigh, 1), 0);
   }
-  screenkit::WriteAt(41, kInputRow, "LOW ", lptport::DollarHexText(InputByte), 0);
+  screenkit::WriteAt(41, kInputRow, "LOW ", testerkit::DollarHexText(InputByte), 0);
   // Bits 3 and 7 travel on Busy and are shown as the register reads them.
   for (int16_t bit = 0; bit < 8; ++bit) {
     lptport::WriteLevelAt(static_cast<int16_t>(75 - 3 * bit), kInputRow, "LOW ",

@@ -7,11 +7,11 @@
 #include "ifctest/dialogs.h"
 #include "ifctest/io_panels.h"
 #include "lptport/board.h"
-#include "lptport/keyloop.h"
+#include "testerkit/keyloop.h"
 #include "lptport/lines.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/testerkeys.h"
+#include "testerkit/testerkeys.h"
 #include "platform/console.h"
 #include "platform/program.h"
 #include "screenkit/cursor.h"
@@ -41,7 +41,7 @@ void RedrawAfterKey() {
 
 void RequestEnd() { EndRequested = true; }
 
-constexpr lptport::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
+constexpr testerkit::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
                                                ToggleSelectIn, ToggleIrqEnable, EditDataByte,
                                                DrawScreen,     RunTest,         RequestEnd};
 
@@ -51,7 +51,7 @@ bool WaitForKey() {
   return true;
 }
 
-constexpr lptport::KeyLoop kKeyLoop = {WaitForKey, DispatchKey, RedrawAfterKey};
+constexpr testerkit::KeyLoop kKeyLoop = {WaitForKey, DispatchKey, RedrawAfterKey};
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void StartUp() {
   DrawScreen();
 }
 
-void RunMainLoop() { lptport::RunKeyLoop(kKeyLoop, EndRequested); }
+void RunMainLoop() { testerkit::RunKeyLoop(kKeyLoop, EndRequested); }
 
 void EndIfctest() {
   screenkit::WriteAt(1, 1, "LOW ", " ", 0);
@@ -87,7 +87,7 @@ void EndIfctest() {
   platform::EndProgram(0);
 }
 
-void DispatchKey(int16_t keyCode) { lptport::DispatchTesterKey(kCommands, keyCode); }
+void DispatchKey(int16_t keyCode) { testerkit::DispatchTesterKey(kCommands, keyCode); }
 
 void ToggleStrobe() { FlipControlBit(lptport::kStrobeBit); }
 void ToggleAutofeed() { FlipControlBit(lptport::kAutofeedBit); }

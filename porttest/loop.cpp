@@ -5,10 +5,10 @@
 // commands' own screens changed.
 #include "porttest/loop.h"
 
-#include "lptport/keyloop.h"
+#include "testerkit/keyloop.h"
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
-#include "lptport/testerkeys.h"
+#include "testerkit/testerkeys.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/portio.h"
@@ -57,11 +57,11 @@ void RedrawAfterKey() {
 
 void RequestEnd() { EndRequested = true; }
 
-constexpr lptport::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
+constexpr testerkit::TesterCommands kCommands = {ToggleStrobe,   ToggleAutofeed,  ToggleInit,
                                                ToggleSelectIn, ToggleIrqEnable, EditDataByte,
                                                DrawScreen,     RunTest,         RequestEnd};
 
-constexpr lptport::KeyLoop kKeyLoop = {PollStatusOnce, DispatchKey, RedrawAfterKey};
+constexpr testerkit::KeyLoop kKeyLoop = {PollStatusOnce, DispatchKey, RedrawAfterKey};
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void StartUp() {
   DrawScreen();
 }
 
-void RunMainLoop() { lptport::RunKeyLoop(kKeyLoop, EndRequested); }
+void RunMainLoop() { testerkit::RunKeyLoop(kKeyLoop, EndRequested); }
 
 // The port keeps the bytes last written: nothing is reset.
 void EndPorttest() {
@@ -94,7 +94,7 @@ void EndPorttest() {
   platform::EndProgram(0);
 }
 
-void DispatchKey(int16_t keyCode) { lptport::DispatchTesterKey(kCommands, keyCode); }
+void DispatchKey(int16_t keyCode) { testerkit::DispatchTesterKey(kCommands, keyCode); }
 
 // Strobe, Autofeed and Select-In are inverted: "lo" means their bit is 1.
 void ToggleStrobe() { FlipControlBit(StrobeLevel() == "lo", lptport::kStrobeBit); }

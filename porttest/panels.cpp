@@ -8,7 +8,7 @@
 #include "lptport/lines.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/screenframe.h"
+#include "testerkit/screenframe.h"
 #include "platform/portio.h"
 #include "porttest/loop.h"
 #include "screenkit/textout.h"
@@ -58,7 +58,7 @@ constexpr auto kBinaryHeader = "Dez Hex Binär"_cp;
 constexpr auto kProgramTitle = "   Testprogramm für parallele Schnittstelle   "_cp;
 
 // Each title stands on the top line of its frame.
-constexpr lptport::PanelFrame kFrames[] = {
+constexpr testerkit::PanelFrame kFrames[] = {
     {1, 1, 80, 24, kInverse, 12, kProgramTitle},
     {2, 2, 79, 7, kHigh, 8, " Ausgabe (Datenregister) "},
     {2, 9, 79, 14, kHigh, 8, " Ausgabe (Controlregister) "},
@@ -161,7 +161,7 @@ void WritePanelEntry(const PanelWrite& w, uint8_t value) {
   switch (w.show) {
     case Show::kText: screenkit::WritePlaced(p); break;
     case Show::kDecimal: WriteInPlace(p, screenkit::NumText(value, 3)); break;
-    case Show::kHex: WriteInPlace(p, lptport::DollarHexText(value)); break;
+    case Show::kHex: WriteInPlace(p, testerkit::DollarHexText(value)); break;
     case Show::kBinary: WriteInPlace(p, screenkit::BinText(value)); break;
     case Show::kLevel: WriteInPlace(p, w.level()); break;
     case Show::kPortNumber: screenkit::WriteNumAt(p.column, p.row, p.keyword, lptport::PortNumber, 2, 0); break;
@@ -180,13 +180,13 @@ constexpr int16_t kDataLevelRow = 5;
 }  // namespace
 
 void DrawScreen() {
-  lptport::DrawPanelFrames(kFrames);
+  testerkit::DrawPanelFrames(kFrames);
   DrawDataPanel();
   DrawControlPanel();
   DrawPanel(kStatusLabels, 0);
   statusShown = false;
-  lptport::DrawKeyHints(0);
-  lptport::WritePortLabel();
+  testerkit::DrawKeyHints(0);
+  testerkit::WritePortLabel();
 }
 
 void DrawDataPanel() {

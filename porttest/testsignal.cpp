@@ -6,8 +6,8 @@
 
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/screenframe.h"
-#include "lptport/testsignal.h"
+#include "testerkit/screenframe.h"
+#include "testerkit/testsignal.h"
 #include "platform/portio.h"
 #include "porttest/loop.h"
 #include "porttest/panels.h"
@@ -37,7 +37,7 @@ bool TestHalfPeriod() {
   screenkit::WriteAt(69, 5, "INV ", LevelText(DataImage, lptport::kLineStraight, 0), 0);
   DrawDataByteFields();
   platform::PortWrite(lptport::DataPort, DataImage);
-  return lptport::WaitHalfPeriod();
+  return testerkit::WaitHalfPeriod();
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ bool TestHalfPeriod() {
 // At least one flip; a key ends the wait after it at once. D0 keeps the
 // level of the last flip.
 void RunTest() {
-  lptport::OpenTestSignal(kCommandLetters);
-  lptport::RepeatUntilKey(TestHalfPeriod);
-  lptport::DrawKeyHints(74);
+  testerkit::OpenTestSignal(kCommandLetters);
+  testerkit::RepeatUntilKey(TestHalfPeriod);
+  testerkit::DrawKeyHints(74);
 }
 
 }  // namespace porttest

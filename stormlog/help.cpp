@@ -1,6 +1,6 @@
 #include "stormlog/help.h"
 
-#include "lptport/helppage.h"
+#include "testerkit/helppage.h"
 #include "platform/console.h"
 #include "screenkit/textout.h"
 #include "stormlog/logger.h"
@@ -43,7 +43,7 @@ constexpr screenkit::PlacedText kHelp[] = {
 void ShowLoggerHelp() {
   platform::ClearScreen();
   screenkit::WritePlaced(kHelp);
-  lptport::AwaitHelpPageEnd();
+  testerkit::AwaitHelpPageEnd();
   platform::ClearScreen();
   DrawLoggerScreen();
 }

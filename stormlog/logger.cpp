@@ -1,12 +1,12 @@
 #include "stormlog/logger.h"
 
 #include "lptport/board.h"
-#include "lptport/keyloop.h"
+#include "testerkit/keyloop.h"
 #include "lptport/lines.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/screenframe.h"
-#include "lptport/testsignal.h"
+#include "testerkit/screenframe.h"
+#include "testerkit/testsignal.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/portio.h"
@@ -31,7 +31,7 @@ bool EndRequested = false;
 constexpr auto kTitle = "   Demoprogramm für Durarazo-DE-Abfrage   "_cp;
 constexpr auto kStrengthLabel = "Stärke"_cp;
 
-constexpr lptport::PanelFrame kFrames[] = {
+constexpr testerkit::PanelFrame kFrames[] = {
     {1, 1, 80, 24, "INV ", 12, kTitle},
     {2, 8, 79, 12, "HIGH", 8, " Blitzereignisse "},
 };
@@ -46,7 +46,7 @@ constexpr screenkit::PlacedText kColumnLabels[] = {
 constexpr int16_t kLegendBlankWidth = 74;
 
 void DrawKeyLegend() {
-  lptport::DrawKeyHints(kLegendBlankWidth);
+  testerkit::DrawKeyHints(kLegendBlankWidth);
   screenkit::WriteAt(20, 22, "LOW ", "<F3> Reset", 0);
 }
 
@@ -87,7 +87,7 @@ void RunCommand(int16_t keyCode) {
       ResetReceiverCounter();
       break;
     case screenkit::kKeyCodeF5:
-      lptport::RunTestSignal();
+      testerkit::RunTestSignal();
       DrawKeyLegend();
       ClearCountLeftUnwatched();
       break;
@@ -102,12 +102,12 @@ void RunCommand(int16_t keyCode) {
 }  // namespace
 
 void DrawLoggerScreen() {
-  lptport::DrawPanelFrames(kFrames);
+  testerkit::DrawPanelFrames(kFrames);
   screenkit::WritePlaced(kColumnLabels);
   // Not used; it leaves the receiver's line selected and Strobe high.
   lptport::ReadBoardByte(kReceiverLine, 0);
   DrawKeyLegend();
-  lptport::WritePortLabel();
+  testerkit::WritePortLabel();
   screenkit::WriteAt(72, 24, "LOW ", " V 0600 ", 0);
 }
 
@@ -126,7 +126,7 @@ bool PollOnce() {
 
 void RunLogger() {
   StartLogger();
-  lptport::RunKeyLoop({PollOnce, RunCommand, nullptr}, EndRequested);
+  testerkit::RunKeyLoop({PollOnce, RunCommand, nullptr}, EndRequested);
   platform::RunLogEndByKey();
   cursor::RestoreCursor();
   platform::ClearScreen();

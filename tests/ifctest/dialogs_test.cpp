@@ -116,7 +116,7 @@ TEST(DataEntrySecondKey, ExtendedKeyChangesNothing) {
 
 using Help = IfcTest;
 
-// The page itself is the shared one (tests/lptport/helppage_test.cpp).
+// The page itself is the shared one (tests/testerkit/helppage_test.cpp).
 TEST_F(Help, F1ShowsTheSharedPageWhileItWaits) {
   PushF(platform::kKeyF1);
   Run();

@@ -8,7 +8,7 @@
 #include "lptport/board.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/testsignal.h"
+#include "testerkit/testsignal.h"
 #include "platform/fake/fake.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST_F(BoardOnBench, TestSignalReachesTheDataOutput) {
   platform::fake::At(250'000, [&] { highSeen = Board().dataOutput; });
   platform::fake::At(750'000, [&] { lowSeen = Board().dataOutput; });
   platform::fake::PushKeyAt(900'000, ' ');
-  platform::fake::Run(lptport::RunTestSignal);
+  platform::fake::Run(testerkit::RunTestSignal);
   EXPECT_EQ(highSeen, 1);
   EXPECT_EQ(lowSeen, 0);
   EXPECT_EQ(Board().dataOutput, 0);

@@ -7,7 +7,7 @@
 #include "lptport/board.h"
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
-#include "lptport/testsignal.h"
+#include "testerkit/testsignal.h"
 #include "platform/fake/fake.h"
 #include "platform/keyboard.h"
 #include "screenkit/textout.h"
@@ -117,7 +117,7 @@ TEST_P(TestSignal, RunsUntilAKeyAndEndsLow) {
   platform::fake::SetPollJumps(false);  // the key must not be found before it comes
   lptport::ControlImage = 0;
   platform::fake::PushExtendedAt(GetParam().keyAtMs * 1000, platform::kKeyF1);
-  const platform::fake::RunResult result = platform::fake::Run(lptport::RunTestSignal);
+  const platform::fake::RunResult result = platform::fake::Run(testerkit::RunTestSignal);
   EXPECT_EQ(result.end, platform::fake::RunResult::End::Returned);
   EXPECT_EQ(platform::fake::PendingKeys(), 0u);  // both codes of the key were read
 
@@ -161,7 +161,7 @@ TEST_F(Board, TestSignalShowsItsMessageOnABlankedRow) {
   const std::string row(80, 'X');
   screenkit::WriteAt(1, 22, "INV ", lpt::TextView(row.data(), 80), 0);
   platform::fake::PushKeyAt(100'000, 'x');
-  platform::fake::Run(lptport::RunTestSignal);
+  platform::fake::Run(testerkit::RunTestSignal);
   EXPECT_EQ(platform::fake::TextAt(1, 22, 4), "XXXX");  // the caller's columns stay
   EXPECT_EQ(platform::fake::TextAt(5, 22, 18), std::string(18, ' '));
   EXPECT_EQ(platform::fake::AttrAt(5, 22), 0x07);

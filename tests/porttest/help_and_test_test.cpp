@@ -15,7 +15,7 @@ namespace {
 
 using PorttestHelp = PortTest;
 
-// The page itself is the shared one (tests/lptport/helppage_test.cpp);
+// The page itself is the shared one (tests/testerkit/helppage_test.cpp);
 // nothing reaches the port while it stands.
 TEST_F(PorttestHelp, F1ShowsTheSharedPageAndLeavesThePortAlone) {
   PushF(platform::kKeyF1);

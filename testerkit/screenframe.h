@@ -8,7 +8,7 @@
 
 #include "platform/text.h"
 
-namespace lptport {
+namespace testerkit {
 
 // A single-line frame; its title stands on the top line in the same video.
 // Each screen has the outer one and one per panel.
@@ -40,4 +40,4 @@ lpt::Text DollarHexText(uint8_t value);
 // A width reaching the frame also blanks what the test signal's prompt left.
 void DrawKeyHints(int16_t firstWidth);
 
-}  // namespace lptport
+}  // namespace testerkit

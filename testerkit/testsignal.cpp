@@ -1,4 +1,4 @@
-#include "lptport/testsignal.h"
+#include "testerkit/testsignal.h"
 
 #include "lptport/outputimages.h"
 #include "platform/keyboard.h"
@@ -6,7 +6,7 @@
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
 
-namespace lptport {
+namespace testerkit {
 namespace {
 
 constexpr uint16_t kHalfPeriodMs = 499;
@@ -19,8 +19,8 @@ void WritePrompt() {
 }
 
 void SetD0(uint8_t level) {
-  DataImage = level;
-  WriteDataImage();
+  lptport::DataImage = level;
+  lptport::WriteDataImage();
 }
 
 // The pin never stops half-way high.
@@ -49,8 +49,8 @@ bool WaitHalfPeriod() { return platform::KeyPressedWithin(kHalfPeriodMs); }
 
 void RunTestSignal() {
   WritePrompt();
-  SetAutofeed(0);
+  lptport::SetAutofeed(0);
   RepeatUntilKey(WholePeriod);
 }
 
-}  // namespace lptport
+}  // namespace testerkit

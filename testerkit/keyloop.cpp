@@ -1,9 +1,9 @@
-#include "lptport/keyloop.h"
+#include "testerkit/keyloop.h"
 
 #include "screenkit/cursor.h"
 #include "screenkit/keys.h"
 
-namespace lptport {
+namespace testerkit {
 
 void RunKeyLoop(const KeyLoop& loop, const bool& endRequested) {
   while (!endRequested) {
@@ -15,4 +15,4 @@ void RunKeyLoop(const KeyLoop& loop, const bool& endRequested) {
   }
 }
 
-}  // namespace lptport
+}  // namespace testerkit

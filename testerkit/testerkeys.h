@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace lptport {
+namespace testerkit {
 
 struct TesterCommands {
   void (*toggleStrobe)();      // S
@@ -24,4 +24,4 @@ struct TesterCommands {
 // key's second code); any other key does nothing.
 void DispatchTesterKey(const TesterCommands& commands, int16_t keyCode);
 
-}  // namespace lptport
+}  // namespace testerkit

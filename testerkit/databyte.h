@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace lptport {
+namespace testerkit {
 
 // Where a tester's screen shows the keys that count after D: its D on row 3
 // with the b of "Datenbyteinhalt" five columns right, and the digits of
@@ -21,4 +21,4 @@ struct DataByteKeys {
 // shown.
 void EditDataByte(uint8_t& image, const DataByteKeys& keys);
 
-}  // namespace lptport
+}  // namespace testerkit

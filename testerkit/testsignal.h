@@ -6,7 +6,7 @@
 
 #include "screenkit/textout.h"
 
-namespace lptport {
+namespace testerkit {
 
 // Puts the ending prompt on row 22, writes the six command letters dimmed
 // as the tester gives them (none of them counts while the signal runs) and
@@ -26,4 +26,4 @@ bool WaitHalfPeriod();
 // which ends the period at once with the pin low.
 void RunTestSignal();
 
-}  // namespace lptport
+}  // namespace testerkit

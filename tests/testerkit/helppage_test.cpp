@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lptport/helppage.h"
+#include "testerkit/helppage.h"
 #include "platform/console.h"
 #include "platform/fake/fake.h"
 #include "platform/keyboard.h"
@@ -20,7 +20,7 @@ TEST(RegisterHelp, PageWaitsForAKeyWithTheCursorHidden) {
   platform::fake::Run([] {
     platform::GotoXY(1, 24);
     platform::WriteChars("the caller's screen");
-    lptport::ShowRegisterHelp();
+    testerkit::ShowRegisterHelp();
   });
   screentest::ExpectFakeScreen("register_help");  // the caller's screen cleared first
   EXPECT_EQ(platform::fake::AttrAt(32, 24), kBright);
@@ -39,7 +39,7 @@ TEST(RegisterHelp, AnyKeyEndsThePageAndIsTakenWhole) {
     } else {
       platform::fake::PushKey('S');
     }
-    const platform::fake::RunResult result = platform::fake::Run([] { lptport::ShowRegisterHelp(); });
+    const platform::fake::RunResult result = platform::fake::Run([] { testerkit::ShowRegisterHelp(); });
     EXPECT_EQ(result.end, platform::fake::RunResult::End::Returned) << extended;
     EXPECT_EQ(platform::fake::PendingKeys(), 0u) << extended;
   }

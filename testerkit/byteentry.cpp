@@ -1,4 +1,4 @@
-#include "lptport/byteentry.h"
+#include "testerkit/byteentry.h"
 
 #include "platform/text.h"
 #include "screenkit/fields.h"
@@ -7,7 +7,7 @@
 
 using namespace lpt::literals;
 
-namespace lptport {
+namespace testerkit {
 namespace {
 
 constexpr auto kRangeMessage = " nur 0 .. 255 möglich! "_cp;
@@ -34,4 +34,4 @@ uint8_t ReadByteAt(int16_t column, int16_t row, int16_t width, uint8_t offered) 
   return static_cast<uint8_t>(value);
 }
 
-}  // namespace lptport
+}  // namespace testerkit

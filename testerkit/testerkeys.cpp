@@ -1,10 +1,10 @@
-#include "lptport/testerkeys.h"
+#include "testerkit/testerkeys.h"
 
-#include "lptport/helppage.h"
+#include "testerkit/helppage.h"
 #include "platform/console.h"
 #include "screenkit/keys.h"
 
-namespace lptport {
+namespace testerkit {
 namespace {
 
 int16_t UpperCase(int16_t code) { return (code >= 'a' && code <= 'z') ? static_cast<int16_t>(code - 32) : code; }
@@ -34,4 +34,4 @@ void DispatchTesterKey(const TesterCommands& commands, int16_t keyCode) {
   }
 }
 
-}  // namespace lptport
+}  // namespace testerkit

@@ -1,11 +1,11 @@
-#include "lptport/databyte.h"
+#include "testerkit/databyte.h"
 
 #include "platform/text.h"
 #include "screenkit/cursor.h"
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
 
-namespace lptport {
+namespace testerkit {
 namespace {
 
 constexpr int16_t kCommandRow = 3;
@@ -38,4 +38,4 @@ void EditDataByte(uint8_t& image, const DataByteKeys& keys) {
   }
 }
 
-}  // namespace lptport
+}  // namespace testerkit

@@ -1,10 +1,10 @@
-#include "lptport/screenframe.h"
+#include "testerkit/screenframe.h"
 
 #include "lptport/portselect.h"
 #include "screenkit/frames.h"
 #include "screenkit/textout.h"
 
-namespace lptport {
+namespace testerkit {
 namespace {
 
 constexpr screenkit::PlacedText kKeyHints[] = {
@@ -25,7 +25,7 @@ void DrawPanelFrames(const PanelFrame* frames, size_t count) {
 
 void WritePortLabel() {
   screenkit::WriteAt(72, 23, "LOW ", " LPT  ", 0);
-  screenkit::WriteNumAt(76, 23, "LOW ", PortNumber, 2, 0);
+  screenkit::WriteNumAt(76, 23, "LOW ", lptport::PortNumber, 2, 0);
 }
 
 // Built from characters, not from a Text("$"): the compiler keeps such a
@@ -42,4 +42,4 @@ void DrawKeyHints(int16_t firstWidth) {
   screenkit::WritePlaced(kKeyHints + 1, 2);
 }
 
-}  // namespace lptport
+}  // namespace testerkit

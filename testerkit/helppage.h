@@ -2,7 +2,7 @@
 // commands change them, and what the test signal is for.
 #pragma once
 
-namespace lptport {
+namespace testerkit {
 
 // Clears the screen for the page and waits with the cursor hidden. The key
 // that ends it is read whole and dropped, so it is never a command; the
@@ -13,4 +13,4 @@ void ShowRegisterHelp();
 // the wait for a key (read whole and dropped) with the cursor hidden.
 void AwaitHelpPageEnd();
 
-}  // namespace lptport
+}  // namespace testerkit

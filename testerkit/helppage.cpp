@@ -1,4 +1,4 @@
-#include "lptport/helppage.h"
+#include "testerkit/helppage.h"
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@
 
 using namespace lpt::literals;
 
-namespace lptport {
+namespace testerkit {
 namespace {
 
 constexpr auto kHelp2 = "die an der Schnittstelle meßbaren bzw. anliegenden Signale werden"_cp;
@@ -67,4 +67,4 @@ void AwaitHelpPageEnd() {
   cursor::RestoreCursor();
 }
 
-}  // namespace lptport
+}  // namespace testerkit

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace lptport {
+namespace testerkit {
 
 // Reads a number in the field at column, row until it is 0..255. A refused
 // number brings the range message at (3, 6) in inverse video and a short
@@ -12,4 +12,4 @@ namespace lptport {
 // gives 0, not the old byte. The message is blanked once a byte is taken.
 uint8_t ReadByteAt(int16_t column, int16_t row, int16_t width, uint8_t offered);
 
-}  // namespace lptport
+}  // namespace testerkit

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace lptport {
+namespace testerkit {
 
 struct KeyLoop {
   bool (*waitPass)();  // one pass of the wait, true once a key waits
@@ -18,4 +18,4 @@ struct KeyLoop {
 // Passes until `endRequested` is true after a key; a command sets it.
 void RunKeyLoop(const KeyLoop& loop, const bool& endRequested);
 
-}  // namespace lptport
+}  // namespace testerkit

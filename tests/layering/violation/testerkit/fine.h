@@ -1,0 +1,3 @@
+// The port module below it: the check takes it.
+#include "lptport/portselect.h"
+#include "screenkit/textout.h"
