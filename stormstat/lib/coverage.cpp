@@ -19,10 +19,10 @@ DayCover CoverOfDay(const RunLog* log, const Date& date, bool hasFile) {
       cover.record = DayRecord::Partly;
       break;
     case DayCoverage::NotRecorded:
-      // A file the run log knows nothing of: written by a logger that keeps
-      // no run log, so the day was recorded.
-      cover.record = hasFile ? DayRecord::Recorded : DayRecord::NotRecorded;
-      cover.hours.fill(hasFile);
+      // A file outside every run: its hours with events were recorded (the
+      // caller knows them), the others are unknown, so the day is partly
+      // recorded at most.
+      cover.record = hasFile ? DayRecord::Partly : DayRecord::NotRecorded;
       break;
   }
   return cover;

@@ -61,7 +61,7 @@ void RunLog::ReadFolder(const std::string& folder, Diagnostics& diagnostics) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    diagnostics.Note(path + ": " + ErrorText(kNotRegularFile));
+    diagnostics.FileError(path, ErrorText(kNotRegularFile));
     return;
   }
   std::string bytes;

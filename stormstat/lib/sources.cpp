@@ -29,13 +29,9 @@ void AddFolder(const std::string& folder, const DayRange& range, std::vector<Day
   while (const dirent* entry = readdir(dir)) {
     Date date;
     if (DateOfFileName(entry->d_name, date) && range.Holds(date)) {
-      const std::string path = JoinPath(folder, entry->d_name);
-      struct stat info {};
-      if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        diagnostics.Note(path + ": " + ErrorText(kNotRegularFile));
-        continue;
-      }
-      files.push_back({path, date});
+      // Kept whatever it is (a named pipe, a folder, a dangling link): the
+      // read refuses it without waiting, and its day says "file not read".
+      files.push_back({JoinPath(folder, entry->d_name), date});
     }
   }
   closedir(dir);

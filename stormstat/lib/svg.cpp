@@ -286,8 +286,11 @@ std::vector<std::pair<int64_t, int64_t>> SvgChart::NotRecorded(int32_t firstDay,
     if (run != inRuns.end() && *run == d) {
       // An hour with events was recorded whatever the log says.
       const DayCover cover = CoverOfDay(runLog_, DateOfDayNumber(d), hasFile);
+      // The chart draws a file no run touches as recorded (a logger without
+      // a run log wrote it), as it always has.
+      const bool outsideRuns = hasFile && std::none_of(cover.hours.begin(), cover.hours.end(), [](bool h) { return h; });
       const uint32_t withEvents = hasFile ? file->hoursWithEvents : 0;
-      for (int64_t h = 0; h < 24; ++h) {
+      for (int64_t h = 0; h < 24 && !outsideRuns; ++h) {
         if (!cover.hours[static_cast<size_t>(h)] && (withEvents >> h & 1) == 0) add(start + h, start + h + 1);
       }
     } else if (!hasFile) {

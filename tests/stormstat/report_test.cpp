@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <sstream>
@@ -446,23 +447,85 @@ TEST(SparklineTest, ScaledToTheLargestWithBlanksForNothing) {
   EXPECT_EQ(stormstat::Sparkline(counts + 1, 5), "▁▁▁▁█");
 }
 
-// A named pipe named like a day file would hang a read for ever: in a
-// folder it is skipped with a note, named on its own it is refused.
-TEST(ReportTest, ANamedPipeIsNotReadAndDoesNotHang) {
+// Whatever stands under a day file's name that cannot be read (a named
+// pipe, which would hang a read for ever, a folder, a dangling link, a
+// file without read access) is said, its row says "file not read", and the
+// run ends with exit code 2; named on its own too.
+TEST(ReportTest, AnOddFileUnderADaysNameIsNotReadAndSaidSo) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    std::string message;
+  } cases[] = {
+      {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "not a regular file (a named pipe or a device?): not read"},
+      {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }, "Is a directory"},
+      {"a dangling link", [](const std::string& path) { return symlink("gone.GEW", path.c_str()) == 0; },
+       "No such file or directory"},
+      {"an unreadable file",
+       [](const std::string& path) {
+         std::ofstream(path) << kHeader << "\r\n";
+         return chmod(path.c_str(), 0) == 0;
+       },
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "an unreadable file" && geteuid() == 0) continue;  // root reads it all the same
+    TempFolder folder;
+    WriteFixture(folder);
+    const std::string odd = folder / "20000304.GEW";
+    ASSERT_TRUE(c.make(odd));
+    RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
+    EXPECT_NE(run.out.find("\n2000-03-04 file not read\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 days with a file, 2 with no file, 1 not read\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("stormstat: " + odd + ": " + c.message + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.code, 2);
+    // A folder named on its own is a folder of day files.
+    if (std::string(c.what) == "a folder") continue;
+    for (const char* output : {"--storms", "--csv"}) {
+      run = RunWith({odd, output});
+      EXPECT_EQ(run.err, "stormstat: " + odd + ": " + c.message + "\n") << output;
+      EXPECT_EQ(run.code, 2) << output;
+    }
+  }
+}
+
+// The run log as a named pipe is not waited on either, and not taken as
+// no run log: said, exit code 2.
+TEST(ReportTest, ARunLogThatIsANamedPipeIsNotReadAndSaidSo) {
   TempFolder folder;
-  WriteFixture(folder);
-  ASSERT_EQ(mkfifo((folder / "20000304.GEW").c_str(), 0600), 0);
-  const std::string note = folder / "20000304.GEW" + ": not a regular file (a named pipe or a device?): not read\n";
-  RunResult run = RunWith({"--from", "2000-02-29", folder.Path()});
-  EXPECT_NE(run.out.find("2 days            2 "), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "stormstat: " + note + "stormstat: " + folder / "20000301.GEW" +
-                         ": empty file (0 bytes): no header, no events\n");
+  folder.Write("20000229.GEW", CrLf(kHeader) + CrLf(Line(2000, 2, 29, 12, 0, 0, 0, 127)));
+  ASSERT_EQ(mkfifo((folder / "stormlog.runs").c_str(), 0600), 0);
+  const RunResult run = RunWith({folder.Path()});
+  EXPECT_EQ(run.err,
+            "stormstat: " + folder / "stormlog.runs" + ": not a regular file (a named pipe or a device?): not read\n");
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.out.find("2000-02-29        1 12:00"), std::string::npos) << run.out;
+}
+
+// A file on a day no run touches: the hours with its strikes were
+// recorded, the others are outside every run: ░, and the day partly
+// recorded.
+TEST(ReportTest, AFileOnADayNoRunTouchesHasItsOtherHoursMarked) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  folder.Write("20260713.GEW", CrLf(kHeader) + CrLf(Line(2026, 7, 13, 10, 0, 0, 0, 30)));
+  folder.Write("20260715.GEW", CrLf(kHeader) + CrLf(Line(2026, 7, 15, 10, 0, 0, 0, 30)));
+  folder.Write("stormlog.runs",
+               "2026-07-12T00:00:00+00:00 start LPT1 378h ppdev\n"
+               "2026-07-14T00:00:00+00:00 end LPT1 378h F10\n");
+  const RunResult run = RunWith({folder.Path()});
+  EXPECT_NE(run.out.find("2026-07-13        1 10:00 10:00   30  30.0 10:00     1 " + Spaces(10) + "█" + Spaces(13) +
+                         "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("2026-07-15        1 10:00 10:00   30  30.0 10:00     1 " + Repeated("░", 10) + "█" +
+                         Repeated("░", 13) + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n2 days recorded (1 partly), 0 quiet, 1 not recorded\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.code, 0);
-  run = RunWith({folder / "20000304.GEW"});
-  EXPECT_EQ(run.err, "stormstat: " + note);
-  EXPECT_EQ(run.code, 2);
-  run = RunWith({folder / "20000304.GEW", "--storms"});
-  EXPECT_EQ(run.code, 2);
 }
 
 // A copy of a day's file beside it (another case of the name, or a backup

@@ -100,7 +100,8 @@ TEST(DayCoverTest, FileAndRunLogTogether) {
       {&log, {2026, 7, 14}, true, DayRecord::Partly, "06-24"},
       {&log, {2026, 7, 15}, false, DayRecord::Partly, "00-07"},
       {&log, {2026, 7, 13}, false, DayRecord::NotRecorded, ""},
-      {&log, {2026, 7, 13}, true, DayRecord::Recorded, "00-24"},
+      // A file outside every run: its hours with events are the caller's.
+      {&log, {2026, 7, 13}, true, DayRecord::Partly, ""},
       {&none, {2026, 7, 13}, false, DayRecord::NoFile, ""},
       {&none, {2026, 7, 13}, true, DayRecord::Recorded, "00-24"},
       {nullptr, {2026, 7, 14}, false, DayRecord::NoFile, ""},
