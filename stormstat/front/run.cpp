@@ -1,11 +1,14 @@
 #include "stormstat/front/run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -130,19 +133,81 @@ bool WriteAllTo(int fd, const std::string& content) {
   return true;
 }
 
-// A new file beside `path`, renamed over it when whole.
+// The temporary file being written, for the signal handler: a run killed
+// meanwhile takes it away, so no half chart is left beside the real one.
+volatile sig_atomic_t temporaryOpen = 0;
+char temporaryPath[4096];
+
+// The signals that end a report run by default (SIGXFSZ is ignored while
+// writing instead: the write then fails with EFBIG and says so).
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
+
+void RemoveTemporaryAndDie(int signal) {
+  if (temporaryOpen != 0) unlink(temporaryPath);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// For as long as it lives, a signal that ends the run takes the temporary
+// file with it; the handlers before are put back after.
+class TemporaryGuard {
+ public:
+  explicit TemporaryGuard(const std::string& path) {
+    const size_t length = std::min(path.size(), sizeof temporaryPath - 1);
+    path.copy(temporaryPath, length);
+    temporaryPath[length] = '\0';
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndDie;
+    sigfillset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &action, &before_[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &beforeFileSize_);
+    temporaryOpen = 1;
+  }
+  ~TemporaryGuard() {
+    temporaryOpen = 0;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &before_[i], nullptr);
+    sigaction(SIGXFSZ, &beforeFileSize_, nullptr);
+  }
+  TemporaryGuard(const TemporaryGuard&) = delete;
+  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+
+ private:
+  struct sigaction before_[std::size(kEndingSignals)] {};
+  struct sigaction beforeFileSize_ {};
+};
+
+// A new file beside `path`, renamed over it when whole, with the old
+// file's mode and (where the user may) its owner and group.
 bool ReplaceWhole(const std::string& path, const std::string& content, const struct stat* old) {
   std::string temporary = path + ".XXXXXX";
+  // Signals held while the file is made and the guard set, so that no
+  // temporary file exists unguarded.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    const int failure = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = failure;
+    return false;
+  }
+  TemporaryGuard guard(temporary);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   mode_t mode = 0;
   if (old != nullptr) {
     mode = old->st_mode & 07777;
+    // Owner and group as they were; a user who may not give a file away
+    // keeps at least its group where it is one of theirs.
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old->st_gid);
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
+  // After the owner: a change of owner clears the set-user-ID bits.
   fchmod(fd, mode);
   bool ok = WriteAllTo(fd, content) && fsync(fd) == 0;
   const int saved = errno;

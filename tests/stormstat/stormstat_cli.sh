@@ -133,6 +133,25 @@ grep -qF ">events per day<" "$WORK/june.svg" || fail "the month's chart has no b
 # (453-617) grey; the 26th quiet in a run, white.
 check_chart june 193,300=blue 201,194=orange 220,350=blue 220,180=white 530,200=grey 600,380=grey 770,200=white
 
+# A chart over an existing file: its mode kept, and its owner (as root,
+# a file of another user stays theirs). Cut short by the file size limit
+# (SIGXFSZ): said, exit 2, the old chart kept and no temporary file left.
+cp "$WORK/chart.svg" "$WORK/kept.svg"
+chmod 0604 "$WORK/kept.svg"
+if [ "$(id -u)" = 0 ]; then chown 65534:65534 "$WORK/kept.svg"; fi
+before=$(stat -c '%u:%g %a' "$WORK/kept.svg")
+run 1 --svg "$WORK/kept.svg" "$WORK/c/Zorodavi"
+[ "$(stat -c '%u:%g %a' "$WORK/kept.svg")" = "$before" ] ||
+  fail "--svg over a file changed its owner or mode: $before -> $(stat -c '%u:%g %a' "$WORK/kept.svg")"
+printf 'old chart\n' >"$WORK/lim.svg"
+(ulimit -f 4 && exec "$PROGRAM" --svg "$WORK/lim.svg" "$WORK/c/Zorodavi" >"$WORK/out" 2>"$WORK/err")
+code=$?
+[ "$code" = 2 ] || fail "--svg past the file size limit: exit code $code, expected 2 ($(cat "$WORK/err"))"
+expect_err "$WORK/lim.svg: File too large"
+[ "$(cat "$WORK/lim.svg")" = "old chart" ] || fail "--svg past the file size limit changed the old chart"
+leftover=$(find "$WORK" -name 'lim.svg.*' -o -name 'kept.svg.*')
+[ -z "$leftover" ] || fail "temporary files left: $leftover"
+
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES failure(s)"
   exit 1
