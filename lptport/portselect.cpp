@@ -112,16 +112,17 @@ int16_t OfferedPort(const PortList& list) {
   return 0;
 }
 
-// Ends the program unless the answer is exactly "J".
-void ConfirmNoPrinter(const DialogStyle& style) {
+// True when the answer is exactly "J".
+bool ConfirmNoPrinter(const DialogStyle& style) {
   screenkit::WritePlaced(kWarning);
   screenkit::WriteAt(style.abortColumn, style.abortRow, "HIGH", kAbortText, 0);
   lpt::Text answer;  // "N", without a constant Text of 256 bytes
   answer.Append('N');
   int16_t key = 0;
   screenkit::ReadTextAt(kAnswerColumn, kAnswerRow, 1, "INV ", answer, key);
-  if (!(answer == lpt::TextView("J"))) platform::EndProgram(0);
+  if (!(answer == lpt::TextView("J"))) return false;
   if (style.clearAfterConfirm) platform::ClearScreen();
+  return true;
 }
 
 void ShowPortList(const PortList& list) {
@@ -155,7 +156,8 @@ void AskForPort(const PortList& list) {
   }
 }
 
-void RunDialog(const DialogStyle& style) {
+// False when the printer warning was not confirmed.
+bool RunDialog(const DialogStyle& style) {
   const uint8_t biosCount = BiosPortCount();
   if (biosCount == 0) EndWithoutPort();
   // The table is only read, so reading it before the warning changes
@@ -163,10 +165,11 @@ void RunDialog(const DialogStyle& style) {
   CopyBiosTable(biosCount);
   const PortList list = ListedPorts(biosCount, style);
   if (OfferedPort(list) == 0) EndWithoutPort();
-  if (list.count == 1) ConfirmNoPrinter(style);
+  if (list.count == 1 && !ConfirmNoPrinter(style)) return false;
   ShowPortList(list);
   AskForPort(list);
   platform::ClearScreen();
+  return true;
 }
 
 }  // namespace
@@ -219,9 +222,15 @@ bool AnyPortListed() {
   return false;
 }
 
-void SelectPort() { RunDialog(kSharedStyle); }
+void SelectPort() {
+  if (!RunDialog(kSharedStyle)) platform::EndProgram(0);
+}
 
-void SelectPortVariant() { RunDialog(kPortTesterStyle); }
+bool SelectPortIfConfirmed() { return RunDialog(kSharedStyle); }
+
+void SelectPortVariant() {
+  if (!RunDialog(kPortTesterStyle)) platform::EndProgram(0);
+}
 
 void DerivePortSet() {
   // The dialog leaves only a number whose entry holds an address; a stray

@@ -42,6 +42,11 @@ bool AnyPortListed();
 // not confirmed. Clears the screen before it returns. Writes no register.
 void SelectPort();
 
+// The same dialog for a program that reports its own end: false, with the
+// screen as the warning left it, when the printer warning was not
+// confirmed.
+bool SelectPortIfConfirmed();
+
 // The port tester's own form of the dialog: empty table entries are taken
 // off the count, the abort prompt of the warning stands elsewhere, and the
 // screen is cleared after the answer "J".

@@ -108,6 +108,30 @@ bool Follows(const Trace& trace, uint8_t lines, Join rule, bool inverted = false
   return true;
 }
 
+// Whether wire n's input follows its control output alone, up and down
+// twice (a handshake moving on its own fails one step), while no other
+// input moves. Writes `control` back at the end.
+bool ControlWireAnswers(uint8_t wire, uint8_t control) {
+  constexpr uint8_t kSteps = 4;
+  const Output& output = kControlOutputs[wire];
+  bool follows = true;
+  uint8_t others = 0;
+  for (uint8_t step = 0; step < kSteps; ++step) {
+    const bool high = (step & 1) == 0;
+    const bool set = high != output.inverted;
+    platform::PortWrite(lptport::ControlPort,
+                        static_cast<uint8_t>(set ? control | output.controlBit : control & ~output.controlBit));
+    platform::PortRead(lptport::StatusPort);
+    const uint8_t levels = InputLevels(platform::PortRead(lptport::StatusPort));
+    follows = follows && ((levels & Bit(wire)) != 0) == high;
+    const uint8_t rest = static_cast<uint8_t>(levels & ~Bit(wire));
+    if (step == 0) others = rest;
+    follows = follows && rest == others;
+  }
+  platform::PortWrite(lptport::ControlPort, control);
+  return follows;
+}
+
 uint8_t BitCount(uint8_t bits) {
   uint8_t count = 0;
   for (; bits != 0; bits = static_cast<uint8_t>(bits & (bits - 1))) ++count;
@@ -228,6 +252,16 @@ LoopbackVerdict JudgeLoopback(const LoopbackReadings& readings) {
     verdict.plugFound = verdict.plugFound || WireFollows(verdict.wires[wire]);
   }
   return verdict;
+}
+
+bool ControlPlugAnswers(uint8_t control, uint8_t data) {
+  constexpr uint8_t kAutofeedWire = 2;
+  constexpr uint8_t kSelectInWire = 4;
+  if (!ControlWireAnswers(kSelectInWire, control)) return false;
+  // The board's data output follows the data lines while Autofeed is low:
+  // it sees the byte the port held when the check began.
+  platform::PortWrite(lptport::DataPort, data);
+  return ControlWireAnswers(kAutofeedWire, control);
 }
 
 uint8_t InputsHeldLow(const LoopbackReadings& readings) {

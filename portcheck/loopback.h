@@ -80,6 +80,18 @@ struct LoopbackVerdict {
 
 LoopbackVerdict JudgeLoopback(const LoopbackReadings& readings);
 
+// Whether a control plug answers when no data line moved an input (its D0
+// wire cut): Busy following Select-In alone, then Paper end following
+// Autofeed alone, while no other input moves. Select-In is tried first: on
+// the interface board it only picks which half of a device's byte shows,
+// on a printer it only selects it, so no latch is loaded and no count
+// cleared. Autofeed, which opens the board's data output, is tried only
+// when Select-In answered, with the data lines at `data` (as found); a
+// board whose byte halves differ in Busy alone is then told apart, as on
+// it no input follows Autofeed. Strobe and Init never move. Writes
+// `control` back at the end.
+bool ControlPlugAnswers(uint8_t control, uint8_t data);
+
 // Whether the wire's input follows its wiring's outputs by some rule (its
 // own, inverted, joined or crossed), not only sitting at one level.
 bool WireFollows(const WireVerdict& wire);

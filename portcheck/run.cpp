@@ -51,7 +51,11 @@ void ChoosePort() {
     return;
   }
   platform::ClearScreen();
-  lptport::SelectPort();  // clears the screen again; the report lines start at the top
+  // Clears the screen again; the report lines start at the top.
+  if (!lptport::SelectPortIfConfirmed()) {
+    Report("Verdict: not checked: the printer warning was not answered with J");
+    End(kExitPassed);
+  }
   lptport::DerivePortSet();
 }
 
@@ -171,7 +175,7 @@ void RunProgram() {
   CheckDataRegister(summary);
   const LoopbackReadings dataReadings = ReadLoopback(PlugKind::kData, checkControl);
   const LoopbackVerdict dataVerdict = JudgeLoopback(dataReadings);
-  summary.plugFound = dataVerdict.plugFound;
+  summary.plugFound = dataVerdict.plugFound || ControlPlugAnswers(checkControl, foundData);
   if (summary.plugFound) {
     CheckPlug(summary, dataReadings, dataVerdict, checkControl);
   } else {

@@ -11,7 +11,6 @@
 #include "platform/hosttime.h"
 #include "platform/posix/localetext.h"
 #include "platform/posix/terminal.h"
-#include "platform/textscreen.h"
 
 namespace platform {
 namespace {
@@ -37,11 +36,12 @@ size_t Encode(lpt::TextView text, char* line, size_t size) {
   return length;
 }
 
-// The port dialog is over: cleared, and the terminal given back, so the
-// lines follow on the plain stream without it above them.
+// The port dialog is over: the terminal given back with what the dialog
+// left on it (nothing after a choice, which clears the screen; the warning
+// after a refusal, so the verdict stands below it), and the lines follow on
+// the plain stream.
 void EndDialog() {
   if (!platform::posix::term::Active()) return;
-  platform::textscreen::Clear();
   platform::posix::term::Finish(nullptr);
 }
 

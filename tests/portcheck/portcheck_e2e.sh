@@ -76,7 +76,8 @@ expect_line "Verdict: no port: nothing was checked"
 # The interface board on the port, seen from outside through the trace of
 # its lines: no plug answers, so the control lines keep the levels they were
 # found at (set once at the start, never changed: no Init edge, no Strobe
-# pulse) and the board's latch keeps its line.
+# pulse; Select-In alone is tried, it only picks a half of a device's byte)
+# and the board's latch keeps its line.
 SCENARIO=board
 LPT_BENCH=plug=board LPT_TRACE="$WORK/board.vcd" "$PROGRAM" --port 1 </dev/null >"$WORK/out" 2>"$WORK/err"
 rc=$?
@@ -84,7 +85,8 @@ expect_rc 3
 awk '$1 == "$var" { name[$4] = $5 }
      /^[01]/ { n = name[substr($0, 2)]; if (n != "") changes[n]++ }
      END { for (n in changes) print n, changes[n] }' "$WORK/board.vcd" >"$WORK/changes"
-for wire in p01_strobe p14_autofeed p16_init p17_select_in select3 select2 select1 select0 \
+grep -q "^p17_select_in [2-9]" "$WORK/changes" || fail "Select-In was not tried on the board"
+for wire in p01_strobe p14_autofeed p16_init select3 select2 select1 select0 \
   address3 address2 address1 address0 count0; do
   grep -qx "$wire 1" "$WORK/changes" || fail "$wire changed on the board: $(grep "^$wire " "$WORK/changes")"
 done

@@ -168,10 +168,17 @@ TEST_F(PortcheckTest, TheControlPlugIsToldApartAndItsWiresNamed) {
         "  pin 13 Select: stays high", "  pin 12 Paper end: stays high", "  pin 10 Acknowledge: stays high",
         "  pin 11 Busy: stays low"},
        "Verdict: FAILED: the plug follows neither wiring", 1},
-      // Without D0's wire the control plug answers no data line: it is not
-      // looked for further, as a board is not.
-      {"loopback-control:open=D0",
-       {"Loopback plug: none (no input follows D0..D4); inputs read FFh: Busy held low"}, kHeldLowVerdict, 3},
+      // Without D0's wire the control plug answers no data line, but its
+      // Select-In and Autofeed wires still do: a faulty plug, not none.
+      {"loopback-control:open=D0", {control, plug, "D0 -> pin 15 Error: stuck high", ok1, ok2, ok3, ok4},
+       "Verdict: FAILED: D0", 1},
+      {"loopback-control:open=D0:open=Strobe",
+       {control, plug, "D0 -> pin 15 Error: stuck high", "Strobe -> pin 13 Select: stuck high", ok2, ok3, ok4},
+       "Verdict: FAILED: D0, Strobe", 1},
+      // With Select-In's wire cut too, nothing that may move before a plug
+      // has answered reaches an input.
+      {"loopback-control:open=D0:open=SelectIn",
+       {"Loopback plug: none (no input follows D0..D4); inputs read 7Fh: all floating"}, kNoPlugVerdict, 3},
   };
   for (const PlugCase& c : cases) {
     platform::fake::Reset();
@@ -206,9 +213,12 @@ TEST_F(PortcheckTest, TheBoardIsLeftAsItWasWithItsCount) {
   EXPECT_EQ(after.addressLatch, before.addressLatch);
   EXPECT_EQ(after.receiverCount, 42);
   EXPECT_EQ(bench::EventsCollected(), 0u);
+  // Select-In may move (it only picks a half of the device's byte); Init
+  // and Strobe never do.
+  constexpr uint8_t kInitAndStrobe = 0x05;
   for (const auto& write : platform::fake::Writes()) {
     if (write.first == kControl) {
-      EXPECT_EQ(write.second, 0x04);
+      EXPECT_EQ(write.second & kInitAndStrobe, 0x04);
     }
   }
   EXPECT_EQ(PlugLines(), (Lines{"Loopback plug: none (no input follows D0..D4); inputs read "
@@ -596,8 +606,8 @@ TEST_F(PortcheckTest, RefusalsTouchNoRegister) {
       {"ports=0,0", 0, "", 4, noPort},
       {"ports=378", 2, "", 2, noSuchPort},
       {"ports=378,0", 2, "", 2, noSuchPort},
-      // The printer warning not answered with J: the dialog's own end.
-      {"ports=378", 0, "\r", 0, {}},
+      // The printer warning not answered with J: the user's own end, said.
+      {"ports=378", 0, "\r", 0, {"Verdict: not checked: the printer warning was not answered with J"}},
   };
   for (const Case& c : cases) {
     platform::fake::Reset();
