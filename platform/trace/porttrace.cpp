@@ -1,6 +1,7 @@
 #include "platform/trace/porttrace.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -112,6 +113,8 @@ uint64_t startMicros = 0;
 HardwareObserver observer = nullptr;
 uint32_t quietReads = 0;
 char limitComment[160] = "";
+char shownPath[256] = "";  // the file's name as messages show it
+bool failureTold = false;
 
 uint64_t MonotonicNanos() {
   timespec now{};
@@ -322,10 +325,9 @@ bool Start(const Settings& settings, const platform::PortTable& table, TimeBase 
   std::snprintf(limitComment, sizeof limitComment,
                 "$comment the trace ends here: it reached its size limit of %llu bytes; the program ran on $end\n",
                 static_cast<unsigned long long>(settings.maxBytes));
+  PutPlain(settings.path, shownPath, sizeof shownPath);
   if (!vcd::Create(writer, settings.path, settings.maxBytes, limitComment, error)) {
-    char shown[256];
-    PutPlain(settings.path, shown, sizeof shown);
-    std::snprintf(message, messageSize, "LPT_TRACE=%s: the trace file cannot be written: %s", shown,
+    std::snprintf(message, messageSize, "LPT_TRACE=%s: the trace file cannot be written: %s", shownPath,
                   std::strerror(error));
     return false;
   }
@@ -343,6 +345,16 @@ bool Start(const Settings& settings, const platform::PortTable& table, TimeBase 
     if (ports[i].base != 0) DeclarePort(i, ports[i]);
   }
   vcd::EndDefinitions(writer);
+  // A file that takes no header (/dev/full, a full disk) is refused as one
+  // that cannot be opened, before the program starts.
+  if (writer.writeError != 0) {
+    std::snprintf(message, messageSize, "LPT_TRACE=%s: the trace file cannot be written: %s", shownPath,
+                  std::strerror(writer.writeError));
+    failureTold = true;
+    vcd::Close(writer, 0);
+    return false;
+  }
+  failureTold = false;
   tracing = !writer.ended;
   return true;
 }
@@ -350,6 +362,19 @@ bool Start(const Settings& settings, const platform::PortTable& table, TimeBase 
 void Stop() {
   tracing = false;
   if (writer.fd >= 0) vcd::Close(writer, Now());
+  if (writer.writeError == 0 || failureTold) return;
+  // Told at the end, when the terminal is the shell's again; write() alone,
+  // as Stop may run in a signal handler.
+  failureTold = true;
+  static constexpr char kMiddle[] = ": the trace ended early, it could not be written on (";
+  static constexpr char kTail[] = "); the program ran on untraced\n";
+  const char* reason = strerrordesc_np(writer.writeError);
+  (void)!write(STDERR_FILENO, program_invocation_short_name, std::strlen(program_invocation_short_name));
+  (void)!write(STDERR_FILENO, ": LPT_TRACE=", 12);
+  (void)!write(STDERR_FILENO, shownPath, std::strlen(shownPath));
+  (void)!write(STDERR_FILENO, kMiddle, sizeof kMiddle - 1);
+  (void)!write(STDERR_FILENO, reason, std::strlen(reason));
+  (void)!write(STDERR_FILENO, kTail, sizeof kTail - 1);
 }
 
 void NoteRead(uint16_t address, uint8_t value) {

@@ -17,17 +17,20 @@ constexpr size_t kChangeRoom = 4;                // level, two-character code, "
 
 size_t Length(const char* text) { return std::strlen(text); }
 
-// Everything in `data` onto the file; false (and errno set) when it fails.
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
+// As much of `data` onto the file as it takes: the bytes written, fewer
+// than `length` (and errno set) when a write fails.
+size_t WriteSome(int fd, const char* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, data + done, length - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
-  return true;
+  return done;
 }
+
+bool WriteAll(int fd, const char* data, size_t length) { return WriteSome(fd, data, length) == length; }
 
 void Append(Writer& w, const char* text, size_t length) {
   if (w.used + length > kBufferSize) return;  // cannot happen: room is made before each group
@@ -66,13 +69,53 @@ void Commit(Writer& w) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+// Where the last group that starts before `limit` begins in the buffer (a
+// stamp line), 0 when none does.
+size_t GroupStartBefore(const Writer& w, size_t limit) {
+  for (size_t i = limit; i > 0; --i) {
+    if (w.buffer[i - 1] == '\n' && i < limit && w.buffer[i] == '#') return i;
+  }
+  return 0;
+}
+
+bool EndsWith(int fd, off_t end, const char* reason) {
+  static constexpr char kHead[] = "$comment the trace ends here: it could not be written on (";
+  static constexpr char kTail[] = "); the program ran on $end\n";
+  return ftruncate(fd, end) == 0 && lseek(fd, end, SEEK_SET) == end && WriteAll(fd, kHead, sizeof kHead - 1) &&
+         WriteAll(fd, reason, Length(reason)) && WriteAll(fd, kTail, sizeof kTail - 1);
+}
+
+// A write failed after `wrote` bytes of the buffer: the file is cut back
+// to a whole group, so that a reader meets no half record, with a comment
+// that says why it ends. On a full disk the comment fits only where the cut
+// frees a block, so earlier groups are tried too. Only calls that a signal
+// handler may make.
+void EndAtWriteError(Writer& w, size_t wrote, int error) {
+  constexpr size_t kBlockBytes = 4096;
+  constexpr int kTries = 4;
+  w.writeError = error;
+  w.ended = true;
+  const char* reason = strerrordesc_np(error);
+  size_t cut = GroupStartBefore(w, wrote);
+  for (int attempt = 0; attempt < kTries && cut > 0; ++attempt) {
+    if (EndsWith(w.fd, static_cast<off_t>(w.writtenBytes + cut), reason)) break;
+    cut = GroupStartBefore(w, cut > kBlockBytes ? cut - kBlockBytes : 0);
+  }
+  if (cut == 0 && !EndsWith(w.fd, static_cast<off_t>(w.writtenBytes), reason)) {
+    (void)!ftruncate(w.fd, static_cast<off_t>(w.writtenBytes));
+  }
+  w.used = w.committed = 0;
+}
+
 // Writes the completed part of the buffer; a failure ends the trace.
 bool Flush(Writer& w) {
   if (w.fd < 0) return false;
   const size_t length = w.committed;
-  if (length > 0 && !WriteAll(w.fd, w.buffer, length)) {
-    w.ended = true;
-    w.used = w.committed = 0;
+  errno = 0;
+  const size_t wrote = WriteSome(w.fd, w.buffer, length);
+  if (wrote < length) {
+    // A write of 0 bytes sets no errno: a device that takes nothing.
+    EndAtWriteError(w, wrote, errno != 0 ? errno : ENOSPC);
     return false;
   }
   w.writtenBytes += length;
@@ -133,6 +176,7 @@ bool Create(Writer& w, const char* path, uint64_t limitBytes, const char* limitC
   w.used = w.committed = 0;
   w.wires = 0;
   w.definitionsEnded = w.ended = w.limitReached = w.groupStamped = w.anyStamp = false;
+  w.writeError = 0;
   w.lastStamp = w.oldestUnwrittenNanos = 0;
   w.closing = 0;
   return true;

@@ -33,6 +33,7 @@ struct Writer {
   bool definitionsEnded = false;
   bool ended = false;          // size limit, write failure or Close
   bool limitReached = false;
+  int writeError = 0;          // errno of the write that failed, 0 while none has
   bool groupStamped = false;
   uint64_t groupNanos = 0;
   uint64_t lastStamp = 0;
@@ -65,6 +66,10 @@ void EndDefinitions(Writer& writer);
 void BeginChanges(Writer& writer, uint64_t nanos);
 void Change(Writer& writer, uint16_t wire, bool level);
 void EndChanges(Writer& writer);
+
+// A write that fails (a full disk) ends the file where its last whole
+// group ended, with `$comment the trace ends here: ...; the program ran on
+// $end` where the disk still takes that, and writeError set.
 
 // Puts the buffer on disk when its oldest group is `maxAgeNanos` old at
 // `nowNanos`, so that a quiet trace does not hold an event back for hours.

@@ -37,6 +37,7 @@ expect_closed() {  # trace
 # Refused: exit code 2, one line on standard error, nothing on the terminal.
 SCENARIO=refused
 for case in "stormlog|$WORK/missing/t.vcd|LPT_TRACE=$WORK/missing/t.vcd: the trace file cannot be written: No such file or directory" \
+            "porttest|/dev/full|LPT_TRACE=/dev/full: the trace file cannot be written: No space left on device" \
             "porttest|$WORK/t.vcd,max=0|LPT_TRACE: 'max=0' is no size: max= takes whole MB from 1 to 1000000" \
             "portcheck|,max=5|LPT_TRACE needs a file name: LPT_TRACE=FILE or LPT_TRACE=FILE,max=MB"; do
   program=${case%%|*}
@@ -140,6 +141,26 @@ LPT_BENCH=plug=loopback LPT_TRACE="$WORK/portcheck.vcd" $PORTCHECK --port 1 >"$W
 if expect_closed "$WORK/portcheck.vcd"; then
   grep -q 'board' "$WORK/portcheck.vcd" && fail "a board scope without a board"
   sigrok_check "$WORK/portcheck.vcd" 100
+fi
+
+# A disk that fills under the trace (a small tmpfs, where this may mount
+# one): the program runs on untraced and says so once at its end; the file
+# ends with the reason, after a whole group.
+SCENARIO=full
+mkdir -p "$WORK/small"
+if mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>/dev/null; then
+  LPT_BENCH=plug=loopback LPT_TRACE="$WORK/small/full.vcd" $PORTCHECK --port 1 --repeat 400 >"$WORK/out" 2>"$WORK/err" </dev/null
+  rc=$?
+  last=$(tail -n 1 "$WORK/small/full.vcd")
+  umount "$WORK/small"
+  [ "$rc" = 0 ] || fail "portcheck: $(cat "$WORK/out" "$WORK/err")"
+  [ "$(cat "$WORK/err")" = "portcheck: LPT_TRACE=$WORK/small/full.vcd: the trace ended early, it could not be written on (No space left on device); the program ran on untraced" ] ||
+    fail "stderr \"$(cat "$WORK/err")\""
+  [ "$last" = '$comment the trace ends here: it could not be written on (No space left on device); the program ran on $end' ] ||
+    fail "the full trace ends in \"$last\""
+  tail -n 1 "$WORK/out" | grep -q '^Verdict: passed (400 passes)$' || fail "the check did not run on: $(tail -n 1 "$WORK/out")"
+else
+  echo "SKIP [full]: no tmpfs can be mounted here (needs root): the full disk is left out"
 fi
 
 e2e_end "trace: refusals, a logger's event on the screen and as a service, a signal's end and portcheck, read back by sigrok-cli"

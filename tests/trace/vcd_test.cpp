@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <set>
 #include <cstdio>
@@ -149,6 +151,39 @@ TEST_F(VcdTest, AFileThatCannotBeWrittenGivesTheSystemsError) {
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   EXPECT_FALSE(platform::vcd::Create(*w, path.c_str(), 1000, kLimitComment, error));
   EXPECT_EQ(error, ENXIO);
+}
+
+// A disk that fills while the buffer goes out (a file size limit stands in
+// for it): the file ends after a whole group with the comment that says
+// why, never in half a record, and the error is kept for the program's
+// last word.
+TEST_F(VcdTest, AFullDiskEndsTheFileAfterAWholeGroupWithItsReason) {
+  TwoWires(100000000);
+  const off_t header = FileSize();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = static_cast<rlim_t>(header + 10000);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (uint64_t i = 1; i <= 20000 && !w->ended; ++i) Group(i * 1000, {{0, i % 2 == 1}});
+  platform::vcd::Close(*w, 99000000);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(w->writeError, EFBIG);
+  const std::string text = tracetest::ReadFile(path);
+  EXPECT_LE(text.size(), static_cast<size_t>(header + 10000));
+  const std::string comment = "$comment the trace ends here: it could not be written on (File too large); "
+                              "the program ran on $end\n";
+  ASSERT_GE(text.size(), comment.size());
+  EXPECT_EQ(text.substr(text.size() - comment.size()), comment);
+  const tracetest::Vcd vcd = tracetest::ReadVcd(path);
+  ASSERT_GT(vcd.groups.size(), 100u) << "what the disk took is kept";
+  for (size_t i = 0; i < vcd.groups.size(); ++i) {
+    EXPECT_EQ(vcd.groups[i].stamp, (i + 1) * 1000) << i;
+    EXPECT_EQ(vcd.groups[i].changes, i % 2 == 0 ? "p01_strobe=1" : "p01_strobe=0") << i;
+  }
 }
 
 TEST(VcdWireCode, EveryWireHasACodeOfItsOwnInVcdsCharacters) {
