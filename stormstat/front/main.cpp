@@ -20,12 +20,16 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   stormstat::Options options;
   std::string error;
-  if (!stormstat::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  bool parsed = stormstat::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error);
+#ifdef STORMSTAT_SERVE
+  if (parsed && options.output == stormstat::Output::Serve) parsed = stormstat::TakeServeAddress(options, error);
+#endif
+  if (!parsed) {
     std::cerr << "stormstat: " << error << "\nTry 'stormstat --help'.\n";
     return 2;
   }
   if (options.output == stormstat::Output::Help) {
-    std::cout << stormstat::kHelpText;
+    std::cout << stormstat::HelpText();
     return std::cout.flush() ? 0 : 2;
   }
   if (options.output == stormstat::Output::Version) {

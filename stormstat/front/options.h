@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "stormstat/front/alerts/mqttsettings.h"
 #include "stormstat/lib/alert.h"
 #include "stormstat/lib/sources.h"
 
@@ -17,12 +18,7 @@ struct AlertOptions {
   bool given = false;     // any alert option
   std::string onAlert;    // programs run at a warning and an all-clear
   std::string onClear;
-  std::string mqttHost;   // empty: no MQTT
-  int mqttPort = 0;       // 0: 1883, or 8883 with --mqtt-cafile
-  std::string mqttTopic;  // empty: stormlog/HOSTNAME
-  std::string mqttAuth;   // file of user and password
-  bool mqttAuthFromSystemd = false;  // systemd's credential: its folder guards it
-  std::string mqttCafile;
+  MqttSettings mqtt;
 };
 
 struct Options {
@@ -37,10 +33,11 @@ struct Options {
   bool utc = false;         // --utc: CSV timestamps in UTC
   bool byYear = false;      // --by year, else month
   AlertOptions alert;
-  std::string listen;       // --serve [ADDR:]PORT, as given
+  std::string listen;       // --listen or --serve=, as given; empty: not given
 };
 
-extern const char* const kHelpText;
+// What --help prints, made from the same table the parser reads.
+std::string HelpText();
 
 // False with `error` set for a command line that cannot be followed.
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);

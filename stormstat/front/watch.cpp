@@ -128,9 +128,9 @@ int RunWatch(const std::string& folder, const AlertOptions& given) {
   // for the alert get none of it.
   prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
   AlertOptions options = given;
-  if (!options.mqttHost.empty() && options.mqttAuth.empty()) {
-    options.mqttAuth = CredentialLogin();
-    options.mqttAuthFromSystemd = !options.mqttAuth.empty();
+  if (!options.mqtt.host.empty() && options.mqtt.auth.empty()) {
+    options.mqtt.auth = CredentialLogin();
+    options.mqtt.authFromSystemd = !options.mqtt.auth.empty();
   }
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
@@ -154,9 +154,9 @@ int RunWatch(const std::string& folder, const AlertOptions& given) {
   }
 #if LPT_HAVE_MOSQUITTO
   std::unique_ptr<MqttPublisher> mqtt;
-  if (!options.mqttHost.empty()) {
+  if (!options.mqtt.host.empty()) {
     std::string error;
-    mqtt = MqttPublisher::Start(options, [](const std::string& line) { Say(IsoWithOffset(TrueNow()) + " " + line); },
+    mqtt = MqttPublisher::Start(options.mqtt, [](const std::string& line) { Say(IsoWithOffset(TrueNow()) + " " + line); },
                                 error);
     if (!mqtt) {
       std::cerr << "stormstat: " << error << '\n';
@@ -164,7 +164,7 @@ int RunWatch(const std::string& folder, const AlertOptions& given) {
     }
   }
 #else
-  if (!options.mqttHost.empty()) {
+  if (!options.mqtt.host.empty()) {
     std::cerr << "stormstat: this stormstat was built without MQTT (libmosquitto was missing)\n";
     return 2;
   }

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "stormstat/lib/clock.h"
+
 namespace stormstat {
 
-// True time: milliseconds since 1970-01-01 00:00 UTC.
-using TrueMillis = int64_t;
 
 enum class AlertState { Quiet, Storm, AllClear };
 

@@ -30,6 +30,11 @@ TEST(OptionsTest, TakesOutputsDaysAndPaths) {
       {{"--", "--csv"}, Output::Table, {"--csv"}},
       {{"-"}, Output::Table, {"-"}},
       {{"--storms", "--gap", "45", "d"}, Output::Storms, {"d"}},
+      // The address is --listen's or --serve='s: a word after --serve is
+      // a path to the parser.
+      {{"--serve", "8080", "d"}, Output::Serve, {"8080", "d"}},
+      {{"--serve", "--listen", "8080", "d"}, Output::Serve, {"d"}},
+      {{"--serve=[::]:80", "--mqtt", "h", "d"}, Output::Serve, {"d"}},
   };
   for (const auto& c : cases) {
     stormstat::Options options;
@@ -72,7 +77,10 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
       {{"--follow", "a", "b"}, "--follow watches one folder"},
       {{"--watch", "a", "b"}, "--watch watches one folder"},
       {{"--alert-strikes", "3"}, "the alert options go with --follow, --watch or --serve"},
-      {{"--follow", "--on-alert", "/bin/true"}, "--on-alert, --on-clear and --mqtt go with --watch"},
+      {{"--listen", "8080"}, "--listen goes with --serve"},
+      {{"--serve", "--listen="}, "--listen needs an address [ADDR:]PORT"},
+      {{"--serve", "--day", "2000-01-01"}, "--serve shows every day: it cannot go with --day, --from or --to"},
+      {{"--follow", "--on-alert", "/bin/true"}, "--on-alert, --on-clear and --mqtt go with --watch or --serve"},
       {{"--watch", "--mqtt-auth", "f"}, "--mqtt-topic, --mqtt-auth and --mqtt-cafile go with --mqtt"},
       {{"--watch", "--alert-strikes", "0"}, "--alert-strikes needs a number of 1 to 100000, not \"0\""},
       {{"--watch", "--alert-strikes=1e3"}, "--alert-strikes needs a number of 1 to 100000, not \"1e3\""},
@@ -115,17 +123,17 @@ TEST(OptionsTest, TakesTheAlertsSettingsAndWhereItsChangesGo) {
   EXPECT_EQ(alert.settings.clearAfter, 3'600'000);
   EXPECT_EQ(alert.onAlert, "/usr/local/bin/warn");
   EXPECT_EQ(alert.onClear, "/bin/true");
-  EXPECT_EQ(alert.mqttHost, "broker.lan");
-  EXPECT_EQ(alert.mqttPort, 1884);
-  EXPECT_EQ(alert.mqttTopic, "house/storm");
-  EXPECT_EQ(alert.mqttAuth, "/etc/a");
+  EXPECT_EQ(alert.mqtt.host, "broker.lan");
+  EXPECT_EQ(alert.mqtt.port, 1884);
+  EXPECT_EQ(alert.mqtt.topic, "house/storm");
+  EXPECT_EQ(alert.mqtt.auth, "/etc/a");
 
   for (const auto& [value, host, port] : {std::tuple{"[::1]:1999", "::1", 1999}, {"[fe80::1]", "fe80::1", 0},
                                           {"127.0.0.1", "127.0.0.1", 0}, {"localhost:1", "localhost", 1}}) {
     stormstat::Options broker;
     ASSERT_TRUE(stormstat::ParseOptions({"--watch", "--mqtt", value}, broker, error)) << error;
-    EXPECT_EQ(broker.alert.mqttHost, host);
-    EXPECT_EQ(broker.alert.mqttPort, port);
+    EXPECT_EQ(broker.alert.mqtt.host, host);
+    EXPECT_EQ(broker.alert.mqtt.port, port);
   }
   // The defaults, and the settings on the live view.
   stormstat::Options follow;

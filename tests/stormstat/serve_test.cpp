@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "stormstat/front/serve/routes.h"
 #include "stormstat/lib/runlog.h"
 #include "stormstat/front/serve/runlog.h"
+#include "stormstat/front/serve/serve.h"
 #include "stormstat/front/serve/server.h"
 #include "stormstat/lib/truetime.h"
 
@@ -507,7 +509,15 @@ TEST(ListenAddressTest, TakesPortsAndNumericAddresses) {
   }
 }
 
-TEST(ServeOptionsTest, TheAddressIsOptionalAndTheFolderOne) {
+TEST(ServeOptionsTest, TheAddressIsGivenOrStandsWhereNoFolderCouldAndTheFolderOne) {
+  char made[] = "/tmp/stormstat-serve-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(made), 0);
+  const std::string both = "8080";  // a folder with the shape of an address
+  ASSERT_EQ(mkdir(both.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir("d:1", 0700), 0);  // one with the shape of none
   struct Case {
     std::vector<std::string> arguments;
     bool ok;
@@ -520,23 +530,42 @@ TEST(ServeOptionsTest, TheAddressIsOptionalAndTheFolderOne) {
       {{"--serve", "0.0.0.0:9000", "/srv/z"}, true, "0.0.0.0:9000", 1},
       {{"--serve", "/srv/z"}, true, "127.0.0.1:8080", 1},
       {{"--serve=[::]:80", "/srv/z"}, true, "[::]:80", 1},
+      {{"--serve", "--listen", "[::1]:81", "/srv/z"}, true, "[::1]:81", 1},
+      {{"/srv/z", "--listen=82", "--serve"}, true, "82", 1},
+      {{"--serve", both, "/srv/z"}, true, both.c_str(), 1},
+      {{"--serve", "--listen", "83", both}, true, "83", 1},
+      {{"--serve", both}, false, "", 0},
+      {{"--serve", "d:1"}, true, "127.0.0.1:8080", 1},
+      {{"--serve", "e:1"}, false, "", 0},
       {{"--serve=host:80"}, false, "", 0},
       {{"--serve", "host:80", "/srv/z"}, false, "", 0},
       {{"--serve", "99999"}, false, "", 0},
       {{"--serve", "./8080"}, true, "127.0.0.1:8080", 1},
       {{"--serve", "/a", "/b"}, false, "", 0},
+      {{"--serve", "--listen", "80", "/a", "/b"}, false, "", 0},
       {{"--serve", "--day", "2000-01-01"}, false, "", 0},
       {{"--serve", "--csv"}, false, "", 0},
   };
   for (const Case& c : cases) {
     stormstat::Options options;
     std::string error;
-    ASSERT_EQ(stormstat::ParseOptions(c.arguments, options, error), c.ok) << c.arguments[0] << " " << error;
+    const bool ok = stormstat::ParseOptions(c.arguments, options, error) && stormstat::TakeServeAddress(options, error);
+    ASSERT_EQ(ok, c.ok) << c.arguments.back() << " " << error;
     if (!c.ok) continue;
     EXPECT_EQ(options.output, stormstat::Output::Serve);
     EXPECT_EQ(options.listen, c.listen);
     EXPECT_EQ(options.paths.size(), c.paths);
   }
+  stormstat::Options options;
+  std::string error;
+  ASSERT_TRUE(stormstat::ParseOptions({"--serve", both}, options, error));
+  EXPECT_FALSE(stormstat::TakeServeAddress(options, error));
+  EXPECT_EQ(error, "--serve " + both + ": both a file or folder and an address; give the address as --listen " + both +
+                       ", or the folder as ./" + both);
+  rmdir(both.c_str());
+  rmdir("d:1");
+  ASSERT_EQ(chdir(here), 0);
+  rmdir(made);
 }
 
 // The server on 127.0.0.1 with a free port and small caps.

@@ -23,15 +23,15 @@ void InitLibrary() { static Library library; }
 
 }  // namespace
 
-std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
+std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings,
                                                     std::function<void(const std::string&)> say, std::string& error) {
   InitLibrary();
   std::unique_ptr<MqttPublisher> publisher(new MqttPublisher());
   publisher->say_ = std::move(say);
-  publisher->prefix_ = options.mqttTopic.empty() ? DefaultTopicPrefix() : options.mqttTopic;
-  const int port = options.mqttPort != 0 ? options.mqttPort : (options.mqttCafile.empty() ? 1883 : 8883);
-  const bool v6 = options.mqttHost.find(':') != std::string::npos;
-  publisher->where_ = (v6 ? "[" + options.mqttHost + "]" : options.mqttHost) + ":" + std::to_string(port);
+  publisher->prefix_ = settings.topic.empty() ? DefaultTopicPrefix() : settings.topic;
+  const int port = settings.port != 0 ? settings.port : (settings.cafile.empty() ? 1883 : 8883);
+  const bool v6 = settings.host.find(':') != std::string::npos;
+  publisher->where_ = (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(port);
 
   mosquitto* client = mosquitto_new(nullptr, true, publisher.get());
   if (client == nullptr) {
@@ -40,9 +40,9 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
   }
   publisher->client_ = client;
   mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-  if (!options.mqttAuth.empty()) {
+  if (!settings.auth.empty()) {
     MqttLogin login;
-    if (!ReadMqttLogin(options.mqttAuth, login, error, !options.mqttAuthFromSystemd)) {
+    if (!ReadMqttLogin(settings.auth, login, error, !settings.authFromSystemd)) {
       error = "--mqtt-auth " + error;
       return nullptr;
     }
@@ -50,18 +50,18 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
         mosquitto_username_pw_set(client, login.user.c_str(), login.password.empty() ? nullptr : login.password.c_str());
     explicit_bzero(login.password.data(), login.password.size());
     if (code != MOSQ_ERR_SUCCESS) {
-      error = "--mqtt-auth " + options.mqttAuth + ": " + mosquitto_strerror(code);
+      error = "--mqtt-auth " + settings.auth + ": " + mosquitto_strerror(code);
       return nullptr;
     }
   }
-  if (!options.mqttCafile.empty()) {
-    if (access(options.mqttCafile.c_str(), R_OK) != 0) {
-      error = "--mqtt-cafile " + options.mqttCafile + ": " + ErrorText(errno);
+  if (!settings.cafile.empty()) {
+    if (access(settings.cafile.c_str(), R_OK) != 0) {
+      error = "--mqtt-cafile " + settings.cafile + ": " + ErrorText(errno);
       return nullptr;
     }
-    const int code = mosquitto_tls_set(client, options.mqttCafile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    const int code = mosquitto_tls_set(client, settings.cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (code != MOSQ_ERR_SUCCESS) {
-      error = "--mqtt-cafile " + options.mqttCafile + ": " + mosquitto_strerror(code);
+      error = "--mqtt-cafile " + settings.cafile + ": " + mosquitto_strerror(code);
       return nullptr;
     }
   }
@@ -73,7 +73,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const AlertOptions& options,
   mosquitto_log_callback_set(client, OnLog);
   mosquitto_reconnect_delay_set(client, kMqttFirstRetry, kMqttLongestRetry, true);
   publisher->say_("mqtt: publishing to " + publisher->where_ + " under " + publisher->prefix_ + "/");
-  const int code = mosquitto_connect_async(client, options.mqttHost.c_str(), port, kMqttKeepAlive);
+  const int code = mosquitto_connect_async(client, settings.host.c_str(), port, kMqttKeepAlive);
   if (code == MOSQ_ERR_INVAL) {
     error = "mqtt: " + publisher->where_ + ": " + mosquitto_strerror(code);
     return nullptr;

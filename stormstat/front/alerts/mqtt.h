@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "stormstat/front/alerts/mqttmessages.h"
-#include "stormstat/front/options.h"
+#include "stormstat/engine/stormalert.h"
+#include "stormstat/front/alerts/mqttsettings.h"
 
 struct mosquitto;
 
@@ -33,7 +34,7 @@ class MqttPublisher {
   // Null with `error` set for settings that cannot work (the login file,
   // the CA file). `say` gets the
   // connection's news, one line each.
-  static std::unique_ptr<MqttPublisher> Start(const AlertOptions& options, std::function<void(const std::string&)> say,
+  static std::unique_ptr<MqttPublisher> Start(const MqttSettings& settings, std::function<void(const std::string&)> say,
                                               std::string& error);
   ~MqttPublisher();
   MqttPublisher(const MqttPublisher&) = delete;

@@ -32,6 +32,35 @@ void RaiseFileLimit() {
 
 }  // namespace
 
+bool TakeServeAddress(Options& options, std::string& error) {
+  std::vector<std::string>& paths = options.paths;
+  if (options.listen.empty() && !paths.empty() && paths.size() <= 2 && serve::LooksLikeListenAddress(paths.front())) {
+    const std::string& word = paths.front();
+    struct stat info {};
+    serve::ListenAddress address;
+    std::string notAnAddress;
+    const bool onlyWord = paths.size() == 1;
+    const bool exists = onlyWord && lstat(word.c_str(), &info) == 0;
+    const bool valid = serve::ParseListenAddress(word, address, notAnAddress);
+    if (exists && valid) {
+      error = "--serve " + word + ": both a file or folder and an address; give the address as --listen " + word +
+              ", or the folder as ./" + word;
+      return false;
+    }
+    if (!exists) {
+      options.listen = word;
+      paths.erase(paths.begin());
+    }
+  }
+  if (paths.size() > 1) {
+    error = "--serve serves one folder";
+    return false;
+  }
+  if (options.listen.empty()) options.listen = serve::kDefaultListen;
+  serve::ListenAddress address;
+  return serve::ParseListenAddress(options.listen, address, error);
+}
+
 int RunServe(const Options& options) {
   const std::string& folder = options.paths.front();
   struct stat info {};
