@@ -34,7 +34,7 @@ class TableSink : public DaySink {
     date_ = date;
     day_ = std::make_unique<DayStats>();
   }
-  void Event(const EventLine& event) override { day_->Add(event.millis, event.strength); }
+  void Strike(const EventLine& event, TrueMillis at) override { day_->Add(event, at); }
   void EndDay() override {
     table_.Add(date_, *day_);
     read_.push_back(date_);
@@ -61,7 +61,7 @@ class TableSink : public DaySink {
 class DaySinkOne : public DaySink {
  public:
   void BeginDay(const Date&) override { hasFile = true; }
-  void Event(const EventLine& event) override { day.Add(event.millis, event.strength); }
+  void Strike(const EventLine& event, TrueMillis at) override { day.Add(event, at); }
   void EndDay() override {}
 
   DayStats day;

@@ -99,6 +99,51 @@ TrueMillis LocalDayCache::TrueOfLocalAfter(const Date& date, uint32_t millis, Tr
   return (int64_t{day} * kSecondsPerDay - offset_) * 1000 + millis;
 }
 
+TrueMillis LineClock::At(const Date& date, uint32_t millis) {
+  if (date != day_) {
+    day_ = date;
+    last_ = latest_;
+  }
+  last_ = zone_.TrueOfLocalAfter(date, millis, last_);
+  if (last_ > latest_) latest_ = last_;
+  return last_;
+}
+
+bool DayHasChange(const Date& date) {
+  const int64_t start = int64_t{DayNumber(date)} * kSecondsPerDay;
+  return OffsetAt(start - kSecondsPerDay) != OffsetAt(start + 2 * kSecondsPerDay);
+}
+
+bool InSecondPass(const Date& date, uint32_t millis, TrueMillis at) {
+  const Readings readings = ReadingsOf(date, millis);
+  return readings.count == 2 && at == readings.at[1];
+}
+
+std::string SecondPassNote(const Date& date) {
+  // The repeated span: from the local time the clock is set back to, as
+  // long as the offsets differ.
+  const int64_t start = int64_t{DayNumber(date)} * kSecondsPerDay;
+  const int32_t before = OffsetAt(start - kSecondsPerDay), after = OffsetAt(start + 2 * kSecondsPerDay);
+  // The change's instant: the first second of the day with the later offset.
+  int64_t low = start - kSecondsPerDay, high = start + 2 * kSecondsPerDay;
+  while (high - low > 1) {
+    const int64_t middle = low + (high - low) / 2;
+    (OffsetAt(middle) == before ? low : high) = middle;
+  }
+  const int64_t from = high + after, to = high + before;
+  char text[160];
+  const auto clock = [](int64_t local) {
+    const int64_t second = ((local % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60));
+    return std::string(hhmm);
+  };
+  std::snprintf(text, sizeof text, "%s %s-%s of %04d-%02d-%02d the second time, after summer time ended (%s)",
+                kSecondPassMark, clock(from).c_str(), clock(to).c_str(), date.year, date.month, date.day,
+                OffsetText(after).c_str());
+  return text;
+}
+
 std::string OffsetText(int32_t offsetSeconds) {
   const int32_t minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
   char text[16];

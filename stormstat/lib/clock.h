@@ -62,6 +62,32 @@ class LocalDayCache {
   int32_t offset_ = 0;
 };
 
+// The true times of day files' lines read in the order of the lines, days
+// in order of date: the one place that says which pass of the hour the
+// autumn change repeats a line is in. A line is in the first pass until
+// the file goes back in time within that hour; a day follows the latest
+// line of the days before.
+class LineClock {
+ public:
+  TrueMillis At(const Date& date, uint32_t millis);
+
+ private:
+  LocalDayCache zone_;
+  Date day_{};
+  TrueMillis last_ = INT64_MIN, latest_ = INT64_MIN;
+};
+
+// Whether the local day has a change of summer time (two offsets).
+bool DayHasChange(const Date& date);
+// Whether `at`, the true time of the local time `millis` of `date`, is the
+// second reading of a local time the autumn change gives twice.
+bool InSecondPass(const Date& date, uint32_t millis, TrueMillis at);
+// The mark after a time of that second pass, and what it means.
+inline constexpr const char* kSecondPassMark = "*";
+// "* 02:00-03:00 of 2026-10-25 the second time, after summer time ended
+// (+01:00)": the line under a report that marks such times.
+std::string SecondPassNote(const Date& date);
+
 // "+02:00": an offset from UTC as ISO 8601 writes it.
 std::string OffsetText(int32_t offsetSeconds);
 

@@ -18,35 +18,74 @@ CsvWriter::CsvWriter(std::ostream& out, bool utc) : out_(out), utc_(utc) { out_ 
 
 void CsvWriter::BeginDay(const Date& date) {
   date_ = date;
-  events_.clear();
+  rows_.clear();
 }
 
-void CsvWriter::Event(const EventLine& event) { events_.emplace_back(event.millis, event.strength); }
+void CsvWriter::Strike(const EventLine& event, TrueMillis at) { rows_.push_back({at, event.millis, event.strength}); }
+
+namespace {
+
+// Digits written by hand: a year of rows is millions of them.
+char* Digits(char* out, uint32_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
+}
+
+// "1999-07-14T15:32:07.450" into `out`.
+char* Timestamp(char* out, const Date& date, uint32_t millis) {
+  const uint32_t seconds = millis / 1000;
+  out = Digits(out, static_cast<uint32_t>(date.year), 4);
+  *out++ = '-';
+  out = Digits(out, static_cast<uint32_t>(date.month), 2);
+  *out++ = '-';
+  out = Digits(out, static_cast<uint32_t>(date.day), 2);
+  *out++ = 'T';
+  out = Digits(out, seconds / 3600, 2);
+  *out++ = ':';
+  out = Digits(out, seconds / 60 % 60, 2);
+  *out++ = ':';
+  out = Digits(out, seconds % 60, 2);
+  *out++ = '.';
+  return Digits(out, millis % 1000, 3);
+}
+
+}  // namespace
 
 void CsvWriter::EndDay() {
-  // True times in the order of the lines, so that the repeated hour
-  // follows the first; then in order of time, lines of one millisecond
-  // in the order of their lines.
-  rows_.clear();
-  for (const auto& [millis, strength] : events_) {
-    const TrueMillis at = zone_.TrueOfLocalAfter(date_, millis, last_);
-    rows_.push_back({at, millis, strength});
-    last_ = at;
-  }
-  std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.at < b.at; });
-  for (const Row& row : rows_) {
+  // In order of time, lines of one millisecond in the order of their lines.
+  const auto earlier = [](const Row& a, const Row& b) { return a.at < b.at; };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), earlier)) std::stable_sort(rows_.begin(), rows_.end(), earlier);
+  text_.clear();
+  char row[64];
+  std::string offsetText;
+  int64_t offsetOf = INT64_MIN;
+  const int64_t dayStart = int64_t{DayNumber(date_)} * kMillisPerDay;
+  for (const Row& r : rows_) {
+    char* end = row;
     if (utc_) {
-      const int64_t day = row.at >= 0 ? row.at / kMillisPerDay : (row.at - kMillisPerDay + 1) / kMillisPerDay;
-      out_ << IsoTimestamp(DateOfDayNumber(static_cast<int32_t>(day)), static_cast<uint32_t>(row.at - day * kMillisPerDay))
-           << 'Z';
+      const int64_t day = r.at >= 0 ? r.at / kMillisPerDay : (r.at - kMillisPerDay + 1) / kMillisPerDay;
+      end = Timestamp(end, DateOfDayNumber(static_cast<int32_t>(day)), static_cast<uint32_t>(r.at - day * kMillisPerDay));
+      *end++ = 'Z';
     } else {
-      const int32_t offset = static_cast<int32_t>((int64_t{DayNumber(date_)} * kMillisPerDay + row.millis - row.at) / 1000);
-      out_ << IsoTimestamp(date_, row.millis) << OffsetText(offset);
+      end = Timestamp(end, date_, r.millis);
+      const int64_t offset = (dayStart + r.millis - r.at) / 1000;
+      if (offset != offsetOf) {
+        offsetOf = offset;
+        offsetText = OffsetText(static_cast<int32_t>(offset));
+      }
+      end = std::copy(offsetText.begin(), offsetText.end(), end);
     }
-    out_ << ',' << row.strength << '\n';
+    *end++ = ',';
+    const uint32_t strength = static_cast<uint32_t>(r.strength);
+    end = Digits(end, strength, strength >= 100 ? 3 : strength >= 10 ? 2 : 1);
+    *end++ = '\n';
+    text_.append(row, static_cast<size_t>(end - row));
   }
-  events_.clear();
-  if (!rows_.empty()) last_ = rows_.back().at;
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  rows_.clear();
 }
 
 }  // namespace stormstat

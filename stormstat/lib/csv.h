@@ -30,8 +30,10 @@ class CsvWriter : public DaySink {
   // `utc`: timestamps in UTC ("...Z") instead of local time.
   explicit CsvWriter(std::ostream& out, bool utc = false);
   void BeginDay(const Date& date) override;
-  void Event(const EventLine& event) override;
   void EndDay() override;
+
+ protected:
+  void Strike(const EventLine& event, TrueMillis at) override;
 
  private:
   struct Row {
@@ -42,10 +44,8 @@ class CsvWriter : public DaySink {
   std::ostream& out_;
   bool utc_;
   Date date_;
-  std::vector<std::pair<uint32_t, int>> events_;  // in the order of the lines
-  std::vector<Row> rows_;
-  LocalDayCache zone_;
-  TrueMillis last_ = INT64_MIN;
+  std::vector<Row> rows_;  // in the order of the lines
+  std::string text_;
 };
 
 }  // namespace stormstat

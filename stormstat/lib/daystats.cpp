@@ -3,9 +3,25 @@
 #include <algorithm>
 
 namespace stormstat {
+namespace {
 
-void DayStats::Add(uint32_t millis, int strength) {
-  Minute& minute = minutes_[millis / kMillisPerMinute];
+constexpr uint32_t kMillisPerHour = 60 * kMillisPerMinute;
+
+}  // namespace
+
+void DayStats::Add(const EventLine& event, TrueMillis at) {
+  if (!dated_) {
+    date_ = event.date;
+    dated_ = true;
+    changes_ = DayHasChange(date_);
+  }
+  const TrueMillis base = TrueMillis{DayNumber(date_)} * kMillisPerDay - TrueMillis{kSlack} * kMillisPerMinute;
+  const TrueMillis offset = at - base;
+  // A time no zone gives for the day (a line of another date) is kept at
+  // the nearest edge rather than lost.
+  const int index = static_cast<int>(std::clamp<TrueMillis>(offset / kMillisPerMinute, 0, kMinutes - 1));
+  Minute& minute = minutes_[static_cast<size_t>(index)];
+  const uint32_t millis = event.millis;
   if (minute.events == 0) {
     minute.first = minute.last = millis;
   } else {
@@ -13,24 +29,34 @@ void DayStats::Add(uint32_t millis, int strength) {
     minute.last = std::max(minute.last, millis);
   }
   ++minute.events;
-  minute.maxStrength = std::max(minute.maxStrength, strength);
+  minute.maxStrength = std::max(minute.maxStrength, event.strength);
+  firstIndex_ = std::min(firstIndex_, index);
+  lastIndex_ = std::max(lastIndex_, index);
   ++events_;
-  strengthSum_ += static_cast<uint64_t>(strength);
-  maxStrength_ = std::max(maxStrength_, strength);
+  strengthSum_ += static_cast<uint64_t>(event.strength);
+  maxStrength_ = std::max(maxStrength_, event.strength);
 }
 
-uint32_t DayStats::FirstMillis() const {
-  for (const Minute& minute : minutes_) {
-    if (minute.events > 0) return minute.first;
-  }
-  return 0;
+void DayStats::Add(uint32_t millis, int strength) { Add(EventLine{{1970, 1, 1}, millis, strength}, millis); }
+
+bool DayStats::SecondPass(int index) const {
+  if (!changes_) return false;
+  const Minute& minute = minutes_[static_cast<size_t>(index)];
+  const TrueMillis at = TrueMillis{DayNumber(date_)} * kMillisPerDay +
+                        TrueMillis{index - kSlack} * kMillisPerMinute + minute.first % kMillisPerMinute;
+  return InSecondPass(date_, minute.first, at);
 }
 
-uint32_t DayStats::LastMillis() const {
-  for (auto it = minutes_.rbegin(); it != minutes_.rend(); ++it) {
-    if (it->events > 0) return it->last;
-  }
-  return 0;
+TimeOfDay DayStats::TimeOf(int index, uint32_t millis) const { return {millis, SecondPass(index)}; }
+
+TimeOfDay DayStats::First() const {
+  if (events_ == 0) return {};
+  return TimeOf(firstIndex_, minutes_[static_cast<size_t>(firstIndex_)].first);
+}
+
+TimeOfDay DayStats::Last() const {
+  if (events_ == 0) return {};
+  return TimeOf(lastIndex_, minutes_[static_cast<size_t>(lastIndex_)].last);
 }
 
 double DayStats::MeanStrength() const {
@@ -39,43 +65,100 @@ double DayStats::MeanStrength() const {
 
 std::array<uint64_t, 24> DayStats::HourCounts() const {
   std::array<uint64_t, 24> hours{};
-  for (int m = 0; m < kMinutesPerDay; ++m) hours[m / 60] += minutes_[m].events;
+  for (int m = firstIndex_; m <= lastIndex_; ++m) {
+    const Minute& minute = minutes_[static_cast<size_t>(m)];
+    if (minute.events > 0) hours[minute.first / kMillisPerHour] += minute.events;
+  }
   return hours;
 }
 
 std::array<int, 24> DayStats::HourMaxStrengths() const {
   std::array<int, 24> hours;
   hours.fill(-1);
-  for (int m = 0; m < kMinutesPerDay; ++m) hours[m / 60] = std::max(hours[m / 60], minutes_[m].maxStrength);
+  for (int m = firstIndex_; m <= lastIndex_; ++m) {
+    const Minute& minute = minutes_[static_cast<size_t>(m)];
+    if (minute.events > 0) {
+      int& hour = hours[minute.first / kMillisPerHour];
+      hour = std::max(hour, minute.maxStrength);
+    }
+  }
   return hours;
+}
+
+std::vector<HourRow> DayStats::HourRows() const {
+  std::array<HourRow, 24> first{}, second{};
+  for (int h = 0; h < 24; ++h) {
+    first[static_cast<size_t>(h)].hour = second[static_cast<size_t>(h)].hour = h;
+    second[static_cast<size_t>(h)].secondPass = true;
+  }
+  for (int m = firstIndex_; m <= lastIndex_; ++m) {
+    const Minute& minute = minutes_[static_cast<size_t>(m)];
+    if (minute.events == 0) continue;
+    HourRow& row = (SecondPass(m) ? second : first)[minute.first / kMillisPerHour];
+    row.events += minute.events;
+    row.maxStrength = std::max(row.maxStrength, minute.maxStrength);
+  }
+  std::vector<HourRow> rows;
+  for (size_t h = 0; h < 24; ++h) {
+    rows.push_back(first[h]);
+    if (second[h].events > 0) rows.push_back(second[h]);
+  }
+  return rows;
+}
+
+bool DayStats::AnySecondPass() const {
+  if (!changes_) return false;
+  for (int m = firstIndex_; m <= lastIndex_; ++m) {
+    if (minutes_[static_cast<size_t>(m)].events > 0 && SecondPass(m)) return true;
+  }
+  return false;
 }
 
 Busiest DayStats::BusiestTenMinutes() const {
   // Windows that begin with an event: any other can move on to its first
   // event without losing one.
-  std::array<uint64_t, kMinutesPerDay + 1> before{};
-  for (int m = 0; m < kMinutesPerDay; ++m) before[m + 1] = before[m] + minutes_[m].events;
-  Busiest best;
-  for (int m = 0; m < kMinutesPerDay; ++m) {
-    if (minutes_[m].events == 0) continue;
-    const uint64_t window = before[std::min(m + kBusiestWindowMinutes, kMinutesPerDay)] - before[m];
-    if (window > best.events) best = {m, window};
+  if (events_ == 0) return {};
+  const int span = lastIndex_ - firstIndex_ + 1;
+  std::vector<uint64_t> before(static_cast<size_t>(span) + 1, 0);
+  for (int m = 0; m < span; ++m) before[static_cast<size_t>(m) + 1] = before[static_cast<size_t>(m)] + minutes_[static_cast<size_t>(firstIndex_ + m)].events;
+  int best = -1;
+  uint64_t most = 0;
+  for (int m = 0; m < span; ++m) {
+    if (minutes_[static_cast<size_t>(firstIndex_ + m)].events == 0) continue;
+    const uint64_t window = before[static_cast<size_t>(std::min(m + kBusiestWindowMinutes, span))] - before[static_cast<size_t>(m)];
+    if (window > most) {
+      most = window;
+      best = firstIndex_ + m;
+    }
   }
-  return best;
+  const Minute& start = minutes_[static_cast<size_t>(best)];
+  return {static_cast<int>(start.first / kMillisPerMinute), most, SecondPass(best)};
 }
 
 std::vector<Episode> DayStats::Episodes() const {
   std::vector<Episode> episodes;
-  for (const Minute& minute : minutes_) {
+  // True milliseconds since the first minute's start: what the gap is
+  // measured on.
+  const auto trueMillis = [this](int index, uint32_t millis) {
+    return static_cast<TrueMillis>(index - firstIndex_) * kMillisPerMinute + millis % kMillisPerMinute;
+  };
+  TrueMillis lastAt = 0;
+  int lastIndex = 0;
+  for (int m = firstIndex_; m <= lastIndex_; ++m) {
+    const Minute& minute = minutes_[static_cast<size_t>(m)];
     if (minute.events == 0) continue;
-    if (episodes.empty() || minute.first - episodes.back().end > kEpisodeGapMillis) {
-      episodes.push_back({minute.first, minute.last, 0, 0});
+    if (episodes.empty() || trueMillis(m, minute.first) - lastAt > kEpisodeGapMillis) {
+      if (!episodes.empty()) episodes.back().endSecondPass = SecondPass(lastIndex);
+      episodes.push_back({minute.first, minute.last, 0, 0, SecondPass(m), false});
     }
     Episode& episode = episodes.back();
     episode.end = minute.last;
     episode.events += minute.events;
     episode.peakPerMinute = std::max<uint64_t>(episode.peakPerMinute, minute.events);
+    lastAt = trueMillis(m, minute.last);
+    lastIndex = m;
   }
+  if (!episodes.empty()) episodes.back().endSecondPass = SecondPass(lastIndex);
   return episodes;
 }
 

@@ -71,7 +71,7 @@ void PeriodTable::BeginDay(const Date& date) {
   days_.push_back({date, 0, -1, 0});
 }
 
-void PeriodTable::Event(const EventLine& event) {
+void PeriodTable::Strike(const EventLine& event, TrueMillis) {
   storms_.Event(event);
   Day& day = days_.back();
   ++day.events;

@@ -36,7 +36,6 @@ class PeriodTable : public DaySink {
   explicit PeriodTable(Period period, int gapMinutes = kDefaultStormGapMinutes) : period_(period), storms_(gapMinutes) {}
 
   void BeginDay(const Date& date) override;
-  void Event(const EventLine& event) override;
   void EndDay() override;
 
   // With the logger's run log, the days are counted as recorded (a file,
@@ -52,6 +51,9 @@ class PeriodTable : public DaySink {
   // Whether the day counts are recorded/not recorded (a run log) or
   // with/without a file.
   bool ByRunLog() const { return runLog_ != nullptr; }
+
+ protected:
+  void Strike(const EventLine& event, TrueMillis at) override;
 
  private:
   struct Day {

@@ -1,6 +1,7 @@
 #include "stormstat/lib/report.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <ostream>
 
@@ -49,6 +50,23 @@ std::string HourSparkline(const std::array<uint64_t, 24>& hours, uint64_t larges
   for (size_t h = 0; h < hours.size(); ++h) line += missed[h] ? kMissedMark : Spark(hours[h], largest);
   return line;
 }
+
+// A row's fields are fixed columns: a time of the repeated hour's second
+// pass takes its mark in the blank after it.
+void MarkAfter(std::string& row, size_t column, bool secondPass) {
+  if (secondPass && column < row.size() && row[column] == ' ') row[column] = *kSecondPassMark;
+}
+
+// The notes of the dates whose times were marked, once each, in order.
+void WriteSecondPassNotes(std::ostream& out, std::vector<Date> dates) {
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  for (const Date& date : dates) out << SecondPassNote(date) << '\n';
+}
+
+// Where the row's fields end: the column after first, last and the
+// busiest ten minutes' start.
+constexpr size_t kAfterFirst = 25, kAfterLast = 31, kAfterBusiestStart = 48;
 
 }  // namespace
 
@@ -172,10 +190,15 @@ std::string DayTable::FileRow(const FileDay& day, const RowCover& cover, uint64_
     busiestStart = MinuteText(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute);
     busiestCount = std::to_string(day.busiest.events);
   }
-  return Format(kRowFormat, IsoDate(day.date).c_str(), std::to_string(day.events).c_str(), first.c_str(),
-                last.c_str(), MaxText(day.maxStrength).c_str(), MeanText(day.strengthSum, day.events).c_str(),
-                busiestStart.c_str(), busiestCount.c_str()) +
-         HourSparkline(day.hours, largest, cover.missed) + '\n';
+  std::string row = Format(kRowFormat, IsoDate(day.date).c_str(), std::to_string(day.events).c_str(), first.c_str(),
+                           last.c_str(), MaxText(day.maxStrength).c_str(),
+                           MeanText(day.strengthSum, day.events).c_str(), busiestStart.c_str(), busiestCount.c_str());
+  if (day.events > 0) {
+    MarkAfter(row, kAfterFirst, day.firstSecondPass);
+    MarkAfter(row, kAfterLast, day.lastSecondPass);
+    MarkAfter(row, kAfterBusiestStart, day.busiest.secondPass);
+  }
+  return row + HourSparkline(day.hours, largest, cover.missed) + '\n';
 }
 
 std::string DayTable::MissingRow(const Date& date, const RowCover& cover) const {
@@ -196,8 +219,11 @@ void DayTable::Add(const Date& date, const DayStats& day) {
   row.maxStrength = day.MaxStrength();
   row.hours = day.HourCounts();
   if (row.events > 0) {
-    row.first = day.FirstMillis();
-    row.last = day.LastMillis();
+    const TimeOfDay first = day.First(), last = day.Last();
+    row.first = first.millis;
+    row.last = last.millis;
+    row.firstSecondPass = first.secondPass;
+    row.lastSecondPass = last.secondPass;
     row.busiest = day.BusiestTenMinutes();
   }
   days_.push_back(row);
@@ -249,12 +275,22 @@ void DayTable::Write(const DayRange* span) {
     out_ << (day != nullptr ? FileRow(*day, cover, largest) : MissingRow(date, cover));
     return true;
   });
-  if (count.Days() < 2) return;
+  std::vector<Date> marked;
+  for (const FileDay& day : days_) {
+    if (day.events > 0 && (day.firstSecondPass || day.lastSecondPass || day.busiest.secondPass)) {
+      marked.push_back(day.date);
+    }
+  }
+  if (count.Days() < 2) {
+    WriteSecondPassNotes(out_, marked);
+    return;
+  }
   const std::string label = std::to_string(count.Days()) + " days";
   out_ << Format(kRowFormat, label.c_str(), std::to_string(totals_.events).c_str(), "", "",
                  MaxText(totals_.maxStrength).c_str(), MeanText(totals_.strengthSum, totals_.events).c_str(), "", "")
        << Sparkline(totals_.hours.data(), totals_.hours.size()) << '\n'
        << count.Text(runLog_ != nullptr && runLog_->Present()) << '\n';
+  WriteSecondPassNotes(out_, marked);
 }
 
 void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool hasFile) {
@@ -269,20 +305,22 @@ void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool
   }
   // The headings end where their numbers end.
   out << "\nhour  events" << std::string(kDayBarWidth + 4, ' ') << "max\n";
-  const std::array<uint64_t, 24> hours = day.HourCounts();
-  const std::array<int, 24> strengths = day.HourMaxStrengths();
-  const uint64_t busiest = *std::max_element(hours.begin(), hours.end());
-  for (int h = 0; h < 24; ++h) {
-    std::string row = Format("%02d   %7llu", h, static_cast<unsigned long long>(hours[h]));
-    if (hours[h] > 0) {
-      const std::string bar = Bar(hours[h], busiest, kDayBarWidth);
+  const std::vector<HourRow> hours = day.HourRows();
+  uint64_t busiest = 0;
+  for (const HourRow& hour : hours) busiest = std::max(busiest, hour.events);
+  for (const HourRow& hour : hours) {
+    std::string row = Format("%02d%s  %7llu", hour.hour, hour.secondPass ? kSecondPassMark : " ",
+                             static_cast<unsigned long long>(hour.events));
+    if (hour.events > 0) {
+      const std::string bar = Bar(hour.events, busiest, kDayBarWidth);
       // Block characters are three bytes and one column each.
       const size_t columns = (bar.size() + 2) / 3;
       row += "  " + bar + std::string(static_cast<size_t>(kDayBarWidth) - columns, ' ') +
-             Format("  %3d", strengths[h]);
+             Format("  %3d", hour.maxStrength);
     }
     out << row << '\n';
   }
+  if (day.AnySecondPass()) out << SecondPassNote(date) << '\n';
 
   const std::vector<Episode> episodes = day.Episodes();
   out << "\nstorm episodes (no gap over 30 minutes):";
@@ -292,7 +330,9 @@ void WriteDayView(std::ostream& out, const Date& date, const DayStats& day, bool
   }
   out << "\nstart     end         events  peak/min\n";
   for (const Episode& episode : episodes) {
-    out << Format("%s  %s  %8llu  %8llu\n", ClockText(episode.start).c_str(), ClockText(episode.end).c_str(),
+    out << Format("%s%s %s%s %8llu  %8llu\n", ClockText(episode.start).c_str(),
+                  episode.startSecondPass ? kSecondPassMark : " ", ClockText(episode.end).c_str(),
+                  episode.endSecondPass ? kSecondPassMark : " ",
                   static_cast<unsigned long long>(episode.events),
                   static_cast<unsigned long long>(episode.peakPerMinute));
   }
@@ -302,7 +342,7 @@ namespace {
 
 // start, end (its days after the start's as +N), duration, events, peak
 // minute and its count, strongest and when: 78 columns.
-constexpr const char* kStormFormat = "%-19s  %-11s %9s %8s  %5s %5s  %3s %8s\n";
+constexpr const char* kStormFormat = "%-19s%s %-11s %9s %8s  %5s%s%5s  %3s %8s%s\n";
 
 std::string DurationText(TrueMillis span) {
   const int64_t seconds = span / 1000;
@@ -310,9 +350,14 @@ std::string DurationText(TrueMillis span) {
                 static_cast<long long>(seconds % 60));
 }
 
+bool SecondPass(const Stamp& stamp) { return InSecondPass(stamp.date, stamp.millis, stamp.at); }
+
+const char* MarkOf(const Stamp& stamp) { return SecondPass(stamp) ? kSecondPassMark : " "; }
+
 std::string EndText(const Stamp& start, const Stamp& end) {
   const int32_t later = DayNumber(end.date) - DayNumber(start.date);
-  return ClockText(end.millis) + (later > 0 ? "+" + std::to_string(later) : "");
+  return ClockText(end.millis) + (SecondPass(end) ? kSecondPassMark : "") +
+         (later > 0 ? "+" + std::to_string(later) : "");
 }
 
 }  // namespace
@@ -324,18 +369,27 @@ void WriteStormList(std::ostream& out, const std::vector<Storm>& storms, int gap
     return;
   }
   out << "\n" << Format("%53s%-13s%s\n", "", "peak minute", "strongest");
-  out << Format(kStormFormat, "start", "end", "duration", "events", "at", "count", "max", "at");
+  std::string heading =
+      Format(kStormFormat, "start", " ", "end", "duration", "events", "at", " ", "count", "max", "at", "");
+  out << heading;
   uint64_t events = 0;
+  std::vector<Date> marked;
   for (const Storm& storm : storms) {
     events += storm.events;
+    for (const Stamp* stamp : {&storm.start, &storm.end, &storm.peakMinute, &storm.strongestAt}) {
+      if (SecondPass(*stamp)) marked.push_back(stamp->date);
+    }
+    const char* strongestMark = SecondPass(storm.strongestAt) ? kSecondPassMark : "";
     out << Format(kStormFormat, (IsoDate(storm.start.date) + " " + ClockText(storm.start.millis)).c_str(),
-                  EndText(storm.start, storm.end).c_str(), DurationText(storm.Duration()).c_str(),
-                  std::to_string(storm.events).c_str(), MinuteText(storm.peakMinute.millis).c_str(),
+                  MarkOf(storm.start), EndText(storm.start, storm.end).c_str(),
+                  DurationText(storm.Duration()).c_str(), std::to_string(storm.events).c_str(),
+                  MinuteText(storm.peakMinute.millis).c_str(), MarkOf(storm.peakMinute),
                   std::to_string(storm.peakCount).c_str(), std::to_string(storm.strongest).c_str(),
-                  ClockText(storm.strongestAt.millis).c_str());
+                  ClockText(storm.strongestAt.millis).c_str(), strongestMark);
   }
   out << storms.size() << (storms.size() == 1 ? " storm, " : " storms, ") << events
       << (events == 1 ? " event\n" : " events\n");
+  WriteSecondPassNotes(out, marked);
 }
 
 }  // namespace stormstat

@@ -88,6 +88,7 @@ class DayTable {
     uint64_t strengthSum = 0;
     int maxStrength = -1;
     uint32_t first = 0, last = 0;
+    bool firstSecondPass = false, lastSecondPass = false;
     Busiest busiest;
     std::array<uint64_t, 24> hours{};
   };

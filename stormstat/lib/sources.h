@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "stormstat/lib/clock.h"
 #include "stormstat/lib/dayfile.h"
 #include "stormstat/lib/dayline.h"
 
@@ -39,8 +40,16 @@ class DaySink {
  public:
   virtual ~DaySink() = default;
   virtual void BeginDay(const Date& date) = 0;
-  virtual void Event(const EventLine& event) = 0;
+  // An event in the order of its file's lines; its true time is found
+  // here, the same way for every output.
+  void Event(const EventLine& event) { Strike(event, clock_.At(event.date, event.millis)); }
   virtual void EndDay() = 0;
+
+ protected:
+  virtual void Strike(const EventLine& event, TrueMillis at) = 0;
+
+ private:
+  LineClock clock_;
 };
 
 // Reads `files` (sorted as FindDayFiles gives them) into `sink`, the

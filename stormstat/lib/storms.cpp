@@ -7,65 +7,67 @@ namespace stormstat {
 namespace {
 
 constexpr TrueMillis kMinuteMillis = 60'000;
+constexpr int kSlackMinutes = 14 * 60;
+// The minutes a local day can span: its own, every offset each side and a
+// repeated hour.
+constexpr int kDayMinutes = 24 * 60 + 2 * kSlackMinutes + 60;
 
 }  // namespace
 
-StormFinder::StormFinder(int gapMinutes) : gap_(TrueMillis{gapMinutes} * kMinuteMillis) {}
+StormFinder::StormFinder(int gapMinutes)
+    : gap_(TrueMillis{gapMinutes} * kMinuteMillis), minutes_(static_cast<size_t>(kDayMinutes)) {}
 
 void StormFinder::BeginDay(const Date& date) {
   date_ = date;
-  day_.clear();
+  base_ = TrueMillis{DayNumber(date)} * kMillisPerDay - TrueMillis{kSlackMinutes} * kMinuteMillis;
 }
 
-void StormFinder::Event(const EventLine& event) { day_.emplace_back(event.millis, event.strength); }
+void StormFinder::Strike(const EventLine& event, TrueMillis at) {
+  const int index = static_cast<int>(std::clamp<TrueMillis>((at - base_) / kMinuteMillis, 0, kDayMinutes - 1));
+  Minute& minute = minutes_[static_cast<size_t>(index)];
+  const Stamp stamp{date_, event.millis, at};
+  if (minute.events == 0) minute.first = minute.last = stamp;
+  // Of strikes at one time, the first line first, as a stable sort puts them.
+  if (at < minute.first.at) minute.first = stamp;
+  if (at >= minute.last.at) minute.last = stamp;
+  if (event.strength > minute.strongest || (event.strength == minute.strongest && at < minute.strongestAt.at)) {
+    minute.strongest = event.strength;
+    minute.strongestAt = stamp;
+  }
+  ++minute.events;
+  firstIndex_ = std::min(firstIndex_, index);
+  lastIndex_ = std::max(lastIndex_, index);
+}
 
 void StormFinder::EndDay() {
-  // True times in the order of the lines, so that the hour repeated at the
-  // end of summer time follows the first; then in order of time.
-  struct Strike {
-    TrueMillis at;
-    uint32_t millis;
-    int strength;
-  };
-  std::vector<Strike> strikes;
-  strikes.reserve(day_.size());
-  TrueMillis previous = storms_.empty() ? INT64_MIN : lastAt_;
-  for (const auto& [millis, strength] : day_) {
-    const TrueMillis at = zone_.TrueOfLocalAfter(date_, millis, previous);
-    strikes.push_back({at, millis, strength});
-    previous = at;
+  for (int m = firstIndex_; m <= lastIndex_; ++m) {
+    Minute& minute = minutes_[static_cast<size_t>(m)];
+    if (minute.events > 0) Take(minute);
+    minute = Minute{};
   }
-  std::stable_sort(strikes.begin(), strikes.end(), [](const Strike& a, const Strike& b) { return a.at < b.at; });
-  for (const Strike& strike : strikes) Take(date_, strike.at, strike.millis, strike.strength);
-  day_.clear();
+  firstIndex_ = kDayMinutes;
+  lastIndex_ = -1;
 }
 
-void StormFinder::Take(const Date& date, TrueMillis at, uint32_t millis, int strength) {
-  const Stamp stamp{date, millis, at};
-  const Stamp minute{date, millis - millis % static_cast<uint32_t>(kMinuteMillis), at - (millis % kMinuteMillis)};
-  if (storms_.empty() || at - lastAt_ > gap_) {
+void StormFinder::Take(const Minute& minute) {
+  if (storms_.empty() || minute.first.at - lastAt_ > gap_) {
     Storm storm;
-    storm.start = storm.end = stamp;
+    storm.start = storm.end = minute.first;
     storms_.push_back(storm);
-    minute_ = minute;
-    minuteCount_ = 0;
   }
   Storm& storm = storms_.back();
-  storm.end = stamp;
-  ++storm.events;
-  if (minute.at != minute_.at) {
-    minute_ = minute;
-    minuteCount_ = 0;
+  storm.end = minute.last;
+  storm.events += minute.events;
+  if (minute.events > storm.peakCount) {
+    storm.peakCount = minute.events;
+    const uint32_t into = static_cast<uint32_t>(minute.first.millis % kMinuteMillis);
+    storm.peakMinute = {minute.first.date, minute.first.millis - into, minute.first.at - into};
   }
-  if (++minuteCount_ > storm.peakCount) {
-    storm.peakCount = minuteCount_;
-    storm.peakMinute = minute_;
+  if (minute.strongest > storm.strongest) {
+    storm.strongest = minute.strongest;
+    storm.strongestAt = minute.strongestAt;
   }
-  if (strength > storm.strongest) {
-    storm.strongest = strength;
-    storm.strongestAt = stamp;
-  }
-  lastAt_ = std::max(lastAt_, at);
+  lastAt_ = std::max(lastAt_, minute.last.at);
 }
 
 }  // namespace stormstat

@@ -32,31 +32,40 @@ struct Storm {
   TrueMillis Duration() const { return end.at - start.at; }
 };
 
-// A DaySink: the storms of the days handed to it, in order of time. Each
-// day's strikes are put in order of time first (a day at a time in memory).
+// A DaySink: the storms of the days handed to it, in order of time. A
+// day's strikes are counted per minute of true time as they come (in any
+// order), then taken in order at the day's end: constant memory however
+// long the file.
 class StormFinder : public DaySink {
  public:
   explicit StormFinder(int gapMinutes = kDefaultStormGapMinutes);
 
   void BeginDay(const Date& date) override;
-  void Event(const EventLine& event) override;
   void EndDay() override;
 
   // After the last day: the storms found.
   const std::vector<Storm>& Storms() const { return storms_; }
 
+ protected:
+  void Strike(const EventLine& event, TrueMillis at) override;
+
  private:
-  void Take(const Date& date, TrueMillis at, uint32_t millis, int strength);
+  // A minute of true time: a gap of whole minutes never falls inside one.
+  struct Minute {
+    uint64_t events = 0;
+    Stamp first, last, strongestAt;
+    int strongest = -1;
+  };
+  void Take(const Minute& minute);
 
   TrueMillis gap_;
-  LocalDayCache zone_;
   Date date_;
-  std::vector<std::pair<uint32_t, int>> day_;
+  // From 14 hours before the local midnight taken as UTC: every offset.
+  TrueMillis base_ = 0;
+  std::vector<Minute> minutes_;
+  int firstIndex_ = INT32_MAX, lastIndex_ = -1;
   std::vector<Storm> storms_;
   TrueMillis lastAt_ = 0;
-  // The open storm's current clock minute and its count.
-  Stamp minute_;
-  uint64_t minuteCount_ = 0;
 };
 
 }  // namespace stormstat

@@ -16,16 +16,15 @@ constexpr int kStrengthBarWidth = 56;
 // Stronger first, then earlier.
 bool Before(const StrongStrike& a, const StrongStrike& b) {
   if (a.strength != b.strength) return a.strength > b.strength;
-  if (a.date != b.date) return a.date < b.date;
-  return a.millis < b.millis;
+  return a.at < b.at;
 }
 
 }  // namespace
 
-void StrengthCounter::Event(const EventLine& event) {
+void StrengthCounter::Strike(const EventLine& event, TrueMillis at) {
   ++events_;
   ++classes_[static_cast<size_t>(event.strength / kStrengthClassWidth)];
-  const StrongStrike strike{date_, event.millis, event.strength};
+  const StrongStrike strike{date_, event.millis, event.strength, at};
   if (strongest_.size() < kStrongestShown) {
     strongest_.push_back(strike);
     return;
@@ -57,10 +56,15 @@ void WriteStrengths(std::ostream& out, const StrengthCounter& counter) {
   const std::vector<StrongStrike> strongest = counter.Strongest();
   if (strongest.empty()) return;
   out << "\nthe " << strongest.size() << " strongest\n";
+  std::vector<Date> marked;
   for (const StrongStrike& strike : strongest) {
-    out << "  " << IsoDate(strike.date) << ' ' << IsoTimestamp(strike.date, strike.millis).substr(11) << "  "
-        << strike.strength << '\n';
+    const bool second = InSecondPass(strike.date, strike.millis, strike.at);
+    if (second && std::find(marked.begin(), marked.end(), strike.date) == marked.end()) marked.push_back(strike.date);
+    out << "  " << IsoDate(strike.date) << ' ' << IsoTimestamp(strike.date, strike.millis).substr(11)
+        << (second ? kSecondPassMark : " ") << ' ' << strike.strength << '\n';
   }
+  std::sort(marked.begin(), marked.end());
+  for (const Date& date : marked) out << SecondPassNote(date) << '\n';
 }
 
 }  // namespace stormstat

@@ -19,18 +19,21 @@ struct StrongStrike {
   Date date;
   uint32_t millis = 0;
   int strength = 0;
+  TrueMillis at = 0;
 };
 
 class StrengthCounter : public DaySink {
  public:
   void BeginDay(const Date& date) override { date_ = date; }
-  void Event(const EventLine& event) override;
   void EndDay() override {}
 
   const std::array<uint64_t, kStrengthClasses>& Classes() const { return classes_; }
-  // Strongest first; of equals, the earliest.
+  // Strongest first; of equals, the earliest in true time.
   std::vector<StrongStrike> Strongest() const;
   uint64_t Events() const { return events_; }
+
+ protected:
+  void Strike(const EventLine& event, TrueMillis at) override;
 
  private:
   Date date_;

@@ -249,7 +249,7 @@ void SvgChart::BeginDay(const Date& date) {
   }
 }
 
-void SvgChart::Event(const EventLine& event) {
+void SvgChart::Strike(const EventLine& event, TrueMillis) {
   Day& day = days_.back();
   ++day.events;
   day.strongest = std::max(day.strongest, event.strength);

@@ -35,10 +35,12 @@ class SvgChart : public DaySink {
   void SetRunLog(const RunLog* log) { runLog_ = log != nullptr && log->Present() ? log : nullptr; }
 
   void BeginDay(const Date& date) override;
-  void Event(const EventLine& event) override;
   void EndDay() override {}
 
   void Write(std::ostream& out) const;
+
+ protected:
+  void Strike(const EventLine& event, TrueMillis at) override;
 
  private:
   // What a short span draws of a day: the bar counts, and which strengths

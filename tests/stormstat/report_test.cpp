@@ -528,6 +528,56 @@ TEST(ReportTest, AFileOnADayNoRunTouchesHasItsOtherHoursMarked) {
   EXPECT_EQ(run.code, 0);
 }
 
+// The autumn night, summer time then standard time: 02:05, 02:06, 02:50
+// (+02:00), then 02:05:30 and 02:06:30 again (+01:00). On true time the
+// last strike is the second 02:06:30, the busiest ten minutes hold 2, the
+// second pass has its own hour row, episodes and storms split where true
+// time has a gap, ties among the strongest go in true order; a time of the
+// second pass is marked and the mark said under the report.
+TEST(ReportTest, TheAutumnNightCountsOnTrueTime) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  TempFolder folder;
+  folder.Write("20261025.GEW", CrLf(kHeader) + CrLf(Line(2026, 10, 25, 2, 5, 0, 0, 50)) +
+                                   CrLf(Line(2026, 10, 25, 2, 6, 0, 0, 90)) +
+                                   CrLf(Line(2026, 10, 25, 2, 50, 0, 0, 10)) +
+                                   CrLf(Line(2026, 10, 25, 2, 5, 30, 0, 90)) +
+                                   CrLf(Line(2026, 10, 25, 2, 6, 30, 0, 20)));
+  const std::string note = "* 02:00-03:00 of 2026-10-25 the second time, after summer time ended (+01:00)\n";
+  RunResult run = RunWith({folder.Path()});
+  EXPECT_NE(run.out.find("2026-10-25        5 02:05 02:06*  90  52.0 02:05     2   █" + Spaces(21) + "\n" + note),
+            std::string::npos)
+      << run.out;
+
+  run = RunWith({"--day", "2026-10-25", folder.Path()});
+  EXPECT_NE(run.out.find("\n02         3  " + Repeated("█", 52) + "   90\n02*        2  " + Repeated("█", 34) +
+                         "▋" + Spaces(17) + "   90\n03         0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("23         0\n" + note), std::string::npos) << run.out;
+  // 02:50 (+02:00) to 02:05:30 (+01:00) is 15:30 minutes: one episode.
+  EXPECT_NE(run.out.find("02:05:00  02:06:00         2         1\n"
+                         "02:50:00  02:06:30*        3         1\n"),
+            std::string::npos)
+      << run.out;
+
+  run = RunWith({"--storms", "--gap", "10", folder.Path()});
+  EXPECT_NE(run.out.find("2026-10-25 02:50:00  02:50:00      0:00:00        1  02:50     1   10 02:50:00\n"
+                         "2026-10-25 02:05:30* 02:06:30*     0:01:00        2  02:05*    1   90 02:05:30*\n"
+                         "3 storms, 5 events\n" + note),
+            std::string::npos)
+      << run.out;
+
+  run = RunWith({"--strengths", folder.Path()});
+  EXPECT_NE(run.out.find("  2026-10-25 02:06:00.000  90\n  2026-10-25 02:05:30.000* 90\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - note.size()), note);
+
+  // A day without the change is marked nowhere.
+  folder.Write("20261024.GEW", CrLf(kHeader) + CrLf(Line(2026, 10, 24, 2, 5, 0, 0, 50)));
+  run = RunWith({"--storms", folder / "20261024.GEW"});
+  EXPECT_EQ(run.out.find('*'), std::string::npos) << run.out;
+}
+
 // A copy of a day's file beside it (another case of the name, or a backup
 // folder named too) is the same day once; files of a date that differ are
 // added up. Both are said.

@@ -17,7 +17,7 @@ class SummarySink : public DaySink {
     date_ = date;
     day_ = std::make_unique<DayStats>();
   }
-  void Event(const EventLine& event) override { day_->Add(event.millis, event.strength); }
+  void Strike(const EventLine& event, TrueMillis at) override { day_->Add(event, at); }
   void EndDay() override {
     DaySummary summary;
     summary.date = date_;
