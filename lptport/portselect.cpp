@@ -14,6 +14,7 @@
 #include "lptport/outputimages.h"
 #include "platform/biosdata.h"
 #include "platform/console.h"
+#include "platform/portaccess.h"
 #include "platform/program.h"
 #include "screenkit/fields.h"
 #include "screenkit/textout.h"
@@ -74,6 +75,7 @@ struct PortList {
 
 [[noreturn]] void EndWithoutPort() {
   screenkit::WriteAt(10, 5, "INV ", "Keine parallele Schnittstelle vorhanden", 0);
+  platform::TellNoPort();
   platform::EndProgram(0);
 }
 

@@ -3,6 +3,7 @@
 #include "lptport/lines.h"
 #include "lptport/portselect.h"
 #include "platform/console.h"
+#include "platform/exitcodes.h"
 #include "platform/portaccess.h"
 #include "platform/portio.h"
 #include "platform/portrequest.h"
@@ -30,20 +31,25 @@ void Report(lpt::TextView text) {
 
 [[noreturn]] void End(uint8_t exitCode) { platform::EndProgram(reportLost ? kExitReportLost : exitCode); }
 
-// The port named at start must be one the BIOS table lists with an address.
+// The port named at start must be one the BIOS table lists with an address
+// (on Linux the start-up has refused any other already).
 void TakeRequestedPort(int16_t number) {
   if (lptport::TakeNamedPort(number)) return;
   Report("The named port is not installed (the BIOS table has no address for it)");
   Report("Verdict: no such port: nothing was checked");
-  End(kExitUsage);
+  End(platform::kExitBadSetting);
 }
 
 void ChoosePort() {
   // A bad argument is told first, whatever the machine has.
   const int16_t requested = platform::RequestedPortNumber();
   if (!lptport::AnyPortListed()) {
-    Report("No parallel port installed (the BIOS table lists none)");
+    lpt::Text line("No parallel port installed (");
+    line.Append(platform::PortListName());
+    line.Append(" lists none)");
+    Report(line);
     Report("Verdict: no port: nothing was checked");
+    platform::TellNoPort();
     End(kExitNoPort);
   }
   if (requested != 0) {

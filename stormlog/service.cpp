@@ -5,6 +5,7 @@
 #include "lptport/outputimages.h"
 #include "lptport/portselect.h"
 #include "platform/clock.h"
+#include "platform/exitcodes.h"
 #include "platform/portio.h"
 #include "platform/portrequest.h"
 #include "platform/program.h"
@@ -16,10 +17,6 @@
 
 namespace stormlog {
 namespace {
-
-// The platform checks the named port against the table before the core
-// runs; one it still does not find is the table's fault, as with no port.
-constexpr uint8_t kExitNoSuchPort = 2;
 
 uint32_t EventsLogged = 0;
 bool ErrorLineHeld = false;
@@ -33,7 +30,9 @@ lpt::Text IsoNow() {
 void StartService() {
   EventsLogged = 0;
   ErrorLineHeld = false;
-  if (!lptport::PortStartupFor(platform::RequestedPortNumber())) platform::EndProgram(kExitNoSuchPort);
+  // The platform checks the named port against the table before the core
+  // runs; one it still does not find is the table's fault, a bad setting.
+  if (!lptport::PortStartupFor(platform::RequestedPortNumber())) platform::EndProgram(platform::kExitBadSetting);
   // As the screen logger's start: images 0, the receiver's line latched,
   // and the board read its screen makes, so the lines see the same steps.
   lptport::DataImage = 0;

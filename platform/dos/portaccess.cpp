@@ -5,4 +5,8 @@ namespace platform {
 // in/out reach the register itself.
 bool ControlReadsRegister() { return true; }
 
+void TellNoPort() {}
+
+lpt::TextView PortListName() { return "the BIOS table"; }
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/console.h"
+#include "platform/exitcodes.h"
 #include "platform/program.h"
 #include "platform/textfile.h"
 
@@ -15,7 +16,6 @@ constexpr uint16_t kCommandTail = 0x80;  // in the PSP: length, then the charact
 constexpr uint8_t kMaxTailLength = 127;
 constexpr FileHandle kStandardOutput = 1;
 constexpr FileHandle kStandardError = 2;
-constexpr uint8_t kExitUsage = 2;
 constexpr int16_t kHighestPort = 3;
 
 const lpt::TextView kUsage[] = {
@@ -54,7 +54,7 @@ void ReadTail() {
   if (from == to) return;
   if (to - from == 2 && TailByte(from) == '/' && TailByte(from + 1) == '?') EndWithUsage(kStandardOutput, 0);
   const uint8_t digit = TailByte(from);
-  if (to - from != 1 || digit < '1' || digit > '0' + kHighestPort) EndWithUsage(kStandardError, kExitUsage);
+  if (to - from != 1 || digit < '1' || digit > '0' + kHighestPort) EndWithUsage(kStandardError, kExitBadSetting);
   requestedPort = static_cast<int16_t>(digit - '0');
 }
 

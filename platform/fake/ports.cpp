@@ -23,6 +23,7 @@ struct Ports {
   std::function<uint8_t(uint16_t)> reader;
   std::vector<PortAccess> trace;
   std::vector<PortForInterrupt> forInterrupt;
+  bool noPortTold = false;
 };
 
 Ports ports;
@@ -55,6 +56,8 @@ void ResetPorts() {
 }
 
 const platform::PortBackend& ActivePorts() { return *ports.backend; }
+
+bool NoPortTold() { return ports.noPortTold; }
 
 void SetBiosPorts(uint8_t count, uint16_t base1, uint16_t base2, uint16_t base3) {
   ports.bios.count = count;
@@ -110,6 +113,10 @@ void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPo
 void ForgetPortForInterrupt() { ports.forInterrupt.push_back({false, 0, 0, 0, 0, ports.trace.size()}); }
 
 bool ControlReadsRegister() { return platform::hostports::ControlReadsRegister(*ports.backend); }
+
+void TellNoPort() { ports.noPortTold = true; }
+
+lpt::TextView PortListName() { return "the BIOS table"; }
 
 // Every access costs virtual time and is traced, whichever backend answers.
 uint8_t PortRead(uint16_t address) {

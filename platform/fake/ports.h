@@ -56,4 +56,7 @@ struct PortForInterrupt {
 };
 const std::vector<PortForInterrupt>& PortsForInterrupt();
 
+// Whether the program called TellNoPort.
+bool NoPortTold();
+
 }  // namespace platform::fake

@@ -10,6 +10,7 @@
 #include "platform/exitcodes.h"
 #include "platform/hostports.h"
 #include "platform/plaintext.h"
+#include "platform/portaccess.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/runlog.h"
@@ -68,6 +69,13 @@ void OnExit() { platform::posix::term::Finish(nullptr); }
 
 platform::posix::program::EndHook endHook = nullptr;
 
+// Said after the program's own words about a machine without a port: where
+// the kernel would list one, and how to try the programs without.
+constexpr const char* kNoPortNote =
+    "no /dev/parport* and no port in /proc/sys/dev/parport: load parport_pc and ppdev "
+    "(sudo modprobe parport_pc ppdev), or use LPT_BENCH=ports=378,plug=loopback to try the bench";
+const char* endNote = nullptr;
+
 }  // namespace
 
 namespace platform::posix::program {
@@ -107,6 +115,7 @@ void End(int exitCode, const char* reportLine) {
   platform::posix::term::Finish(reportLine);
   platform::posix::ports::Release();
   std::fflush(nullptr);
+  if (endNote != nullptr) std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), endNote);
   std::exit(exitCode);
 }
 
@@ -121,6 +130,11 @@ void EndOnInputEnded() {
 namespace platform {
 
 void EndProgram(uint8_t exitCode) { platform::posix::program::End(exitCode, nullptr); }
+
+// The bench's empty table is the one its settings asked for.
+void TellNoPort() {
+  if (platform::posix::ports::Simulation() == nullptr) endNote = kNoPortNote;
+}
 
 void KeepPortForInterrupt(uint16_t controlPort, uint8_t control, uint16_t dataPort, uint8_t data) {
   portKept = 0;

@@ -55,11 +55,7 @@ bool ParsePasses(const char* text, uint32_t& passes) {
   return true;
 }
 
-int Refuse(FILE* err, const char* what) {
-  std::fprintf(err, "%s: %s (see %s --help)\n", platform::posix::settings::ProgramName(), what,
-               platform::posix::settings::ProgramName());
-  return platform::kExitBadSetting;
-}
+int Refuse(FILE* err, const char* what) { return platform::posix::settings::RefuseArgument(err, what); }
 
 }  // namespace
 
@@ -94,29 +90,22 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
       repeat = true;
       value = argument + 9;
     } else {
-      std::fprintf(err, "%s: unknown argument '", platform::posix::settings::ProgramName());
-      platform::posix::settings::PrintPlain(argument, err);
-      std::fprintf(err, "' (see %s --help)\n", platform::posix::settings::ProgramName());
-      return platform::kExitBadSetting;
+      return platform::posix::settings::RefuseArgument(err, "unknown argument", argument);
     }
     if (repeat) {
       if (repeatGiven) return Refuse(err, "--repeat is given twice");
       repeatGiven = true;
       if (!ParsePasses(value, requestedPasses)) {
-        std::fprintf(err, "%s: --repeat '", platform::posix::settings::ProgramName());
-        platform::posix::settings::PrintPlain(value, err);
-        std::fprintf(err, "' is no number of passes: use 0 (until stopped) to 1000000000\n");
-        return platform::kExitBadSetting;
+        return platform::posix::settings::RefuseArgument(err, "--repeat", value,
+                                                         " is no number of passes: use 0 (until stopped) to 1000000000");
       }
       continue;
     }
     if (portGiven) return Refuse(err, "--port is given twice");
     portGiven = true;
     if (!ParsePort(value, requestedPort)) {
-      std::fprintf(err, "%s: --port '", platform::posix::settings::ProgramName());
-      platform::posix::settings::PrintPlain(value, err);
-      std::fprintf(err, "' is no port number: use 1, 2 or 3 (LPT1..LPT3)\n");
-      return platform::kExitBadSetting;
+      return platform::posix::settings::RefuseArgument(err, "--port", value,
+                                                       " is no port number: use 1, 2 or 3 (LPT1..LPT3)");
     }
   }
   if (help) {

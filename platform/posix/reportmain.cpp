@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
   // A reader that went away (portcheck | head -1) must not end the program
   // by SIGPIPE before it has put the port back as it found it.
   signal(SIGPIPE, SIG_IGN);
-  if (platform::posix::report::RequestedPort() == 0) {
+  // Without any port there is nothing to choose: the program says so in its
+  // report, terminal or not.
+  if (platform::posix::report::RequestedPort() == 0 && platform::posix::ports::Count() > 0) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
       return startup::Refuse("the port dialog needs a terminal: name the port with --port N", platform::kExitBadSetting);
     }

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int16_t kHighestPort = 3;
 constexpr uint32_t kLongestRestMicros = 1000000;
-constexpr int kExitBadArgument = 2;
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int16_t port = 0;
@@ -65,16 +64,7 @@ constexpr const char* kUsage =
     "the screen: 2 a bad argument, 3/5 the folder, 10..13 the port, 3..6/101 a\n"
     "runtime stop.\n";
 
-int Refuse(FILE* err, const char* what, const char* value) {
-  std::fprintf(err, "%s: %s", settings::ProgramName(), what);
-  if (value != nullptr) {
-    std::fputs(" '", err);
-    settings::PrintPlain(value, err);
-    std::fputs("'", err);
-  }
-  std::fprintf(err, " (see %s --help)\n", settings::ProgramName());
-  return kExitBadArgument;
-}
+int Refuse(FILE* err, const char* what, const char* value) { return settings::RefuseArgument(err, what, value); }
 
 bool ParsePort(const char* text, int16_t& number) {
   if (text[0] < '1' || text[0] > '0' + kHighestPort || text[1] != '\0') return false;

@@ -62,6 +62,17 @@ void PrintPlain(const char* text, FILE* to) {
   }
 }
 
+int RefuseArgument(FILE* err, const char* what, const char* value, const char* rest) {
+  std::fprintf(err, "%s: %s", programName, what);
+  if (value != nullptr) {
+    std::fputs(" '", err);
+    PrintPlain(value, err);
+    std::fputc('\'', err);
+  }
+  std::fprintf(err, "%s. Try '%s --help'.\n", rest, programName);
+  return platform::kExitBadSetting;
+}
+
 void TakeProgramName(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return;
   const char* slash = std::strrchr(argv0, '/');
@@ -85,10 +96,7 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
       version = true;
       continue;
     }
-    std::fprintf(err, "%s: unknown argument '", programName);
-    PrintPlain(argv[i], err);
-    std::fprintf(err, "'; the program takes none (see %s --help)\n", programName);
-    return platform::kExitBadSetting;
+    return RefuseArgument(err, "unknown argument", argv[i], "; the program takes none");
   }
   if (help) {
     std::fprintf(out, kUsage, programName);

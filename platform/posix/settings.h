@@ -26,4 +26,9 @@ void PrintVersion(FILE* out);
 // control bytes are printed as '?'.
 void PrintPlain(const char* text, FILE* to);
 
+// Every program refuses a bad argument alike: one line, "NAME: WHAT 'VALUE'
+// REST. Try 'NAME --help'." (VALUE printed plain, left out when null), and
+// the exit code for a bad setting, which it returns.
+int RefuseArgument(FILE* err, const char* what, const char* value = nullptr, const char* rest = "");
+
 }  // namespace platform::posix::settings

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (parsed && options.output == stormstat::Output::Serve) parsed = stormstat::TakeServeAddress(options, error);
 #endif
   if (!parsed) {
-    std::cerr << "stormstat: " << error << "\nTry 'stormstat --help'.\n";
+    std::cerr << "stormstat: " << error << ". Try 'stormstat --help'.\n";
     return 2;
   }
   if (options.output == stormstat::Output::Help) {

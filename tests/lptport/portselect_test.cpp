@@ -137,6 +137,7 @@ TEST_F(PortDialog, NoUsablePortEndsAtOnceWithTheMessage) {
     EXPECT_EQ(result.end, End::EndProgram);
     EXPECT_EQ(result.exitCode, 0);
     ExpectLine({10, 5, kInverse, "Keine parallele Schnittstelle vorhanden"});
+    EXPECT_TRUE(platform::fake::NoPortTold());
     EXPECT_TRUE(platform::fake::Trace().empty());
     EXPECT_EQ(platform::fake::PendingKeys(), 3u);  // nothing was asked
     screentest::ExpectFakeScreen("no_port");

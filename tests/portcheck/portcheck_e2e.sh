@@ -70,8 +70,10 @@ expect_line "Loopback plug: none (no input follows D0..D4); inputs read 7Fh: all
 expect_line "Verdict: no loopback plug: only the data register was tested"
 run "ports=none" --port 1
 expect_rc 4
-expect_line "No parallel port installed (the BIOS table lists none)"
+expect_line "No parallel port installed (the bench lists none)"
 expect_line "Verdict: no port: nothing was checked"
+# The bench's empty table is what its settings asked for: no word on drivers.
+[ ! -s "$WORK/err" ] || fail "stderr on the bench without ports: $(cat "$WORK/err")"
 
 # The interface board on the port, seen from outside through the trace of
 # its lines: no plug answers, so the control lines keep the levels they were

@@ -618,6 +618,7 @@ TEST_F(PortcheckTest, RefusalsTouchNoRegister) {
     EXPECT_EQ(result.exitCode, c.exitCode) << c.bench;
     EXPECT_EQ(platform::fake::ReportLines(), c.lines) << c.bench;
     EXPECT_TRUE(platform::fake::Writes().empty()) << c.bench;
+    EXPECT_EQ(platform::fake::NoPortTold(), c.exitCode == 4) << c.bench;
   }
 }
 

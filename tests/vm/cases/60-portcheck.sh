@@ -55,6 +55,8 @@ use_modules
 check portcheck-no-port
 run_portcheck lpuser "portcheck --port 1"
 [ "$(cat "$WORK/portcheck.rc")" = 4 ] || fail "exit code $(cat "$WORK/portcheck.rc"), expected 4"
-expect_line "No parallel port installed (the BIOS table lists none)"
+expect_line "No parallel port installed (the kernel lists none)"
 expect_line "Verdict: no port: nothing was checked"
+grep -qF "portcheck: no /dev/parport* and no port in /proc/sys/dev/parport: load parport_pc and ppdev" \
+  "$WORK/portcheck.err" || fail "no word on the drivers: $(cat "$WORK/portcheck.err")"
 passed

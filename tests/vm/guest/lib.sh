@@ -20,12 +20,13 @@ run_case() {  # case-file
     . /vm/tmux_lib.sh
     e2e_begin "$(basename "$1" .sh)"
     case_started "$(basename "$1" .sh)"
-    # run.sh NAME USER COMMAND: the command as that user, its errors kept.
-    write_runner <<'RUN'
-if [ "$2" = root ]; then
-  sh -c "$3" 2>"$WORK/$name.err"
+    # run.sh NAME USER COMMAND: the command as that user, its errors kept
+    # in this case's folder (the pane's shell has no WORK of its own).
+    write_runner <<RUN
+if [ "\$2" = root ]; then
+  sh -c "\$3" 2>"$WORK/\$name.err"
 else
-  su -s /bin/sh "$2" -c "$3" 2>"$WORK/$name.err"
+  su -s /bin/sh "\$2" -c "\$3" 2>"$WORK/\$name.err"
 fi
 RUN
     . "$1"
