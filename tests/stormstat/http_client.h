@@ -93,6 +93,21 @@ inline HttpAnswer ParseAnswer(const std::string& raw) {
   return answer;
 }
 
+// A chunked body's bytes; what follows a broken chunk is left out.
+inline std::string Unchunk(const std::string& body) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t lineEnd = body.find("\r\n", at);
+    if (lineEnd == std::string::npos) break;
+    const size_t size = std::strtoul(body.c_str() + at, nullptr, 16);
+    if (size == 0 || lineEnd + 2 + size > body.size()) break;
+    out.append(body, lineEnd + 2, size);
+    at = lineEnd + 2 + size + 2;
+  }
+  return out;
+}
+
 // One request on a connection of its own, "Connection: close".
 inline HttpAnswer Fetch(uint16_t port, const std::string& target, const std::string& method = "GET",
                         const std::string& extraHeaders = "") {

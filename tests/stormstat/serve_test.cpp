@@ -637,6 +637,19 @@ TEST_F(ServerTest, AnswersWithItsHeadersAndLimitsOnTheNetwork) {
     }
     EXPECT_EQ(answer.body.find("root:"), std::string::npos);
   }
+  // What a C string would cut short, and a head HTTP/1.1 rules out.
+  const std::string rawRequests[] = {
+      std::string("GET /days\0/../etc/passwd HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 73),
+      "GET /days HTTP/1.1\r\nConnection: close\r\n\r\n",
+  };
+  for (const std::string& raw : rawRequests) {
+    const int fd = stormstattest::ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    stormstattest::SendAll(fd, raw);
+    const HttpAnswer answer = stormstattest::ParseAnswer(stormstattest::ReadUntilClosed(fd, std::chrono::seconds(10)));
+    close(fd);
+    EXPECT_EQ(answer.status, 400) << raw.substr(0, 20);
+  }
   const HttpAnswer live = Fetch(port, "/api/now");
   EXPECT_EQ(live.Header("content-type"), "application/json");
   EXPECT_EQ(live.Header("cache-control"), "no-store");
@@ -855,6 +868,85 @@ TEST_F(ServerTest, NeverWritesIntoTheFolder) {
     EXPECT_EQ(Fetch(port, target).status, 200) << target;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), before);
+}
+
+TEST_F(ServeTest, ADaysSummaryIsReadAgainOnlyWhenItsFileChanged) {
+  EXPECT_NE(Get("/days").body.find("3 days, 8 strikes"), std::string::npos);
+  EXPECT_EQ(site.DaysRead(), 3u);
+  Get("/days");
+  Get("/api/days");
+  EXPECT_EQ(site.DaysRead(), 3u) << "the same files: nothing read again";
+  folder.Append("20000229.GEW", Line(2000, 2, 29, 11, 59, 50, 0, 5) + kCrLf);
+  EXPECT_NE(Get("/days").body.find("3 days, 9 strikes"), std::string::npos);
+  EXPECT_EQ(site.DaysRead(), 4u) << "only the grown file";
+  // Replaced by a file of the same size: another inode, read anew.
+  folder.Write("20000228.GEW.new", File({Line(2000, 2, 28, 23, 50, 0, 0, 12)}));
+  std::filesystem::rename(folder / "20000228.GEW.new", folder / "20000228.GEW");
+  EXPECT_EQ(json::parse(Get("/api/days", {{"from", "2000-02-28"}, {"to", "2000-02-28"}}).body)["days"][0]
+                ["max_strength"],
+            12);
+  EXPECT_EQ(site.DaysRead(), 5u);
+}
+
+// Many days of many strikes: a CSV far beyond the socket's buffers.
+class BigFolderServerTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    for (int day = 1; day <= 28; ++day) {
+      std::string text = std::string(kHeader) + kCrLf;
+      for (int i = 0; i < 4000; ++i) {
+        text += Line(1999, 2, day, i / 180, (i / 3) % 60, (i % 3) * 20, 0, i % 128) + kCrLf;
+      }
+      char name[16];
+      std::snprintf(name, sizeof name, "199902%02d.GEW", day);
+      folder.Write(name, text);
+    }
+  }
+};
+
+// Reports are made off the network's threads and sent as they are made:
+// while a client does not read its CSV, the live state and other pages are
+// answered, reports beyond the cap get a 503 with Retry-After, and the CSV
+// read at last is the command line's, byte for byte.
+TEST_F(BigFolderServerTest, AReportNotReadHoldsUpNoOneAndTheCapIsA503) {
+  stormstat::serve::Limits limits;
+  limits.reports = 2;
+  limits.reportWorkers = 1;
+  Start(limits);
+  std::vector<int> stalled;
+  for (int i = 0; i < 2; ++i) {
+    const int fd = stormstattest::ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    // Less than the CSV by far, so that it waits on this client.
+    const int small = 64 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    stormstattest::SendAll(fd, "GET /events.csv HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    stalled.push_back(fd);
+  }
+  // Both are under way once their heads have come.
+  for (const int fd : stalled) {
+    pollfd waiting{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 10'000), 1);
+  }
+  EXPECT_EQ(Fetch(port, "/api/now").status, 200);
+  EXPECT_EQ(Fetch(port, "/style.css").status, 200);
+  const HttpAnswer busy = Fetch(port, "/days");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(busy.Header("retry-after"), "5");
+  EXPECT_EQ(Fetch(port, "/events.csv").status, 503);
+
+  const std::string expected = CommandLine({"--csv"}, folder.Path());
+  ASSERT_GT(expected.size(), 3'000'000u);
+  for (const int fd : stalled) {
+    const std::string raw = stormstattest::ReadUntilClosed(fd, std::chrono::seconds(30));
+    close(fd);
+    const HttpAnswer answer = stormstattest::ParseAnswer(raw);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.Header("transfer-encoding"), "chunked");
+    EXPECT_TRUE(stormstattest::Unchunk(answer.body) == expected) << "the CSV differs from the command line's";
+  }
+  // The cap counts only the reports still going.
+  EXPECT_EQ(Fetch(port, "/days").status, 200);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "stormstat/front/serve/reports.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <sstream>
 
-#include "stormstat/front/options.h"
 #include "stormstat/lib/report.h"
-#include "stormstat/front/run.h"
+#include "stormstat/lib/runlog.h"
+#include "stormstat/lib/svg.h"
+#include "stormstat/lib/truetime.h"
 
 namespace stormstat::serve {
 namespace {
@@ -41,40 +44,76 @@ class SummarySink : public DaySink {
   std::unique_ptr<DayStats> day_;
 };
 
-// The command line's own run for --csv or --svg -, its diagnostics dropped.
-std::string RunLikeCommandLine(const std::string& folder, const DayRange& range, bool rangeGiven, Output output) {
-  Options options;
-  options.output = output;
-  options.paths = {folder};
-  options.range = range;
-  options.rangeGiven = rangeGiven;
-  options.svgFile = "-";
-  std::ostringstream out, err;
-  RunReport(options, out, err);
-  return out.str();
-}
-
 }  // namespace
 
-std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped) {
-  std::ostringstream messages;
-  Diagnostics diagnostics(messages, 0);
-  const std::vector<DayFile> files = FindDayFiles({folder}, range, diagnostics);
-  SummarySink sink;
-  ReadDays(files, diagnostics, sink);
-  skipped = diagnostics.SkippedLines();
-  return std::move(sink.days);
+std::vector<DaySummary> SummaryCache::Summaries(const std::vector<DayFile>& files, uint64_t& skipped) {
+  std::vector<DaySummary> days;
+  skipped = 0;
+  for (size_t first = 0; first < files.size();) {
+    size_t end = first;
+    std::vector<Identity> identities;
+    for (; end < files.size() && files[end].date == files[first].date; ++end) {
+      struct stat info {};
+      Identity identity;
+      if (stat(files[end].path.c_str(), &info) == 0) {
+        identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                    static_cast<uint64_t>(info.st_size),
+                    int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+      }
+      identities.push_back(identity);
+    }
+    const int32_t number = DayNumber(files[first].date);
+    std::optional<DaySummary> day;
+    {
+      std::lock_guard lock(mutex_);
+      const auto kept = days_.find(number);
+      if (kept != days_.end() && kept->second.files == identities) day = kept->second.day;
+    }
+    if (!day) {
+      std::ostringstream messages;
+      Diagnostics diagnostics(messages, 0);
+      SummarySink sink;
+      ReadDays(std::vector<DayFile>(files.begin() + static_cast<ptrdiff_t>(first),
+                                    files.begin() + static_cast<ptrdiff_t>(end)),
+               diagnostics, sink);
+      std::lock_guard lock(mutex_);
+      ++reads_;
+      if (!sink.days.empty()) {
+        day = std::move(sink.days.front());
+        day->badLines = diagnostics.SkippedLines();
+        // A file that could not be read is tried again next time.
+        days_[number] = {std::move(identities), *day};
+      }
+    }
+    if (day) {
+      skipped += day->badLines;
+      days.push_back(std::move(*day));
+    }
+    first = end;
+  }
+  return days;
 }
 
-DayList ReadDayList(const std::string& folder, TrueMillis now) {
+uint64_t SummaryCache::Reads() const {
+  std::lock_guard lock(mutex_);
+  return reads_;
+}
+
+std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped,
+                                      SummaryCache& cache) {
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  return cache.Summaries(FindDayFiles({folder}, range, diagnostics), skipped);
+}
+
+DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache) {
   std::ostringstream messages;
   Diagnostics diagnostics(messages, 0);
   const std::vector<DayFile> files = FindDayFiles({folder}, {}, diagnostics);
   const RunLog runLog = ReadRunLogs({folder}, diagnostics, now);
   SummarySink sink;
-  ReadDays(files, diagnostics, sink);
   DayList list;
-  list.skipped = diagnostics.SkippedLines();
+  sink.days = cache.Summaries(files, list.skipped);
   if (files.empty()) return list;
   const int32_t first = DayNumber(files.front().date);
   const int32_t last = std::max(DayNumber(files.back().date), DayNumber(LocalOf(now).date));
@@ -142,14 +181,43 @@ std::vector<Storm> ReadStorms(const std::string& folder, const DayRange& range) 
   return storms;
 }
 
-std::string CsvOfDays(const std::string& folder, const DayRange& range) {
-  return RunLikeCommandLine(folder, range, true, Output::Csv);
+CsvOfDays::CsvOfDays(std::string folder, const DayRange& range) : folder_(std::move(folder)), range_(range) {}
+
+bool CsvOfDays::Next(std::string& piece) {
+  if (!started_) {
+    started_ = true;
+    files_ = FindDayFiles({folder_}, range_, diagnostics_);
+    writer_ = std::make_unique<CsvWriter>(text_);
+  } else {
+    size_t end = next_;
+    while (end < files_.size() && files_[end].date == files_[next_].date) ++end;
+    ReadDays(std::vector<DayFile>(files_.begin() + static_cast<ptrdiff_t>(next_),
+                                  files_.begin() + static_cast<ptrdiff_t>(end)),
+             diagnostics_, *writer_);
+    next_ = end;
+    // What is not shown is not kept either.
+    messages_.str({});
+  }
+  piece += text_.str();
+  text_.str({});
+  return next_ < files_.size();
 }
 
 std::string SvgOfDays(const std::string& folder, const DayRange& range, bool spanGiven, bool& found) {
-  const std::string svg = RunLikeCommandLine(folder, range, spanGiven, Output::Svg);
-  found = !svg.empty();
-  return svg;
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  const std::vector<DayFile> files = FindDayFiles({folder}, range, diagnostics);
+  // As the command line: a span is given only with both ends.
+  const bool span = spanGiven && range.from.year > 1 && range.to.year < 9999;
+  found = !files.empty() || span;
+  if (!found) return {};
+  SvgChart chart(span ? std::optional<DayRange>(range) : std::nullopt);
+  const RunLog runLog = ReadRunLogs({folder}, diagnostics, TrueNow());
+  chart.SetRunLog(&runLog);
+  ReadDays(files, diagnostics, chart);
+  std::ostringstream svg;
+  chart.Write(svg);
+  return svg.str();
 }
 
 }  // namespace stormstat::serve

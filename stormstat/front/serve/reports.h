@@ -1,16 +1,21 @@
 // The reports the web pages and the JSON show, read from the day files on
-// each request (the folder is the only truth; nothing is cached): a
-// summary per day, storms, months. One day's counters are in memory at a
-// time.
+// each request (the folder is the only truth): a summary per day, kept
+// only as long as its file is the same one, storms, months, and the CSV a
+// day at a time.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "stormstat/lib/clock.h"
+#include "stormstat/lib/csv.h"
 #include "stormstat/lib/daystats.h"
 #include "stormstat/lib/periods.h"
 #include "stormstat/lib/sources.h"
@@ -28,6 +33,34 @@ struct DaySummary {
   Busiest busiest;
   std::array<uint64_t, 24> hours{};
   std::array<int, 24> hourMaxStrengths{};
+  uint64_t badLines = 0;  // left out of the figures
+};
+
+// Day summaries kept by the identity of their files (device, inode, size,
+// time of change), so that a page of days reads only what changed. Shared
+// by the workers.
+class SummaryCache {
+ public:
+  // The days of `files` (sorted as FindDayFiles gives them) that could be
+  // read; `skipped` counts their bad lines.
+  std::vector<DaySummary> Summaries(const std::vector<DayFile>& files, uint64_t& skipped);
+  // Days read from their files rather than kept, since the start.
+  uint64_t Reads() const;
+
+ private:
+  struct Identity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t changed = 0;  // ns since 1970
+    bool operator==(const Identity&) const = default;
+  };
+  struct Entry {
+    std::vector<Identity> files;
+    DaySummary day;
+  };
+
+  mutable std::mutex mutex_;
+  std::map<int32_t, Entry> days_;  // by day number
+  uint64_t reads_ = 0;
 };
 
 // A row of the list of days: a day with its file, or a day without one as
@@ -52,11 +85,12 @@ constexpr int32_t kMostDaysOneByOne = 62;
 
 // Every day from the first day file to today (or the last file, if later),
 // at `now`, with the run log where the folder has one.
-DayList ReadDayList(const std::string& folder, TrueMillis now);
+DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache);
 
 // The days of `folder` in `range`, in order of date; `skipped` counts the
 // bad lines left out.
-std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped);
+std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange& range, uint64_t& skipped,
+                                      SummaryCache& cache);
 // The month roll-up of --by month, with the run log where the folder has
 // one; `byRunLog` says which day counts the rows hold.
 std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog);
@@ -65,9 +99,28 @@ std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog);
 // a storm that reaches into it from either side is whole.
 std::vector<Storm> ReadStorms(const std::string& folder, const DayRange& range);
 
-// What the command line's --csv and --svg give for these days: the same
-// bytes. `found` is false when there was nothing to chart.
-std::string CsvOfDays(const std::string& folder, const DayRange& range);
+// What the command line's --csv gives for these days, the same bytes, a
+// date at a time: never the whole span in memory.
+class CsvOfDays {
+ public:
+  CsvOfDays(std::string folder, const DayRange& range);
+  // The next piece (the header first); false once there is none.
+  bool Next(std::string& piece);
+
+ private:
+  std::string folder_;
+  DayRange range_;
+  bool started_ = false;
+  std::vector<DayFile> files_;
+  size_t next_ = 0;
+  std::ostringstream text_;
+  std::ostringstream messages_;
+  Diagnostics diagnostics_{messages_, 0};
+  std::unique_ptr<CsvWriter> writer_;
+};
+
+// What the command line's --svg - gives for these days: the same bytes.
+// `found` is false when there was nothing to chart.
 std::string SvgOfDays(const std::string& folder, const DayRange& range, bool spanGiven, bool& found);
 
 }  // namespace stormstat::serve

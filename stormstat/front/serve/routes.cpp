@@ -58,6 +58,35 @@ bool TakeRange(const Request& request, DayRange& range, bool& bothGiven, std::st
   return true;
 }
 
+bool IsReport(const std::string& path) {
+  return path == "/days" || path == "/storms" || path == "/months" || path == "/chart.svg" || path == "/api/days" ||
+         path.compare(0, kDayPrefix.size(), kDayPrefix) == 0;
+}
+
+// A report made whole in one go on a worker: a page, the chart, the JSON.
+class WholeBody : public Body {
+ public:
+  explicit WholeBody(std::function<Response()> make) : make_(std::move(make)) {}
+  bool Next(Response& head, std::string& piece) override {
+    head = make_();
+    piece = std::move(head.body);
+    head.body.clear();
+    return false;
+  }
+
+ private:
+  std::function<Response()> make_;
+};
+
+class CsvBody : public Body {
+ public:
+  CsvBody(const std::string& folder, const DayRange& range) : csv_(folder, range) {}
+  bool Next(Response&, std::string& piece) override { return csv_.Next(piece); }
+
+ private:
+  CsvOfDays csv_;
+};
+
 }  // namespace
 
 bool MethodAllowed(const std::string& method) { return method == "GET" || method == "HEAD"; }
@@ -84,24 +113,62 @@ Response Site::Day(const std::string& when) const {
   const auto after = at != dates.end() && *at == date ? at + 1 : at;
   const Date* next = after != dates.end() ? &*after : nullptr;
   uint64_t skipped = 0;
-  const std::vector<DaySummary> day = ReadSummaries(folder_, {date, date}, skipped);
+  const std::vector<DaySummary> day = ReadSummaries(folder_, {date, date}, skipped, summaries_);
   Response response =
       Page(DayPage(date, day.empty() ? nullptr : &day.front(), ReadStorms(folder_, {date, date}), previous, next));
   if (day.empty()) response.status = 404;
   return response;
 }
 
-Response Site::Handle(const Request& request) const {
-  if (!MethodAllowed(request.method)) return Refusal(405, "Method Not Allowed", "Only GET and HEAD.");
+Plan Site::Route(const Request& request) const {
+  Plan plan;
+  if (!MethodAllowed(request.method)) {
+    plan.response = Refusal(405, "Method Not Allowed", "Only GET and HEAD.");
+    return plan;
+  }
   const std::string& path = request.path;
-  if (path == "/") return Page(LivePage(), kLiveCache);
-  if (path == "/style.css") return Reply("text/css; charset=utf-8", kStyleSheet, kReportCache);
-  if (path == "/live.js") return Reply("text/javascript; charset=utf-8", kLiveScript, kReportCache);
-  if (path == "/api/now") return Reply(kJson, NowJson(feed_.Now(clock_())), kLiveCache);
+  if (path == "/") {
+    plan.response = Page(LivePage(), kLiveCache);
+  } else if (path == "/style.css") {
+    plan.response = Reply("text/css; charset=utf-8", kStyleSheet, kReportCache);
+  } else if (path == "/live.js") {
+    plan.response = Reply("text/javascript; charset=utf-8", kLiveScript, kReportCache);
+  } else if (path == "/api/now") {
+    plan.response = Reply(kJson, NowJson(feed_.Now(clock_())), kLiveCache);
+  } else if (path == "/events.csv") {
+    DayRange range;
+    bool bothGiven = false;
+    std::string error;
+    if (!TakeRange(request, range, bothGiven, error)) {
+      plan.response = Refusal(400, "Bad Request", error + ".");
+    } else {
+      plan.response = Reply("text/csv; charset=utf-8", "", kLiveCache);
+      plan.body = std::make_unique<CsvBody>(folder_, range);
+    }
+  } else if (IsReport(path)) {
+    plan.body = std::make_unique<WholeBody>([this, request] { return Report(request); });
+  } else {
+    plan.response = Refusal(404, "Not Found", "No such page.");
+  }
+  return plan;
+}
+
+Response Site::Handle(const Request& request) const {
+  Plan plan = Route(request);
+  if (!plan.body) return std::move(plan.response);
+  std::string body;
+  while (plan.body->Next(plan.response, body)) {
+  }
+  plan.response.body = std::move(body);
+  return std::move(plan.response);
+}
+
+Response Site::Report(const Request& request) const {
+  const std::string& path = request.path;
   if (path.compare(0, kDayPrefix.size(), kDayPrefix) == 0) return Day(path.substr(kDayPrefix.size()));
 
   uint64_t skipped = 0;
-  if (path == "/days") return Page(DaysPage(ReadDayList(folder_, clock_())));
+  if (path == "/days") return Page(DaysPage(ReadDayList(folder_, clock_(), summaries_)));
   if (path == "/storms") return Page(StormsPage(ReadStorms(folder_, {})));
   if (path == "/months") {
     bool byRunLog = false;
@@ -109,14 +176,13 @@ Response Site::Handle(const Request& request) const {
     return Page(MonthsPage(months, byRunLog));
   }
 
-  const bool ranged = path == "/chart.svg" || path == "/events.csv" || path == "/api/days";
+  const bool ranged = path == "/chart.svg" || path == "/api/days";
   if (!ranged) return Refusal(404, "Not Found", "No such page.");
   DayRange range;
   bool bothGiven = false;
   std::string error;
   if (!TakeRange(request, range, bothGiven, error)) return Refusal(400, "Bad Request", error + ".");
-  if (path == "/api/days") return Reply(kJson, DaysJson(ReadSummaries(folder_, range, skipped)), kLiveCache);
-  if (path == "/events.csv") return Reply("text/csv; charset=utf-8", CsvOfDays(folder_, range), kLiveCache);
+  if (path == "/api/days") return Reply(kJson, DaysJson(ReadSummaries(folder_, range, skipped, summaries_)), kLiveCache);
   bool found = false;
   std::string svg = SvgOfDays(folder_, range, bothGiven, found);
   if (!found) return Refusal(404, "Not Found", "No day files to chart.");

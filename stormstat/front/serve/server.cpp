@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -44,6 +46,32 @@ struct Stream {
   size_t sent = 0;
 };
 
+// A report from the request to its last byte: made on a worker a piece at
+// a time, the connection suspended whenever it waits for the next piece.
+struct Report {
+  MHD_Connection* connection = nullptr;
+  std::unique_ptr<Body> body;
+  Response head;
+  std::string piece;
+  size_t sent = 0;
+  bool more = true;      // pieces still to make
+  bool queued = false;   // waiting for a worker or on one
+  bool suspended = false;
+  bool answered = false;  // its head has gone to the library
+  bool failed = false;    // the body broke off: the answer must not look whole
+  bool closed = false;    // its connection is gone
+};
+
+// One request, from its first line to its end.
+struct Call {
+  // The target as it came, before decoding: a NUL in it would cut it short
+  // in every C string after this.
+  const char* raw = nullptr;
+  size_t rawLength = 0;
+  bool screened = false;
+  std::shared_ptr<Report> report;
+};
+
 }  // namespace
 
 struct Server::State {
@@ -67,6 +95,13 @@ struct Server::State {
   bool nowMade = false;
   SteadyClock::time_point nowMadeAt;
 
+  std::mutex reportsMutex;
+  std::condition_variable work;
+  std::deque<std::shared_ptr<Report>> queue;
+  std::set<Report*> reports;  // from the request until its connection lets go
+  std::vector<std::thread> workers;
+  bool workersStopping = false;
+
   State(const Site& s, const LiveFeed& f, Limits l) : site(s), feed(f), limits(l) {}
 
   size_t ConnectionCount() {
@@ -75,6 +110,17 @@ struct Server::State {
   }
   void ResumeStreams();
   void FillStream(Stream& stream);
+  void MakeReports();
+  // With reportsMutex held.
+  void Enqueue(const std::shared_ptr<Report>& report) {
+    report->queued = true;
+    queue.push_back(report);
+    work.notify_one();
+  }
+  void Suspend(Report& report) {
+    report.suspended = true;
+    MHD_suspend_connection(report.connection);
+  }
 };
 
 namespace {
@@ -104,6 +150,88 @@ MHD_Result Send(MHD_Connection* connection, const Response& reply, bool close = 
 
 MHD_Result Refuse(MHD_Connection* connection, int status, const std::string& title, const std::string& text) {
   return Send(connection, Refusal(status, title, text), true);
+}
+
+ssize_t ReadReport(void* cls, uint64_t, char* buffer, size_t most);
+void FreeReport(void* cls);
+
+struct ReportClosure {
+  Server::State* state;
+  std::shared_ptr<Report> report;
+};
+
+// The head once the first piece is made: the whole answer when that was
+// all, else the pieces as they come.
+MHD_Result SendReport(Server::State& state, const std::shared_ptr<Report>& report) {
+  std::unique_lock lock(state.reportsMutex);
+  report->answered = true;
+  if (!report->more) {
+    Response reply = std::move(report->head);
+    reply.body = std::move(report->piece);
+    state.reports.erase(report.get());
+    lock.unlock();
+    return Send(report->connection, reply);
+  }
+  lock.unlock();
+  auto* closure = new ReportClosure{&state, report};
+  MHD_Response* response =
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, ReadReport, closure, FreeReport);
+  if (response == nullptr) {
+    FreeReport(closure);
+    return MHD_NO;
+  }
+  AddCommonHeaders(response, report->head.type, report->head.cacheControl, report->head.policy);
+  const MHD_Result queued = MHD_queue_response(report->connection, static_cast<unsigned>(report->head.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+ssize_t ReadReport(void* cls, uint64_t, char* buffer, size_t most) {
+  auto* closure = static_cast<ReportClosure*>(cls);
+  Server::State& state = *closure->state;
+  Report& report = *closure->report;
+  std::lock_guard lock(state.reportsMutex);
+  if (report.sent == report.piece.size()) {
+    report.piece.clear();
+    report.sent = 0;
+    // Broken off: the client sees a cut answer, not a short one that looks whole.
+    if (report.failed || state.workersStopping) return MHD_CONTENT_READER_END_WITH_ERROR;
+    if (!report.more) return MHD_CONTENT_READER_END_OF_STREAM;
+    if (!report.queued) state.Enqueue(closure->report);
+    state.Suspend(report);
+    return 0;
+  }
+  const size_t n = std::min(most, report.piece.size() - report.sent);
+  std::memcpy(buffer, report.piece.data() + report.sent, n);
+  report.sent += n;
+  return static_cast<ssize_t>(n);
+}
+
+void FreeReport(void* cls) {
+  auto* closure = static_cast<ReportClosure*>(cls);
+  {
+    std::lock_guard lock(closure->state->reportsMutex);
+    closure->report->closed = true;
+    closure->state->reports.erase(closure->report.get());
+  }
+  delete closure;
+}
+
+// A report goes to the workers; its connection waits, suspended, for the
+// first piece.
+MHD_Result StartReport(Server::State& state, MHD_Connection* connection, Call& call, Plan plan) {
+  std::lock_guard lock(state.reportsMutex);
+  if (state.workersStopping || state.reports.size() >= state.limits.reports) {
+    return Refuse(connection, 503, "Service Unavailable", "Too many reports are being made; try again soon.");
+  }
+  call.report = std::make_shared<Report>();
+  call.report->connection = connection;
+  call.report->head = std::move(plan.response);
+  call.report->body = std::move(plan.body);
+  state.reports.insert(call.report.get());
+  state.Enqueue(call.report);
+  state.Suspend(*call.report);
+  return MHD_YES;
 }
 
 struct HeaderTally {
@@ -234,8 +362,24 @@ void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContex
   }
 }
 
-void RequestCompleted(void* cls, MHD_Connection* connection, void**, MHD_RequestTerminationCode) {
+void* TakeCall(void*, const char* uri, MHD_Connection*) {
+  auto* call = new Call;
+  call->raw = uri;
+  call->rawLength = std::strlen(uri);
+  return call;
+}
+
+void RequestCompleted(void* cls, MHD_Connection* connection, void** requestContext, MHD_RequestTerminationCode) {
   auto& state = *static_cast<Server::State*>(cls);
+  auto* call = static_cast<Call*>(*requestContext);
+  if (call != nullptr && call->report) {
+    std::lock_guard lock(state.reportsMutex);
+    // Ended before its head went out (the client gone, the server stopping).
+    if (!call->report->answered) state.reports.erase(call->report.get());
+    call->report->closed = true;
+  }
+  delete call;
+  *requestContext = nullptr;
   std::lock_guard lock(state.connectionsMutex);
   if (Connection* tracked = ConnectionOf(connection)) {
     // The next request on a kept-alive connection gets a deadline of its own.
@@ -244,9 +388,20 @@ void RequestCompleted(void* cls, MHD_Connection* connection, void**, MHD_Request
   }
 }
 
+// The library ends the target at its first NUL and takes the rest of the
+// line for the version; what lies between the two is a NUL's doing.
+bool TargetHasNul(const Call& call, const char* version) {
+  if (call.raw == nullptr || version == nullptr || version < call.raw) return false;
+  for (const char* at = call.raw + call.rawLength; at < version; ++at) {
+    if (*at != '\0' && *at != ' ') return true;
+  }
+  return false;
+}
+
 // The checks on a request head: a refusal is queued at once, else the
 // request goes on (MHD_YES without a response).
-MHD_Result Screen(Server::State& state, MHD_Connection* connection, const char* url, const char* method) {
+MHD_Result Screen(Server::State& state, MHD_Connection* connection, const Call& call, const char* url,
+                  const char* method, const char* version) {
   Request request;
   HeaderTally headers;
   MHD_get_connection_values(connection, MHD_HEADER_KIND, TallyHeader, &headers);
@@ -262,6 +417,11 @@ MHD_Result Screen(Server::State& state, MHD_Connection* connection, const char* 
   if (headers.chunked || (length != nullptr && std::strtoull(length, nullptr, 10) > state.limits.body)) {
     return Refuse(connection, 413, "Content Too Large", "This server takes no request bodies.");
   }
+  if (TargetHasNul(call, version)) return Refuse(connection, 400, "Bad Request", "The address holds a NUL.");
+  if (std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 &&
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST) == nullptr) {
+    return Refuse(connection, 400, "Bad Request", "HTTP/1.1 needs a Host header.");
+  }
   if (!MethodAllowed(method)) return Refuse(connection, 405, "Method Not Allowed", "Only GET and HEAD.");
   if (state.ConnectionCount() > state.limits.connections) {
     return Refuse(connection, 503, "Service Unavailable", "Too many connections; try again soon.");
@@ -272,16 +432,25 @@ MHD_Result Screen(Server::State& state, MHD_Connection* connection, const char* 
 // Called first when the head has come, then for each piece of a body, then
 // once more with none: the answer goes out then, so that the connection can
 // be kept alive. Refusals go out at once and close it.
-MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const char* method, const char* version,
                   const char*, size_t* uploadSize, void** requestContext) {
   auto& state = *static_cast<Server::State*>(cls);
-  if (*requestContext == nullptr) {
-    *requestContext = &state;
+  auto* call = static_cast<Call*>(*requestContext);
+  if (call == nullptr) return MHD_NO;
+  if (!call->screened) {
+    call->screened = true;
     {
       std::lock_guard lock(state.connectionsMutex);
       if (Connection* tracked = ConnectionOf(connection)) tracked->inRequest = true;
     }
-    return Screen(state, connection, url, method);
+    return Screen(state, connection, *call, url, method, version);
+  }
+  if (call->report) {
+    // Resumed: the first piece is made.
+    if (call->report->failed) {
+      return Refuse(connection, 500, "Internal Server Error", "The report could not be made.");
+    }
+    return SendReport(state, call->report);
   }
   if (*uploadSize != 0) {
     // A small body that nothing reads.
@@ -294,7 +463,9 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
   QueryTally query{&request};
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &query);
   if (request.path == kStreamPath) return OpenStream(state, connection, request.method == "HEAD");
-  return Send(connection, state.site.Handle(request));
+  Plan plan = state.site.Route(request);
+  if (!plan.body) return Send(connection, plan.response);
+  return StartReport(state, connection, *call, std::move(plan));
 }
 
 void DropLog(void*, const char*, va_list) {}
@@ -360,6 +531,37 @@ void Server::State::FillStream(Stream& stream) {
   }
 }
 
+void Server::State::MakeReports() {
+  std::unique_lock lock(reportsMutex);
+  for (;;) {
+    work.wait(lock, [this] { return workersStopping || !queue.empty(); });
+    if (workersStopping) return;
+    const std::shared_ptr<Report> report = queue.front();
+    queue.pop_front();
+    if (report->closed) continue;
+    Response head = report->head;
+    lock.unlock();
+    std::string piece;
+    bool more = false, failed = false;
+    try {
+      more = report->body->Next(head, piece);
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    lock.lock();
+    if (!report->answered) report->head = std::move(head);
+    report->piece += piece;
+    report->more = more && !failed;
+    report->failed = failed;
+    report->queued = false;
+    if (!report->more) report->body.reset();
+    if (report->suspended && !report->closed) {
+      report->suspended = false;
+      MHD_resume_connection(report->connection);
+    }
+  }
+}
+
 void Server::State::ResumeStreams() {
   for (Stream* stream : streams) {
     if (!stream->suspended) continue;
@@ -398,12 +600,16 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
       MHD_OPTION_CONNECTION_TIMEOUT, state.limits.idleSeconds,                                 //
       MHD_OPTION_NOTIFY_CONNECTION, NotifyConnection, &state,                                  //
       MHD_OPTION_NOTIFY_COMPLETED, RequestCompleted, &state,                                   //
+      MHD_OPTION_URI_LOG_CALLBACK, TakeCall, nullptr,                                          //
       MHD_OPTION_EXTERNAL_LOGGER, DropLog, nullptr,                                            //
       MHD_OPTION_UNESCAPE_CALLBACK, Unescape, nullptr,                                         //
       MHD_OPTION_END);
   if (state.daemon == nullptr) {
     error = "cannot listen on " + ListenText(address) + ": " + std::strerror(errno);
     return false;
+  }
+  for (unsigned i = 0; i < std::max(1u, state.limits.reportWorkers); ++i) {
+    state.workers.emplace_back([&state] { state.MakeReports(); });
   }
   return true;
 }
@@ -445,6 +651,22 @@ void Server::Stop() {
     std::lock_guard lock(state.streamsMutex);
     state.stopping = true;
     state.ResumeStreams();
+  }
+  {
+    std::lock_guard lock(state.reportsMutex);
+    state.workersStopping = true;
+    state.work.notify_all();
+  }
+  for (std::thread& worker : state.workers) worker.join();
+  state.workers.clear();
+  {
+    std::lock_guard lock(state.reportsMutex);
+    state.queue.clear();
+    for (Report* report : state.reports) {
+      if (!report->suspended) continue;
+      report->suspended = false;
+      MHD_resume_connection(report->connection);
+    }
   }
   // Suspended connections must be resumed before the daemon stops; give
   // the workers a moment to end the streams.

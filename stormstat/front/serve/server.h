@@ -1,8 +1,11 @@
 // The web page on the network, through libmicrohttpd: one event loop per
-// worker thread (epoll), so an open event stream costs a connection and a
-// few kilobytes, not a thread. Holds the limits that keep a slow or hostile
-// client from tying it up: request sizes, a deadline for the request head,
-// idle timeouts, caps on connections and on event streams.
+// network thread (epoll), so an open event stream costs a connection and a
+// few kilobytes, not a thread. Reports are made on a few workers of their
+// own, a piece at a time, their connection suspended meanwhile: a year's
+// CSV never holds up the live page, and is never whole in memory. Holds
+// the limits that keep a slow or hostile client from tying it up: request
+// sizes, a deadline for the request head, idle timeouts, caps on
+// connections, event streams and reports.
 #pragma once
 
 #include <chrono>
@@ -20,7 +23,9 @@ namespace stormstat::serve {
 struct Limits {
   unsigned connections = 1000;  // requests beyond are answered 503
   unsigned streams = 600;       // event streams beyond are answered 503
-  unsigned workers = 4;
+  unsigned workers = 4;         // network threads
+  unsigned reportWorkers = 2;   // threads that make reports
+  unsigned reports = 24;        // reports being made or sent at once: 503 beyond
   size_t target = 2048;      // path and query: 414 beyond
   size_t headers = 8192;     // all header lines: 431 beyond
   size_t body = 1024;        // 413 beyond (GET and HEAD need none)
