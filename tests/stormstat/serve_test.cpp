@@ -571,10 +571,9 @@ TEST(ServeOptionsTest, TheAddressIsGivenOrStandsWhereNoFolderCouldAndTheFolderOn
 // The server on 127.0.0.1 with a free port and small caps.
 class ServerTest : public ServeTest {
  protected:
-  void Start(stormstat::serve::Limits limits = {}) {
+  void Start(stormstat::serve::Limits limits = {}, stormstat::serve::ListenAddress address = {}) {
     feed.Update(now);
     server = std::make_unique<stormstat::serve::Server>(site, feed, limits);
-    stormstat::serve::ListenAddress address;
     address.port = 0;
     std::string error;
     ASSERT_TRUE(server->Start(address, error)) << error;
@@ -655,6 +654,27 @@ TEST_F(ServerTest, AnswersWithItsHeadersAndLimitsOnTheNetwork) {
   EXPECT_EQ(live.Header("cache-control"), "no-store");
   EXPECT_EQ(json::parse(live.body)["today"], 4);
   EXPECT_EQ(Fetch(port, "/api/now", "POST", "Content-Length: 3\r\n").Header("allow"), "GET, HEAD");
+}
+
+// [::] is every address, IPv4 ones too.
+TEST_F(ServerTest, EveryAddressOfIPv6TakesIPv4ClientsToo) {
+  const int probe = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) GTEST_SKIP() << "no IPv6 on this machine";
+  close(probe);
+  stormstat::serve::ListenAddress everywhere;
+  std::string error;
+  ASSERT_TRUE(stormstat::serve::ParseListenAddress("[::]:0", everywhere, error));
+  Start({}, everywhere);
+  EXPECT_EQ(Fetch(port, "/api/now").status, 200) << "over 127.0.0.1";
+  const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 loopback{};
+  loopback.sin6_family = AF_INET6;
+  loopback.sin6_port = htons(port);
+  loopback.sin6_addr = in6addr_loopback;
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0) << "over ::1";
+  stormstattest::SendAll(fd, "GET /api/now HTTP/1.1\r\nHost: [::1]\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(stormstattest::ParseAnswer(stormstattest::ReadUntilClosed(fd, std::chrono::seconds(10))).status, 200);
+  close(fd);
 }
 
 // A head beyond libmicrohttpd's buffer gets the library's own answer, which

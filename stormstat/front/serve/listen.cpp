@@ -1,6 +1,9 @@
 #include "stormstat/front/serve/listen.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace stormstat::serve {
 namespace {
@@ -52,6 +55,40 @@ bool LooksLikeListenAddress(std::string_view text) {
 std::string ListenText(const ListenAddress& address) {
   const std::string host = address.ipv6 ? "[" + address.host + "]" : address.host;
   return host + ":" + std::to_string(address.port);
+}
+
+bool ListensEverywhere(const ListenAddress& address) {
+  return address.ipv6 ? address.host == "::" : address.host == "0.0.0.0";
+}
+
+std::vector<std::string> ReachableUrls(const ListenAddress& address) {
+  std::vector<std::string> urls;
+  if (!ListensEverywhere(address)) return urls;
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) return urls;
+  for (const ifaddrs* at = interfaces; at != nullptr; at = at->ifa_next) {
+    if (at->ifa_addr == nullptr || (at->ifa_flags & IFF_UP) == 0 || (at->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    ListenAddress reachable = address;
+    if (at->ifa_addr->sa_family == AF_INET) {
+      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(at->ifa_addr)->sin_addr, text, sizeof text);
+      reachable.ipv6 = false;
+    } else if (at->ifa_addr->sa_family == AF_INET6 && address.ipv6) {
+      const in6_addr& in6 = reinterpret_cast<const sockaddr_in6*>(at->ifa_addr)->sin6_addr;
+      // A link-local address needs the interface's name, which no browser takes.
+      if (IN6_IS_ADDR_LINKLOCAL(&in6)) continue;
+      inet_ntop(AF_INET6, &in6, text, sizeof text);
+    } else {
+      continue;
+    }
+    reachable.host = text;
+    const std::string url = "http://" + ListenText(reachable) + "/";
+    bool known = false;
+    for (const std::string& seen : urls) known = known || seen == url;
+    if (!known) urls.push_back(url);
+  }
+  freeifaddrs(interfaces);
+  return urls;
 }
 
 }  // namespace stormstat::serve

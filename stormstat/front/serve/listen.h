@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stormstat::serve {
 
@@ -24,5 +25,11 @@ bool ParseListenAddress(std::string_view text, ListenAddress& address, std::stri
 bool LooksLikeListenAddress(std::string_view text);
 // "127.0.0.1:8080", "[::1]:8080".
 std::string ListenText(const ListenAddress& address);
+// 0.0.0.0 or [::]: every address of the machine ([::] takes IPv4 too).
+bool ListensEverywhere(const ListenAddress& address);
+// The page's addresses another device can use: those of this machine's
+// interfaces that the listening address takes in, loopback and link-local
+// left out ("http://192.168.1.5:8080/").
+std::vector<std::string> ReachableUrls(const ListenAddress& address);
 
 }  // namespace stormstat::serve

@@ -97,6 +97,10 @@ int RunServe(const Options& options) {
   }
   address.port = server.Port();
   std::cout << "stormstat: serving " << folder << " on http://" << serve::ListenText(address) << "/" << std::endl;
+  if (serve::ListensEverywhere(address)) {
+    for (const std::string& url : serve::ReachableUrls(address)) std::cout << "stormstat: reachable at " << url << '\n';
+    std::cout << "stormstat: the page has no password: anyone who can reach these addresses can read it" << std::endl;
+  }
 
   const timespec pause{0, kUpdateNanos};
   for (;;) {

@@ -590,6 +590,8 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
   }
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (address.ipv6) flags |= MHD_USE_IPv6;
+  // [::] takes IPv4 clients too, whatever the system's default for it.
+  if (address.ipv6 && ListensEverywhere(address)) flags |= MHD_USE_DUAL_STACK;
   State& state = *state_;
   state.daemon = MHD_start_daemon(
       flags, address.port, nullptr, nullptr, Answer, &state,                                   //
