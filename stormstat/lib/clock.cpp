@@ -85,18 +85,19 @@ TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBef
 }
 
 TrueMillis LocalDayCache::TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore) {
-  const int32_t day = DayNumber(date);
-  if (day != day_) {
+  if (date != date_) {
+    date_ = date;
+    const int32_t day = DayNumber(date);
     // The offsets a day before the local day and a day after it: the same,
     // and no change falls in between (changes are months apart).
     const int64_t start = int64_t{day} * kSecondsPerDay;
     const int32_t before = OffsetAt(start - kSecondsPerDay);
     uniform_ = before == OffsetAt(start + 2 * kSecondsPerDay);
     offset_ = before;
-    day_ = day;
+    dayStart_ = (int64_t{day} * kSecondsPerDay - offset_) * 1000;
   }
   if (!uniform_) return stormstat::TrueOfLocalAfter(date, millis, notBefore);
-  return (int64_t{day} * kSecondsPerDay - offset_) * 1000 + millis;
+  return dayStart_ + millis;
 }
 
 TrueMillis LineClock::At(const Date& date, uint32_t millis) {

@@ -57,9 +57,10 @@ class LocalDayCache {
   TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore);
 
  private:
-  int32_t day_ = INT32_MIN;
+  Date date_{};
   bool uniform_ = false;
   int32_t offset_ = 0;
+  TrueMillis dayStart_ = 0;
 };
 
 // The true times of day files' lines read in the order of the lines, days

@@ -131,6 +131,8 @@ void LineSplitter::Keep(const char* data, size_t size) {
 
 bool LineSplitter::Feed(const char* data, size_t size, const LineFunction& onLine) {
   const char* end = data + size;
+  // Nearly every block has no NUL: then no line needs looking into for one.
+  const bool anyNul = std::memchr(data, '\0', size) != nullptr;
   while (data < end) {
     const char* lf = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
     const size_t piece = static_cast<size_t>((lf != nullptr ? lf : end) - data);
@@ -139,8 +141,9 @@ bool LineSplitter::Feed(const char* data, size_t size, const LineFunction& onLin
       const std::string_view line(data, piece);
       data = lf + 1;
       std::string_view after;
-      const bool more = AfterLastNul(line, after) ? Deliver(after, piece - after.size(), line, false, onLine)
-                                                  : Deliver(line, 0, line, false, onLine);
+      const bool more = anyNul && AfterLastNul(line, after)
+                            ? Deliver(after, piece - after.size(), line, false, onLine)
+                            : Deliver(line, 0, line, false, onLine);
       if (!more) return false;
       continue;
     }

@@ -2,7 +2,9 @@
 // a year of files reads in about a second.
 #include "stormstat/lib/dayline.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace stormstat {
 namespace {
@@ -134,6 +136,93 @@ bool ParseEvent(std::string_view line, EventLine& event, std::string* why) {
   return ParseStrength(line, event.strength, why);
 }
 
+// The columns of an event line up to its strength, as ranges a byte must
+// lie in: a digit, a fixed character, or in the hours' whole part a blank
+// or a digit (blanks first, checked after).
+struct ColumnRange {
+  unsigned char low, span;
+};
+constexpr ColumnRange Digit() { return {'0', 9}; }
+constexpr ColumnRange Fixed(char c) { return {static_cast<unsigned char>(c), 0}; }
+constexpr ColumnRange BlankOrDigit() { return {' ', '9' - ' '}; }
+constexpr std::array<ColumnRange, kStrengthAt> kColumns = [] {
+  std::array<ColumnRange, kStrengthAt> columns{};
+  constexpr const char* kShape = "dddd/dd/dd @ dd:dd:dd:ddd  bbb.dddddd  =  ";
+  for (size_t i = 0; i < kStrengthAt; ++i) {
+    const char c = kShape[i];
+    columns[i] = c == 'd' ? Digit() : c == 'b' ? BlankOrDigit() : Fixed(c);
+  }
+  return columns;
+}();
+
+inline unsigned Two(const char* p) { return static_cast<unsigned>(p[0] - '0') * 10 + static_cast<unsigned>(p[1] - '0'); }
+
+// The line as the logger writes it, checked in one pass over its fixed
+// columns: only lines the full parse accepts, with the same event; any
+// other line is left to it (and its words for what is wrong).
+bool FastEvent(std::string_view line, EventLine& event) {
+  const size_t size = line.size();
+  if (size < kShortestLine || size > kStrengthAt + kMaxStrengthDigits) return false;
+  const char* p = line.data();
+  // Eight columns a step, as 64-bit words; the last two ("  " before the
+  // strength) alone.
+  static constexpr size_t kWordCount = kStrengthAt / 8;
+  static constexpr auto kWords = [] {
+    std::array<std::array<uint64_t, 2>, kWordCount> words{};
+    for (size_t i = 0; i < kWordCount * 8; ++i) {
+      words[i / 8][0] |= uint64_t{kColumns[i].low} << (8 * (i % 8));
+      words[i / 8][1] |= uint64_t{static_cast<unsigned char>(0x7F - kColumns[i].span)} << (8 * (i % 8));
+    }
+    return words;
+  }();
+  constexpr uint64_t kTop = 0x8080808080808080ull;
+  uint64_t outside = 0;
+  for (size_t w = 0; w < kWordCount; ++w) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, p + 8 * w, 8);
+    // Per byte b < 0x80: (b | 0x80) - low keeps its top bit when b >= low;
+    // then b - low plus 0x7F - span carries into it when b - low > span.
+    const uint64_t less = (bytes | kTop) - kWords[w][0];
+    outside |= (bytes & kTop) | (~less & kTop) | (((less & ~kTop) + kWords[w][1]) & kTop);
+  }
+  for (size_t i = kWordCount * 8; i < kStrengthAt; ++i) {
+    outside |= static_cast<unsigned char>(static_cast<unsigned char>(p[i]) - kColumns[i].low) > kColumns[i].span;
+  }
+  if (outside != 0) return false;
+  // The hours' whole part: blanks, then digits up to the point, one at least.
+  constexpr size_t kHoursText = kHoursAt + 2, kPoint = kHoursText + kHoursWidth - 7;
+  size_t whole = kHoursText;
+  while (whole < kPoint && p[whole] == ' ') ++whole;
+  unsigned wholeHours = 0;
+  for (size_t i = whole; i < kPoint; ++i) {
+    if (p[i] == ' ') return false;
+    wholeHours = wholeHours * 10 + static_cast<unsigned>(p[i] - '0');
+  }
+  if (whole == kPoint) return false;
+  unsigned strength = 0;
+  for (size_t i = kStrengthAt; i < size; ++i) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
+    if (d > 9) return false;
+    strength = strength * 10 + d;
+  }
+  const unsigned hour = Two(p + 13), minute = Two(p + 16), second = Two(p + 19);
+  if ((size - kStrengthAt > 1 && p[kStrengthAt] == '0') || strength > kMaxStrength || hour > 23 || minute > 59 ||
+      second > 59) {
+    return false;
+  }
+  const Date date{static_cast<int>(Two(p) * 100 + Two(p + 2)), static_cast<int>(Two(p + 5)), static_cast<int>(Two(p + 8))};
+  if (!IsValidDate(date)) return false;
+  const uint32_t millis = ((hour * 60 + minute) * 60 + second) * 1000 + Two(p + 22) * 10 + static_cast<unsigned>(p[24] - '0');
+  const unsigned fraction = (Two(p + kPoint + 1) * 100 + Two(p + kPoint + 3)) * 100 + Two(p + kPoint + 5);
+  const int64_t tenthsMs = (int64_t{wholeHours} * 1'000'000 + fraction) * 36;
+  const int64_t shown = int64_t{millis} * 10;
+  if (tenthsMs < shown - kHoursSlackBelowTenthsMs || tenthsMs > shown + kHoursSlackAboveTenthsMs) return false;
+  event.date = date;
+  event.millis = millis;
+  event.strength = static_cast<int>(strength);
+  return true;
+}
+
 }  // namespace
 
 bool CheckCharacters(std::string_view line, std::string* why) {
@@ -221,6 +310,11 @@ std::string SlashDate(const Date& date) {
 }
 
 LineKind ParseLine(std::string_view line, EventLine& event, std::string* why) {
+  if (FastEvent(line, event)) return LineKind::Event;
+  return ParseLineByFields(line, event, why);
+}
+
+LineKind ParseLineByFields(std::string_view line, EventLine& event, std::string* why) {
   if (line.empty()) {
     Fail(why, "empty line");
     return LineKind::Bad;

@@ -60,5 +60,8 @@ enum class LineKind { Event, Header, Bad };
 // take off). For a bad line, `why` (when given) says what is wrong, short
 // and lower case; the fast path builds no text.
 LineKind ParseLine(std::string_view line, EventLine& event, std::string* why = nullptr);
+// The same, field by field with no faster path for the logger's own lines:
+// what ParseLine must always agree with.
+LineKind ParseLineByFields(std::string_view line, EventLine& event, std::string* why = nullptr);
 
 }  // namespace stormstat

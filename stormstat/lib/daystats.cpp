@@ -14,9 +14,9 @@ void DayStats::Add(const EventLine& event, TrueMillis at) {
     date_ = event.date;
     dated_ = true;
     changes_ = DayHasChange(date_);
+    base_ = TrueMillis{DayNumber(date_)} * kMillisPerDay - TrueMillis{kSlack} * kMillisPerMinute;
   }
-  const TrueMillis base = TrueMillis{DayNumber(date_)} * kMillisPerDay - TrueMillis{kSlack} * kMillisPerMinute;
-  const TrueMillis offset = at - base;
+  const TrueMillis offset = at - base_;
   // A time no zone gives for the day (a line of another date) is kept at
   // the nearest edge rather than lost.
   const int index = static_cast<int>(std::clamp<TrueMillis>(offset / kMillisPerMinute, 0, kMinutes - 1));

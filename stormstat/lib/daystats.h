@@ -102,6 +102,7 @@ class DayStats {
   std::array<Minute, kMinutes> minutes_{};
   Date date_{1970, 1, 1};
   bool dated_ = false;
+  TrueMillis base_ = 0;
   // The local day has two offsets (a change of summer time).
   bool changes_ = false;
   int firstIndex_ = kMinutes, lastIndex_ = -1;

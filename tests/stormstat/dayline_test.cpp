@@ -112,3 +112,45 @@ TEST(DayLineTest, DayNumbersRunThroughLeapDaysAndCenturies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The faster path for the logger's own lines must read every line as the
+// field-by-field parse does: each column of good lines changed to bytes
+// that are and are not what belongs there, and lines cut or lengthened.
+TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
+  const std::string goods[] = {
+      "1999/07/14 @ 15:32:07:450   15.535403  =  42",
+      "2000/02/29 @ 23:59:59:999   24.000000  =  127",
+      "1999/07/14 @ 00:00:00:000    0.000000  =  0",
+      "2026/10/25 @ 02:05:00:999    2.083611  =  9",
+  };
+  const char replacements[] = {'0', '1', '2', '5', '9', ' ', '/', ':', '.', '=', '@', 'x', '\0', '\x7f', '\x80', '\xff'};
+  size_t agreed = 0;
+  const auto check = [&agreed](const std::string& line) {
+    EventLine fast, full;
+    const LineKind fastKind = ParseLine(line, fast);
+    const LineKind fullKind = stormstat::ParseLineByFields(line, full);
+    ASSERT_EQ(fastKind, fullKind) << '"' << line << '"';
+    if (fastKind == LineKind::Event) {
+      EXPECT_EQ(fast.date, full.date) << line;
+      EXPECT_EQ(fast.millis, full.millis) << line;
+      EXPECT_EQ(fast.strength, full.strength) << line;
+    }
+    ++agreed;
+  };
+  for (const std::string& good : goods) {
+    for (size_t at = 0; at < good.size(); ++at) {
+      for (const char c : replacements) {
+        std::string line = good;
+        line[at] = c;
+        check(line);
+      }
+      check(good.substr(0, at));
+    }
+    for (const char* tail : {"0", "7", " ", "00"}) check(good + tail);
+  }
+  EXPECT_GT(agreed, 4u * 44 * 16);
+}
+
+}  // namespace
