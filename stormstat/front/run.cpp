@@ -25,21 +25,19 @@
 namespace stormstat {
 namespace {
 
-// The day table's days as they are read: a day's counters in memory while
-// it is read, then only the figures of its row.
-class TableSink : public DaySink {
+// The day table's days as they are read, several at once: a day's
+// counters in memory while it is read, then only the figures of its row.
+class TableSink : public DayParts {
  public:
   TableSink(std::ostream& out, const RunLog* runLog, TrueMillis now) : table_(out, runLog, now) {}
-  void BeginDay(const Date& date) override {
-    date_ = date;
-    day_ = std::make_unique<DayStats>();
+  std::unique_ptr<DaySink> NewPart() override { return std::make_unique<Day>(); }
+  void Join(DaySink& part) override {
+    const Day& day = static_cast<const Day&>(part);
+    if (!day.begun) return;
+    table_.Add(day.date, day.stats);
+    read_.push_back(day.date);
   }
-  void Strike(const EventLine& event, TrueMillis at) override { day_->Add(event, at); }
-  void EndDay() override {
-    table_.Add(date_, *day_);
-    read_.push_back(date_);
-  }
-  // `files`' days that ReadDays did not hand on could not be read.
+  // `files`' days that were not handed on could not be read.
   void Write(const std::vector<DayFile>& files, const DayRange* span) {
     for (const DayFile& file : files) {
       if (!std::binary_search(read_.begin(), read_.end(), file.date) &&
@@ -52,9 +50,18 @@ class TableSink : public DaySink {
   }
 
  private:
+  struct Day : DaySink {
+    void BeginDay(const Date& begun_date) override {
+      date = begun_date;
+      begun = true;
+    }
+    void Strike(const EventLine& event, TrueMillis at) override { stats.Add(event, at); }
+    void EndDay() override {}
+    Date date;
+    bool begun = false;
+    DayStats stats;
+  };
   DayTable table_;
-  Date date_;
-  std::unique_ptr<DayStats> day_;
   std::vector<Date> read_, notRead_;
 };
 
@@ -353,7 +360,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
       const TrueMillis now = TrueNow();
       const RunLog runLog = ReadRunLogs(options.paths, diagnostics, now);
       TableSink table(out, &runLog, now);
-      ReadDays(files, diagnostics, table);
+      ReadDaysInParts(files, diagnostics, table, UsableProcessors());
       DayRange span;
       if (TableSpan(options, files, LocalOf(now).date, span)) {
         table.Write(files, &span);

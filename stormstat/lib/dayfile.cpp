@@ -198,6 +198,13 @@ void Diagnostics::FileError(const std::string& path, const std::string& what) {
 
 void Diagnostics::Note(const std::string& what) { out_ << kMessagePrefix << what << '\n'; }
 
+void Diagnostics::Absorb(const Diagnostics& part, const std::string& text) {
+  out_ << text;
+  skipped_ += part.skipped_;
+  fileErrors_ += part.fileErrors_;
+  missing_ += part.missing_;
+}
+
 void Diagnostics::Missing(const std::string& what) {
   ++missing_;
   Note(what);

@@ -79,6 +79,9 @@ class Diagnostics {
   void Note(const std::string& what);
   // A day asked for by name that has no file: a note, and exit code 1.
   void Missing(const std::string& what);
+  // What `part` counted, its messages (`text`) written here: a day read on
+  // a thread of its own, joined in order.
+  void Absorb(const Diagnostics& part, const std::string& text);
 
   uint64_t SkippedLines() const { return skipped_; }
   uint64_t FileErrors() const { return fileErrors_; }

@@ -1,9 +1,14 @@
 #include "stormstat/lib/sources.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -181,20 +186,109 @@ void ReadSameDate(const std::vector<const DayFile*>& files, Diagnostics& diagnos
   sink.EndDay();
 }
 
-}  // namespace
-
-void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink) {
+// The files of each date, in order.
+std::vector<std::vector<const DayFile*>> ByDate(const std::vector<DayFile>& files) {
+  std::vector<std::vector<const DayFile*>> days;
   for (size_t i = 0; i < files.size();) {
     std::vector<const DayFile*> sameDate;
     for (const Date date = files[i].date; i < files.size() && files[i].date == date; ++i) {
       sameDate.push_back(&files[i]);
     }
-    if (sameDate.size() == 1) {
-      ReadOneFile(*sameDate.front(), diagnostics, sink);
-    } else {
-      ReadSameDate(sameDate, diagnostics, sink);
-    }
+    days.push_back(std::move(sameDate));
   }
+  return days;
+}
+
+void ReadDate(const std::vector<const DayFile*>& sameDate, Diagnostics& diagnostics, DaySink& sink) {
+  if (sameDate.size() == 1) {
+    ReadOneFile(*sameDate.front(), diagnostics, sink);
+  } else {
+    ReadSameDate(sameDate, diagnostics, sink);
+  }
+}
+
+// Days read ahead of the join per thread: enough to keep the threads busy
+// while one slow day is joined.
+constexpr size_t kDaysAheadPerThread = 4;
+
+}  // namespace
+
+void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink) {
+  for (const auto& sameDate : ByDate(files)) ReadDate(sameDate, diagnostics, sink);
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics, DayParts& parts,
+                     unsigned threads) {
+  const std::vector<std::vector<const DayFile*>> days = ByDate(files);
+  threads = std::min<unsigned>(std::max(threads, 1u), static_cast<unsigned>(std::max<size_t>(days.size(), 1)));
+  if (threads == 1) {
+    for (const auto& sameDate : days) {
+      std::unique_ptr<DaySink> part = parts.NewPart();
+      ReadDate(sameDate, diagnostics, *part);
+      parts.Join(*part);
+    }
+    return;
+  }
+  struct Day {
+    std::ostringstream text;
+    std::unique_ptr<Diagnostics> diagnostics;
+    std::unique_ptr<DaySink> part;
+    bool done = false;
+  };
+  std::vector<Day> read(days.size());
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next = 0, joined = 0;
+  const size_t ahead = kDaysAheadPerThread * threads;
+  bool stop = false;
+  const auto work = [&] {
+    for (;;) {
+      size_t index = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= days.size() || next < joined + ahead; });
+        if (stop || next >= days.size()) return;
+        index = next++;
+        // Made here: NewPart need not be safe to call from two threads.
+        read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text);
+        read[index].part = parts.NewPart();
+      }
+      ReadDate(days[index], *read[index].diagnostics, *read[index].part);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        read[index].done = true;
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (size_t index = 0; index < days.size(); ++index) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return read[index].done; });
+    }
+    Day& day = read[index];
+    diagnostics.Absorb(*day.diagnostics, day.text.str());
+    parts.Join(*day.part);
+    day.part.reset();
+    day.diagnostics.reset();
+    day.text = std::ostringstream();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      joined = index + 1;
+    }
+    changed.notify_all();
+  }
+  for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace stormstat

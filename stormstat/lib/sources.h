@@ -3,6 +3,7 @@
 // dates, limited to the days asked for.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,27 @@ class DaySink {
 // files of one date as one day. A file that cannot be read is reported; a
 // day none of whose files could be read is not handed on.
 void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink);
+
+// An output whose days can be read apart, several at once: each day into
+// a part of its own (on a worker thread), the parts joined in order of
+// date on the caller's thread.
+class DayParts {
+ public:
+  virtual ~DayParts() = default;
+  virtual std::unique_ptr<DaySink> NewPart() = 0;
+  // Every day's part in order, also of a day whose files could not be
+  // read (its part then saw no BeginDay).
+  virtual void Join(DaySink& part) = 0;
+};
+
+// The processors this process may run on.
+unsigned UsableProcessors();
+
+// ReadDays into parts, up to `threads` days read at once: the same days,
+// events and messages in the same order as one after the other. At most a
+// few days per thread wait to be joined, so memory stays bounded.
+void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics, DayParts& parts,
+                     unsigned threads);
 
 // The OS's word for an errno value.
 std::string ErrorText(int error);

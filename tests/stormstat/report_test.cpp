@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <tuple>
 #include <sstream>
 #include <string>
 
@@ -576,6 +577,56 @@ TEST(ReportTest, TheAutumnNightCountsOnTrueTime) {
   folder.Write("20261024.GEW", CrLf(kHeader) + CrLf(Line(2026, 10, 24, 2, 5, 0, 0, 50)));
   run = RunWith({"--storms", folder / "20261024.GEW"});
   EXPECT_EQ(run.out.find('*'), std::string::npos) << run.out;
+}
+
+// Days read several at once are joined as if read one after the other:
+// the same days and events in order, the same messages in the same order
+// (bad lines, a day not read, copies of a day), the same exit code.
+TEST(ReportTest, DaysReadInPartsJoinAsReadOneByOne) {
+  TempFolder folder;
+  for (int d = 1; d <= 28; ++d) {
+    const stormstat::Date date{2026, 2, d};
+    std::string text = CrLf(kHeader);
+    for (int i = 0; i < d; ++i) text += CrLf(Line(2026, 2, d, i % 24, i, 0, 0, (d * 7 + i) % 128));
+    if (d % 5 == 0) text += CrLf("2026/02/" + std::string(d < 10 ? "0" : "") + std::to_string(d) + " @ junk");
+    folder.Write(stormstat::DayFileName(date), text);
+  }
+  folder.Write("20260210.gew", "");
+  ASSERT_EQ(mkfifo((folder / "20260303.GEW").c_str(), 0600), 0);
+  const std::vector<stormstat::DayFile> files = [&] {
+    std::ostringstream ignored;
+    stormstat::Diagnostics diagnostics(ignored);
+    return stormstat::FindDayFiles({folder.Path()}, {}, diagnostics);
+  }();
+
+  struct Recorder : stormstat::DayParts {
+    struct Part : stormstat::DaySink {
+      void BeginDay(const stormstat::Date& date) override { text = stormstat::IsoDate(date) + ":"; }
+      void Strike(const stormstat::EventLine& event, stormstat::TrueMillis at) override {
+        text += " " + std::to_string(event.millis) + "/" + std::to_string(event.strength) + "@" + std::to_string(at);
+      }
+      void EndDay() override { text += "\n"; }
+      std::string text = "(not read)\n";
+    };
+    std::unique_ptr<stormstat::DaySink> NewPart() override { return std::make_unique<Part>(); }
+    void Join(stormstat::DaySink& part) override { joined += static_cast<Part&>(part).text; }
+    std::string joined;
+  };
+  const auto read = [&](unsigned threads) {
+    std::ostringstream messages;
+    stormstat::Diagnostics diagnostics(messages);
+    Recorder recorder;
+    stormstat::ReadDaysInParts(files, diagnostics, recorder, threads);
+    return std::make_tuple(recorder.joined, messages.str(), diagnostics.ExitCode());
+  };
+  const auto one = read(1);
+  EXPECT_NE(std::get<0>(one).find("2026-02-28:"), std::string::npos);
+  EXPECT_NE(std::get<0>(one).find("(not read)"), std::string::npos);
+  EXPECT_NE(std::get<1>(one).find("20260225.GEW:27: "), std::string::npos) << std::get<1>(one);
+  EXPECT_EQ(std::get<2>(one), 2);
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    EXPECT_EQ(read(threads), one) << threads << " threads";
+  }
 }
 
 // A copy of a day's file beside it (another case of the name, or a backup
