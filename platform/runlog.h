@@ -20,6 +20,13 @@ void RunLogStart(lpt::TextView dosFolder, int16_t portNumber, uint16_t base);
 // crash or a power cut can be bounded to the hour.
 void RunLogPass();
 
+// The receiver counted `count` for strikes the poll did not see, found
+// after a pause of the poll named by `during` ("write": the file step of an
+// event, then also logged as an event of its own; "help", "reset", "test",
+// "stop": cleared and logged nowhere else). A failed write stops the program
+// as a failed day-file step does.
+void RunLogMissed(uint8_t count, lpt::TextView during);
+
 // The user ended the run (F10). A signal and a runtime stop end the run's
 // record by themselves.
 void RunLogEndByKey();

@@ -2,8 +2,10 @@
 
 #include "testerkit/helppage.h"
 #include "platform/console.h"
+#include "platform/runlog.h"
 #include "screenkit/textout.h"
 #include "stormlog/logger.h"
+#include "stormlog/receiver.h"
 
 using namespace lpt::literals;
 
@@ -44,6 +46,10 @@ void ShowLoggerHelp() {
   platform::ClearScreen();
   screenkit::WritePlaced(kHelp);
   testerkit::AwaitHelpPageEnd();
+  // The screen's board read clears what the receiver counted meanwhile;
+  // the run log is told first.
+  const uint8_t left = ReadStrength();
+  if (left != 0) platform::RunLogMissed(left, "help");
   platform::ClearScreen();
   DrawLoggerScreen();
 }

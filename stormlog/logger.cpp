@@ -58,9 +58,10 @@ void DrawKeyLegend() {
 constexpr int16_t kUnwatchedRow = 14;
 constexpr auto kUnwatchedNotice = "Blitze während Test oder Halt nicht beobachtet, Zählerstand"_cp;
 
-void ClearCountLeftUnwatched() {
+void ClearCountLeftUnwatched(lpt::TextView during) {
   const uint8_t left = ClearUnwatchedCount();
   if (left == 0) return;
+  platform::RunLogMissed(left, during);
   screenkit::WriteAt(5, kUnwatchedRow, "HIGH", kUnwatchedNotice, 0);
   screenkit::WriteNumAt(static_cast<int16_t>(6 + kUnwatchedNotice.size()), kUnwatchedRow, "HIGH", left, 5, 0);
 }
@@ -83,13 +84,18 @@ void RunCommand(int16_t keyCode) {
     case screenkit::kKeyCodeF1:
       ShowLoggerHelp();
       break;
-    case screenkit::kKeyCodeF3:
+    case screenkit::kKeyCodeF3: {
+      // A count still there after the reset (a strike between the pulses
+      // and the read) must not go into the next event: shown, then cleared.
+      uint8_t left = 0;
       ResetReceiverCounter();
+      if (TakeCountLeftUnseen(left)) platform::RunLogMissed(left, "reset");
       break;
+    }
     case screenkit::kKeyCodeF5:
       testerkit::RunTestSignal();
       DrawKeyLegend();
-      ClearCountLeftUnwatched();
+      ClearCountLeftUnwatched("test");
       break;
     case screenkit::kKeyCodeF10:
       EndRequested = true;
@@ -115,7 +121,7 @@ bool PollOnce() {
   // What the receiver counted while the program was stopped is cleared
   // before the next look for an event: a strike still going on at the
   // resume would else be logged with all of them.
-  if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched();
+  if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched("stop");
   const uint8_t status = platform::PortRead(lptport::StatusPort);
   const lptport::Level error = lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber);
   if (EventBegins(status)) RecordEvent();

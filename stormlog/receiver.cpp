@@ -98,6 +98,16 @@ bool CollectEvent() {
   return true;
 }
 
+bool TakeCountLeftUnseen(uint8_t& count) {
+  if (ErrorHigh(ReadStatus())) return false;
+  count = ReadStrength();
+  if (count == 0) return false;
+  SendResetPulses();
+  // A count the pulses do not clear is no strike's: a receiver that does
+  // not reset, or none behind the board.
+  return ReadStrength() == 0;
+}
+
 namespace {
 
 void SendCounterReset() {

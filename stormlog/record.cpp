@@ -1,6 +1,7 @@
 #include "stormlog/record.h"
 
 #include "platform/clock.h"
+#include "platform/runlog.h"
 #include "screenkit/textout.h"
 #include "stormlog/logfile.h"
 #include "stormlog/receiver.h"
@@ -21,11 +22,7 @@ void ShowEvent(lpt::TextView dateText, lpt::TextView timeText, lpt::TextView str
   screenkit::WriteNumAt(70, kEventRow, "HIGH", WaitCount, 6, 0);
 }
 
-}  // namespace
-
-void StartRecording() { Stamps = StampMemory{}; }
-
-bool LogEvent(LoggedEvent& event) {
+void StampEvent(LoggedEvent& event) {
   // The time first, as close to the rising edge as possible. Should the
   // date then be the next day's, the event is the new day's: it goes into
   // the new file with the new day's time, not with yesterday's time. The
@@ -37,19 +34,47 @@ bool LogEvent(LoggedEvent& event) {
   event.milliStamp = TakeMilliStamp(Stamps, event.time.hundredths);
   event.timeText = TimeText(event.time, event.milliStamp);
   event.dateText = DateText(event.date);
+}
 
+void AppendEvent(const LoggedEvent& event) {
+  AppendToLog(LogFileName(event.date), EventLine(event.dateText, event.timeText, event.strengthText));
+}
+
+constexpr lpt::TextView kDuringWrite = "write";
+
+}  // namespace
+
+void StartRecording() { Stamps = StampMemory{}; }
+
+bool LogEvent(LoggedEvent& event) {
+  StampEvent(event);
   // An Error line that never fell gave no count to log: a made-up strength in the
   // file would look like a real event to whoever reads it.
   if (!CollectEvent()) return false;
-
   event.strengthText = StrengthText(Strength);
-  AppendToLog(LogFileName(event.date), EventLine(event.dateText, event.timeText, event.strengthText));
+  AppendEvent(event);
+  return true;
+}
+
+bool LogEventMissedMeanwhile(LoggedEvent& event) {
+  uint8_t count = 0;
+  if (!TakeCountLeftUnseen(count)) return false;
+  // Stamped when found: the pause was a file step, far shorter than the
+  // clock's step, and the strength is the strike's own.
+  StampEvent(event);
+  Strength = count;
+  WaitCount = 0;
+  event.strengthText = StrengthText(Strength);
+  AppendEvent(event);
+  platform::RunLogMissed(count, kDuringWrite);
   return true;
 }
 
 void RecordEvent() {
   LoggedEvent event;
-  if (LogEvent(event)) ShowEvent(event.dateText, event.timeText, event.strengthText);
+  if (!LogEvent(event)) return;
+  ShowEvent(event.dateText, event.timeText, event.strengthText);
+  if (LogEventMissedMeanwhile(event)) ShowEvent(event.dateText, event.timeText, event.strengthText);
 }
 
 }  // namespace stormlog

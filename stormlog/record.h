@@ -27,8 +27,18 @@ void StartRecording();
 // nothing is logged, and `event` holds only the stamp of the rise.
 bool LogEvent(LoggedEvent& event);
 
+// Right after an event's file step: a strike that came and went during it
+// left its count with the receiver, and the next event would carry it. When
+// Error is low and the count is not 0, that count is logged as an event of
+// its own, stamped now with WaitCount 0, the count cleared, and the run log
+// told ("missed N write"); true then, and the caller shows it. Looked for
+// once per event: the second file step is as short as the first.
+bool LogEventMissedMeanwhile(LoggedEvent& event);
+
 // Returns once the event is on the disk and on the screen, or once the wait
-// for its end has been given up (then nothing is logged or shown).
+// for its end has been given up (then nothing is logged or shown); an event
+// found after its file step (LogEventMissedMeanwhile) is logged and shown
+// too.
 void RecordEvent();
 
 }  // namespace stormlog

@@ -70,12 +70,21 @@ void NoticeErrorLineFallen() {
   platform::ServiceNotice(text);
 }
 
+// What the receiver counted while the service was stopped (SIGSTOP) belongs
+// to no event it saw: cleared and told to the run log.
+void ClearCountAfterStop() {
+  const uint8_t left = ClearUnwatchedCount();
+  if (left != 0) platform::RunLogMissed(left, "stop");
+}
+
 void PollOnce() {
+  if (platform::TakeResumedAfterStop()) ClearCountAfterStop();
   const uint8_t status = platform::PortRead(lptport::StatusPort);
   if (EventBegins(status)) {
     LoggedEvent event;
     if (LogEvent(event)) {
       ReportEvent(event);
+      if (LogEventMissedMeanwhile(event)) ReportEvent(event);
     } else {
       NoticeErrorLineHeld(event);
     }

@@ -6,6 +6,7 @@ namespace platform {
 
 void RunLogStart(lpt::TextView, int16_t, uint16_t) {}
 void RunLogPass() {}
+void RunLogMissed(uint8_t, lpt::TextView) {}
 void RunLogEndByKey() {}
 
 }  // namespace platform

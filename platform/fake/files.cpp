@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/hosttext.h"
+#include "platform/fake/clock.h"
 #include "platform/fake/machine.h"
 #include "platform/textfile.h"
 
@@ -32,6 +33,7 @@ struct Disk {
 };
 
 Disk disk;
+uint64_t closeMicros = 0;
 
 std::string Upper(const std::string& s) {
   std::string out = s;
@@ -77,7 +79,10 @@ uint16_t OpenHandle(const std::string& path, platform::FileHandle& handle) {
 
 }  // namespace
 
-void ResetFiles() { disk = Disk{}; }
+void ResetFiles() {
+  disk = Disk{};
+  closeMicros = 0;
+}
 
 const std::string& LastFilePath() { return disk.lastPath; }
 
@@ -94,6 +99,8 @@ std::string FileContent(const std::string& dosPath) {
 }
 void FailNextFileStep(const std::string& step, uint16_t dosError) { disk.failNext[step] = dosError; }
 void SetDiskSpace(size_t bytes) { disk.space = bytes; }
+
+void SetCloseMicros(uint64_t micros) { closeMicros = micros; }
 
 }  // namespace platform::fake
 
@@ -138,6 +145,7 @@ uint16_t FileClose(FileHandle handle) {
   if (!platform::fake::ValidHandle(handle)) return kDosInvalidHandle;
   disk.lastPath = disk.fileNames[disk.handles[static_cast<size_t>(handle)].path];
   disk.handles[static_cast<size_t>(handle)].open = false;
+  platform::fake::Advance(platform::fake::closeMicros);
   if (const uint16_t error = platform::fake::InjectedFailure("close")) return error;
   return kDosOk;
 }

@@ -20,5 +20,7 @@ std::string FileContent(const std::string& dosPath);
 void FailNextFileStep(const std::string& step, uint16_t dosError);
 // Every step after this many bytes of file data fails with 101 (disk full).
 void SetDiskSpace(size_t bytes);
+// Each close takes this long in virtual time (a slow disk); 0 by default.
+void SetCloseMicros(uint64_t micros);
 
 }  // namespace platform::fake

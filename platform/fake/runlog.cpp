@@ -1,6 +1,7 @@
 #include "platform/fake/runlog.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/fake/hosttext.h"
 #include "platform/runlog.h"
@@ -32,6 +33,10 @@ void RunLogStart(lpt::TextView dosFolder, int16_t portNumber, uint16_t base) {
 }
 
 void RunLogPass() { ++platform::fake::passes; }
+
+void RunLogMissed(uint8_t count, lpt::TextView during) {
+  platform::fake::records.push_back("missed " + std::to_string(count) + " " + platform::fake::Bytes(during));
+}
 
 void RunLogEndByKey() { platform::fake::records.push_back("end F10"); }
 

@@ -8,7 +8,7 @@
 
 namespace platform::fake {
 
-// "start c:\Zorodavi LPT1 378h", "end F10".
+// "start c:\Zorodavi LPT1 378h", "missed 42 write", "end F10".
 const std::vector<std::string>& RunLogRecords();
 // Poll passes reported to the run log.
 uint64_t RunLogPasses();

@@ -16,6 +16,7 @@
 #include "platform/posix/runlog.h"
 #include "platform/posix/settings.h"
 #include "platform/posix/speakerdevice.h"
+#include "platform/posix/syncer.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"
@@ -105,6 +106,8 @@ void InstallSignalHandlers() {
 void SetEndHook(EndHook hook) { endHook = hook; }
 
 void End(int exitCode, const char* reportLine) {
+  // What was written reaches the medium before the program is gone.
+  platform::posix::syncer::Finish();
   if (endHook != nullptr) {
     const EndHook hook = endHook;
     endHook = nullptr;
@@ -153,6 +156,9 @@ void RuntimeStop(uint16_t errorNumber, lpt::TextView step) {
   char line[platform::posix::files::kMaxPathLength + 320];
   size_t length = static_cast<size_t>(std::snprintf(line, sizeof line, "Runtime error %u at ",
                                                      static_cast<unsigned>(errorNumber)));
+  // The core names the step it was at; the sync that failed before it ran
+  // off the poll path and is what the user must know.
+  if (platform::posix::files::SyncFailureTold()) step = "sync";
   platform::posix::utf8::AppendCp437(step, true, line, sizeof line, length);
   const char* path = platform::posix::files::LastPath();
   if (path[0] != '\0') {

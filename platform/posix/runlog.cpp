@@ -1,6 +1,7 @@
 // The run log on Linux: stormlog.runs in the folder of the day files, one
-// record a line (see the README for the format), each appended, fsync'ed
-// and closed before the program goes on, as a day-file line is.
+// record a line (see the README for the format), each appended and closed
+// before the program goes on, its sync handed to the syncer as a day-file
+// line's is (the records of the end are synced on the spot).
 //
 // The stamps are taken from the PC clock the day files are stamped with
 // (the bench's simulated one where it runs), with the UTC offset the time
@@ -23,6 +24,7 @@
 #include "platform/posix/clock.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/runlog.h"
+#include "platform/posix/syncer.h"
 #include "platform/posix/textfiles.h"
 #include "platform/program.h"
 #include "platform/textfile.h"
@@ -113,9 +115,10 @@ size_t BuildRecord(const Stamp& stamp, const char* word, const char* reason, cha
 }
 
 // Only system calls, so that a signal handler may write too. The DOS error
-// number of the failed step, 0 when the line is on the disk; a line that did
-// not fit whole is taken off again.
-uint16_t WriteRecord(const char* line, size_t length) {
+// number of the failed step, 0 when the line is in the file; a line that did
+// not fit whole is taken off again. `syncLater`: the sync goes to the syncer
+// (the poll must not wait for it), else it is made here (the run is ending).
+uint16_t WriteRecord(const char* line, size_t length, bool syncLater = false) {
   int fd;
   do {
     fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
@@ -135,6 +138,10 @@ uint16_t WriteRecord(const char* line, size_t length) {
   }
   if (error != platform::kDosOk && end >= 0 && ftruncate(fd, end) != 0) {
     // The error goes to the caller already.
+  }
+  if (error == platform::kDosOk && syncLater) {
+    syncer::HandOver(fd, path, end == 0);
+    return error;
   }
   while (error == platform::kDosOk && fsync(fd) != 0) {
     if (errno == EINTR) continue;
@@ -165,7 +172,10 @@ uint16_t WriteRecord(const char* line, size_t length) {
 void WriteOrStop(const Stamp& stamp, const char* word, const char* reason, lpt::TextView step) {
   char line[kMaxRecord];
   const size_t length = BuildRecord(stamp, word, reason, line);
-  const uint16_t error = WriteRecord(line, length);
+  // A sync that failed since the last file step is this step's failure.
+  uint16_t error = files::TakeFailedSync();
+  if (error != platform::kDosOk) platform::RuntimeStop(error, step);
+  error = WriteRecord(line, length, true);
   lastSeen = stamp;
   lastRecordMicros = stamp.atMicros;
   if (error == platform::kDosOk) return;
@@ -321,6 +331,19 @@ void RunLogPass() {
   }
 }
 
-void RunLogEndByKey() { platform::posix::runlog::End("F10"); }
+void RunLogMissed(uint8_t count, lpt::TextView during) {
+  using namespace platform::posix::runlog;
+  if (recording == 0) return;
+  char reason[48];
+  size_t length = static_cast<size_t>(std::snprintf(reason, sizeof reason, "%u ", static_cast<unsigned>(count)));
+  for (uint16_t i = 0; i < during.length && length + 1 < sizeof reason; ++i) reason[length++] = static_cast<char>(during[i]);
+  reason[length] = '\0';
+  WriteOrStop(ReadStamp(), "missed", reason, "write run log");
+}
+
+void RunLogEndByKey() {
+  platform::posix::files::StopOnFailedSync();
+  platform::posix::runlog::End("F10");
+}
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include "platform/posix/programend.h"
 #include "platform/posix/runlog.h"
 #include "platform/posix/settings.h"
+#include "platform/posix/terminal.h"
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"
 #include "platform/program.h"
@@ -113,6 +114,7 @@ void CatchEndSignals() {
   }
   // The journal or a pipe that went away must not end the logger unseen.
   signal(SIGPIPE, SIG_IGN);
+  term::WatchResumeWithoutTerminal();
 }
 
 void SetRest() {
@@ -335,6 +337,7 @@ void ServiceEventLogged(lpt::TextView reportText, lpt::TextView dayFile) {
 void ServiceNotice(lpt::TextView text) { service::PutLine(stderr, "", text); }
 
 void ServiceEnd(uint32_t) {
+  files::StopOnFailedSync();
   char reason[32];
   std::snprintf(reason, sizeof reason, "signal %s", runlog::SignalName(service::endSignal));
   runlog::End(reason);

@@ -662,6 +662,18 @@ bool TakeResumed() {
   return resumed;
 }
 
+namespace {
+void OnResumeWithoutTerminal(int) { resumedForProgram = 1; }
+}  // namespace
+
+void WatchResumeWithoutTerminal() {
+  struct sigaction action {};
+  action.sa_handler = OnResumeWithoutTerminal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCONT, &action, nullptr);
+}
+
 void Bell() {
   if (screen == nullptr) return;
   Flush();

@@ -51,6 +51,10 @@ int OutputWaitFd();
 // True once after the program was stopped (Ctrl-Z, SIGSTOP) and went on.
 bool TakeResumed();
 
+// For a program without a terminal (the service): SIGCONT still sets what
+// TakeResumed takes.
+void WatchResumeWithoutTerminal();
+
 // Takes effect with the next flush.
 void SetCursorVisible(bool visible);
 

@@ -1,11 +1,13 @@
 // DOS text files on Linux. "c:\" is the directory of LPT_DRIVE_C (default:
-// the home directory); folders are never created. A file is on the disk
-// when FileClose returns 0: it is fsync'ed, and so is the folder of a file
-// that was created.
+// the home directory); folders are never created. A file is in the file
+// system when FileClose returns 0; its sync to the medium (and its folder's,
+// for a file that was created) is handed to the syncer, and a sync that
+// failed is the error of the next create or open (the runtime stop names it
+// "sync").
 //
 // errno to DOS error number, by step:
 //
-//   errno                    open (create, append)       write   close (fsync, close)
+//   errno                    open (create, append)       write   sync (fsync, close)
 //   ENOENT                   3; 2 on append when the     -       -
 //                            folder is there
 //   ENOTDIR, ENAMETOOLONG,   3                           -       -
@@ -38,8 +40,10 @@
 #include "platform/plaintext.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/settings.h"
+#include "platform/posix/syncer.h"
 #include "platform/posix/textfiles.h"
 #include "platform/posix/utf8.h"
+#include "platform/program.h"
 
 namespace platform::posix::files {
 namespace {
@@ -64,6 +68,7 @@ struct OpenFile {
 
 OpenFile openFiles[kMaxOpenFiles];
 char lastPath[kMaxPathLength] = {};
+bool syncFailureTold = false;
 WriteFunction writeFunction = nullptr;
 // A DOS folder placed in a directory of its own (stormlog --folder DIR).
 char placedDosFolder[kMaxPathLength] = {};
@@ -150,6 +155,8 @@ bool FolderExists(const char* path) {
 
 uint16_t Open(lpt::TextView dosPath, int flags, bool append, FileHandle& handle) {
   handle = -1;
+  const uint16_t failedSync = TakeFailedSync();
+  if (failedSync != kDosOk) return failedSync;
   char mapped[kMaxPathLength];
   const uint16_t error = MapAndRemember(dosPath, mapped);
   if (error != kDosOk) return error;
@@ -183,26 +190,6 @@ uint16_t WriteAll(int fd, const char* bytes, size_t count) {
     count -= static_cast<size_t>(written);
   }
   return kDosOk;
-}
-
-uint16_t Sync(int fd) {
-  while (fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EINVAL || errno == EROFS) return kDosOk;  // a file that keeps nothing to sync
-    return DosErrorOf(errno, Step::kClose);
-  }
-  return kDosOk;
-}
-
-// A new file's name is on the disk only once its folder is synced too.
-uint16_t SyncFolder(const char* path) {
-  char folder[kMaxPathLength];
-  FolderOf(path, folder);
-  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return kDosOk;  // not ours to open: the file itself is synced
-  const uint16_t result = Sync(fd);
-  close(fd);
-  return result;
 }
 
 }  // namespace
@@ -294,6 +281,24 @@ uint16_t DosErrorOf(int errorNumber, Step step) {
 }
 
 const char* LastPath() { return lastPath; }
+
+uint16_t TakeFailedSync() {
+  char path[kMaxPathLength];
+  const uint16_t error = platform::posix::syncer::TakeFailure(path);
+  if (error != kDosOk) {
+    Remember(path);
+    syncFailureTold = true;
+  }
+  return error;
+}
+
+bool SyncFailureTold() { return syncFailureTold; }
+
+void StopOnFailedSync() {
+  platform::posix::syncer::Finish();
+  const uint16_t error = TakeFailedSync();
+  if (error != kDosOk) platform::RuntimeStop(error, "sync");
+}
 
 void SetLastPath(const char* path) { Remember(path); }
 
@@ -413,12 +418,10 @@ uint16_t FileClose(FileHandle handle) {
   platform::posix::files::Remember(file->path);
   const int fd = file->fd;
   file->fd = -1;  // the handle is gone whatever the result
-  uint16_t result = platform::posix::files::Sync(fd);
-  if (result == kDosOk && file->created) result = platform::posix::files::SyncFolder(file->path);
-  if (close(fd) != 0 && errno != EINTR && result == kDosOk) {
-    result = platform::posix::files::DosErrorOf(errno, platform::posix::files::Step::kClose);
-  }
-  return result;
+  // Written is in the file for every reader now; the medium may take its
+  // time, off the poll path.
+  platform::posix::syncer::HandOver(fd, file->path, file->created);
+  return kDosOk;
 }
 
 uint16_t FileDelete(lpt::TextView path) {

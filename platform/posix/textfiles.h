@@ -48,6 +48,17 @@ const char* LastPath();
 // report names it.
 void SetLastPath(const char* path);
 
+// The DOS error of a sync that failed since the last look (0: none); its
+// file becomes the last path, and the runtime stop then names the step
+// "sync" (SyncFailureTold).
+uint16_t TakeFailedSync();
+bool SyncFailureTold();
+
+// At a regular end: waits for the syncs still running, and stops the
+// program as a failed file step does when one of them failed, so that the
+// end does not pass for a success.
+void StopOnFailedSync();
+
 // The system call that writes; tests put a stand-in here to see short
 // writes, interrupted writes and errors. nullptr: write(2).
 using WriteFunction = ssize_t (*)(int fd, const void* bytes, size_t count);

@@ -12,6 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/posix/syncer.h"
 #include "platform/posix/textfiles.h"
 #include "platform/textfile.h"
 
@@ -92,6 +97,10 @@ class TextFiles : public testing::Test {
     setenv("LPT_DRIVE_C", drive_.c_str(), 1);
   }
   void TearDown() override {
+    platform::posix::syncer::Finish();
+    platform::posix::syncer::SetSyncFunction(nullptr);
+    char path[platform::posix::files::kMaxPathLength];
+    platform::posix::syncer::TakeFailure(path);  // none left for the next test
     platform::posix::files::SetWriteFunction(nullptr);
     fs::permissions(drive_, fs::perms::owner_all);
     fs::remove_all(drive_);
@@ -332,6 +341,95 @@ TEST_F(TextFiles, WriteThatTakesNothingIs101) {
   EXPECT_EQ(FileWriteLine(handle, "Blitz"), 101);
   EXPECT_EQ(FileClose(handle), 0);
 }
+
+// ---- the sync to the medium, off the caller's path ----
+
+std::atomic<bool> syncEntered{false};
+std::atomic<bool> syncReleased{false};
+std::atomic<int> syncCalls{0};
+int syncFailsWith = 0;
+
+// A disk that takes its time: holds the sync until the test lets it go (at
+// most 10 s, so that a broken test still ends).
+int HeldSync(int fd) {
+  syncEntered = true;
+  ++syncCalls;
+  for (int i = 0; i < 10000 && !syncReleased; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return fsync(fd);
+}
+
+int FailingSync(int) {
+  ++syncCalls;
+  errno = syncFailsWith;
+  return -1;
+}
+
+bool WaitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 10000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return flag;
+}
+
+TEST_F(TextFiles, CloseDoesNotWaitForTheSyncAndTheLineIsInTheFileAtOnce) {
+  syncEntered = false;
+  syncReleased = false;
+  syncCalls = 0;
+  platform::posix::syncer::SetSyncFunction(HeldSync);
+  FileHandle handle = -1;
+  ASSERT_EQ(FileCreate(kLog, handle), 0);
+  ASSERT_EQ(FileWriteLine(handle, "Kopf"), 0);
+  ASSERT_EQ(FileClose(handle), 0);
+  ASSERT_TRUE(WaitFor(syncEntered));
+  // While the disk holds that sync, the program goes on writing.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(FileOpenAppend(kLog, handle), 0);
+    ASSERT_EQ(FileWriteLine(handle, "Blitz"), 0);
+    ASSERT_EQ(FileClose(handle), 0);
+  }
+  EXPECT_EQ(Content("19990714.GEW"), "Kopf\r\nBlitz\r\nBlitz\r\nBlitz\r\n");
+  EXPECT_TRUE(platform::posix::syncer::Busy());
+  syncReleased = true;
+  platform::posix::syncer::Finish();
+  EXPECT_FALSE(platform::posix::syncer::Busy());
+  // The closes that came while one sync ran wait for one more, not three.
+  EXPECT_EQ(syncCalls, 3) << "the file, its folder, then the lines after the first sync began";
+}
+
+struct SyncFailure {
+  int errorNumber;
+  uint16_t dosError;
+};
+
+class FailedSync : public TextFiles, public testing::WithParamInterface<SyncFailure> {};
+
+// The sync ran after FileClose had returned: its failure is the error of
+// the next file step, once, and what was written stays in the file.
+TEST_P(FailedSync, IsTheNextOpensErrorOnce) {
+  FileHandle handle = -1;
+  ASSERT_EQ(FileCreate(kLog, handle), 0);
+  ASSERT_EQ(FileWriteLine(handle, "Kopf"), 0);
+  ASSERT_EQ(FileClose(handle), 0);
+  platform::posix::syncer::Finish();
+  syncFailsWith = GetParam().errorNumber;
+  platform::posix::syncer::SetSyncFunction(FailingSync);
+  ASSERT_EQ(FileOpenAppend(kLog, handle), 0);
+  ASSERT_EQ(FileWriteLine(handle, "Blitz"), 0);
+  ASSERT_EQ(FileClose(handle), 0);
+  platform::posix::syncer::Finish();
+  platform::posix::syncer::SetSyncFunction(nullptr);
+  EXPECT_EQ(FileOpenAppend(kLog, handle), GetParam().dosError);
+  if (GetParam().dosError != 0) {
+    EXPECT_NE(std::string(platform::posix::files::LastPath()).find("19990714.GEW"), std::string::npos);
+    EXPECT_TRUE(platform::posix::files::SyncFailureTold());
+    ASSERT_EQ(FileOpenAppend(kLog, handle), 0) << "told once";
+  }
+  EXPECT_EQ(FileClose(handle), 0);
+  EXPECT_EQ(Content("19990714.GEW"), "Kopf\r\nBlitz\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailedSync,
+                         testing::Values(SyncFailure{EIO, 101}, SyncFailure{ENOSPC, 101},
+                                         SyncFailure{EDQUOT, 101}, SyncFailure{EBADF, 6},
+                                         SyncFailure{EINVAL, 0}, SyncFailure{EROFS, 0}));
 
 // ---- errno on opening, where no real case can be made (tests run as root) ----
 

@@ -2,10 +2,13 @@
 // board sees, what lands in the log file, and how the program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "logger_fixture.h"
+#include "platform/fake/files.h"
 #include "platform/fake/runlog.h"
 #include "platform/keyboard.h"
 #include "stormlog/receiver.h"
@@ -307,7 +310,11 @@ TEST_F(LoggerTest, ACountLeftByAStuckLineDoesNotReachTheNextEvent) {
 struct UnwatchedCase {
   const char* name;
   std::function<void()> schedule;  // the unwatched time around 500 ms, and the 26
+  const char* notice;              // row 14 at 1.5 s
+  const char* runLogRecord;
 };
+
+constexpr const char* kUnwatchedNotice = "Blitze während Test oder Halt nicht beobachtet, Zählerstand   124";
 
 TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
   const UnwatchedCase cases[] = {
@@ -317,7 +324,18 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
          At(500 * kMs, "strike 124");
          platform::fake::PushKeyAt(1200 * kMs, 'q');
          At(2000 * kMs, "strike 26");
-       }},
+       },
+       kUnwatchedNotice, "missed 124 test"},
+      // The help screen's own board read clears the count; the run log is
+      // told what it held.
+      {"F1",
+       [] {
+         platform::fake::PushExtendedAt(100 * kMs, platform::kKeyF1);
+         At(500 * kMs, "strike 124");
+         platform::fake::PushKeyAt(1200 * kMs, 'q');
+         At(2000 * kMs, "strike 26");
+       },
+       "", "missed 124 help"},
       {"stop",
        [] {
          // Stopped: no poll sees the Error line rise and fall.
@@ -327,7 +345,8 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
            platform::fake::ContinueAfterStop();
          });
          At(2000 * kMs, "strike 26");
-       }},
+       },
+       kUnwatchedNotice, "missed 124 stop"},
       // The stop ends while the 26 is still going on: the strikes of the
       // stop are told and cleared first, and the 26 goes in alone.
       {"stop ending in a strike",
@@ -339,7 +358,8 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
            platform::fake::Advance(100 * kMs);
            platform::fake::ContinueAfterStop();
          });
-       }},
+       },
+       kUnwatchedNotice, "missed 124 stop"},
   };
   for (const UnwatchedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,8 +372,45 @@ TEST_F(LoggerTest, StrikesWhileNotWatchingAreClearedAndTold) {
     const std::string content = platform::fake::FileContent(kJuly14);
     ASSERT_EQ(content.size(), kHeader.size() + 46u) << content;
     EXPECT_EQ(content.substr(kHeader.size() + 37), "  =  26\r\n");
-    EXPECT_EQ(notice, "Blitze während Test oder Halt nicht beobachtet, Zählerstand   124");
+    EXPECT_EQ(notice, std::string(c.notice).empty() ? std::string(65, ' ') : std::string(c.notice));
+    const auto& records = platform::fake::RunLogRecords();
+    EXPECT_EQ(std::count(records.begin(), records.end(), c.runLogRecord), 1) << testing::PrintToString(records);
   }
+}
+
+// The lines of a day file after its header, without their CR LF.
+std::vector<std::string> EventLines(const std::string& content) {
+  std::vector<std::string> lines;
+  for (size_t at = kHeader.size(); at < content.size();) {
+    const size_t end = content.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(content.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// A strike that rises and falls while an event's line goes to a slow disk
+// is seen by no poll; its count waits in the receiver. It is a line of its
+// own, stamped when found, not part of the next event's strength.
+TEST_F(LoggerTest, AStrikeDuringTheFileStepIsALineOfItsOwn) {
+  platform::fake::SetCloseMicros(10 * kMs);
+  At(100 * kMs, "strike 42 2");
+  At(106 * kMs, "strike 9 1");  // during the first close
+  At(500 * kMs, "strike 26");
+  std::string shown;
+  platform::fake::At(400 * kMs, [&] { shown = Cells(10, 10, 66); });
+  platform::fake::PushExtendedAt(1000 * kMs, platform::kKeyF10);
+  EXPECT_EQ(Run().end, End::Returned);
+  const std::vector<std::string> lines = EventLines(platform::fake::FileContent(kJuly14));
+  ASSERT_EQ(lines.size(), 3u) << platform::fake::FileContent(kJuly14);
+  EXPECT_EQ(lines[0].substr(37), "  =  42");
+  EXPECT_EQ(lines[1].substr(37), "  =  9");
+  EXPECT_EQ(lines[2].substr(37), "  =  26");
+  EXPECT_LT(lines[0].substr(13, 12), lines[1].substr(13, 12)) << "stamped when found, after the first";
+  EXPECT_EQ(shown.substr(41), "9                       0") << "shown with no waits: " << shown;
+  const auto& records = platform::fake::RunLogRecords();
+  EXPECT_EQ(std::count(records.begin(), records.end(), "missed 9 write"), 1) << testing::PrintToString(records);
 }
 
 }  // namespace

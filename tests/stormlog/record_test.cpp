@@ -28,13 +28,10 @@ class RecordTest : public ::testing::Test {
     lptport::ControlImage = 0;
     stormlog::StartReceiver();
     stormlog::StartRecording();
-    // Error already low; the count reads 0x2A (42) in its two halves.
-    platform::fake::SetPortReader([next = 0](uint16_t) mutable {
-      const uint8_t answers[] = {0x00, 0xA0, 0x20};
-      const uint8_t value = answers[next];
-      next = (next + 1) % 3;
-      return value;
-    });
+    // Error always low; the count reads 0x2A (42) in its two halves, picked
+    // by Select-In (control bit 3 set: the line low, the low half), and the
+    // reset pulses do not clear it.
+    platform::fake::SetPortReader([](uint16_t) -> uint8_t { return (lptport::ControlImage & 0x08) != 0 ? 0xA0 : 0x20; });
   }
 
   static void EventAt(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
