@@ -34,10 +34,18 @@ settings::Settings active;
 Port ports[kMaxPorts];
 pins::Inputs openInputs = pins::kFloating;
 
+// Commands first: they came before now, each at its own moment.
 void Update(uint64_t nowMicros) {
-  receiver::AdvanceTo(nowMicros);
   control::Poll(nowMicros);
+  receiver::AdvanceTo(nowMicros);
   control::HangIfFrozen();
+}
+
+// The trace notes a write before the bench sees it: what the hardware did
+// up to then must be in the trace first, at its own moments.
+void CatchUp(uint64_t nowMicros) {
+  control::Poll(nowMicros);
+  receiver::AdvanceTo(nowMicros);
 }
 
 pins::Inputs BoardInputs(uint8_t index, const pins::Outputs& out) {
@@ -125,7 +133,7 @@ void SetOpenStatus(uint8_t status) { openInputs = pins::InputsForStatus(status);
 }  // namespace state
 
 void Reset() {
-  platform::trace::ObserveHardwareWith(nullptr);
+  platform::trace::ObserveHardwareWith(nullptr, nullptr);
   control::Close();
   receiver::Reset();
   board::ClearDevices();
@@ -144,7 +152,7 @@ bool Configure(const char* text, char* message, size_t messageSize) {
   clock::Start(active.clockGiven ? &active.clock : nullptr, now);
   storm::Start(active.stormPerMinute, active.seedGiven ? active.seed : kDefaultSeed, now);
   StartPorts();
-  platform::trace::ObserveHardwareWith(ObserveForTrace);
+  platform::trace::ObserveHardwareWith(ObserveForTrace, CatchUp);
   return true;
 }
 

@@ -1,9 +1,13 @@
 #include "bench/control.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,15 +23,42 @@ namespace bench::control {
 namespace {
 
 constexpr size_t kReadChunk = 256;
-constexpr int kChunksPerPoll = 4;  // bounds one poll's work; the rest waits a millisecond
 constexpr uint32_t kLongestStrikeMs = 60000;
+// Lines that arrived and wait for the next register access; a writer far
+// ahead of the program waits for room.
+constexpr uint32_t kMaxArrived = 64;
 
+struct Arrived {
+  uint64_t atMicros = 0;
+  bool tooLong = false;
+  char line[kMaxLineLength + 1] = {};
+};
+
+// The FIFO is read by a thread of its own, so that a command has the moment
+// it came, not the moment of the next register access (which may be a rest
+// or a dialog later). The thread only reads and stamps; the lines are
+// carried out on the program's thread, at its next access.
+char fifoPath[4096] = {};
 int fifo = -1;
-uint64_t lastPollMicros = 0;
-bool polledOnce = false;
+int stopPipe[2] = {-1, -1};
+pthread_t reader;
+bool readerRunning = false;
+
+pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t roomCame = PTHREAD_COND_INITIALIZER;
+Arrived arrived[kMaxArrived];
+uint32_t firstArrived = 0;
+std::atomic<uint32_t> arrivedCount{0};
+std::atomic<uint32_t> linesArrived{0};
+bool stopping = false;
+
+// The reader's line being put together.
 char line[kMaxLineLength + 1];
 size_t lineLength = 0;
 bool lineTooLong = false;
+
+uint64_t commandMicros = 0;  // the moment of the command being carried out
+bool commandStamped = false;
 uint32_t freezeMs = 0;
 
 void SleepMs(uint32_t ms) {
@@ -40,22 +71,28 @@ void (*hangFor)(uint32_t ms) = SleepMs;
 
 void Report(const char* text) { fprintf(stderr, "LPT_BENCH control: %s\n", text); }
 
-void CarryOut() {
-  line[lineLength] = '\0';
-  if (lineLength > 0 && line[lineLength - 1] == '\r') line[--lineLength] = '\0';
-  char message[160];
-  if (lineTooLong) {
-    Report("line longer than 127 characters ignored");
-  } else if (!Command(line, message, sizeof message)) {
-    Report(message);
+// On the reader's thread: the line is complete, stamped now.
+void Queue() {
+  const uint64_t now = platform::HostMicros();
+  pthread_mutex_lock(&lock);
+  while (arrivedCount.load() == kMaxArrived && !stopping) pthread_cond_wait(&roomCame, &lock);
+  if (!stopping) {
+    Arrived& slot = arrived[(firstArrived + arrivedCount.load()) % kMaxArrived];
+    slot.atMicros = now;
+    slot.tooLong = lineTooLong;
+    std::memcpy(slot.line, line, lineLength);
+    slot.line[lineLength] = '\0';
+    arrivedCount.fetch_add(1);
+    linesArrived.fetch_add(1);
   }
+  pthread_mutex_unlock(&lock);
   lineLength = 0;
   lineTooLong = false;
 }
 
 void Take(char c) {
   if (c == '\n') {
-    CarryOut();
+    Queue();
   } else if (lineLength < kMaxLineLength) {
     line[lineLength++] = c;
   } else {
@@ -63,49 +100,146 @@ void Take(char c) {
   }
 }
 
-}  // namespace
-
-bool Open(const char* path, char* message, size_t messageSize) {
-  Close();
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+bool OpenFifo(char* message, size_t messageSize) {
+  const int fd = open(fifoPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    snprintf(message, messageSize, "LPT_BENCH: control=%s: %s%s", path, strerror(error),
+    snprintf(message, messageSize, "LPT_BENCH: control=%s: %s%s", fifoPath, strerror(error),
              error == ENOENT ? " (make it with mkfifo)" : "");
     return false;
   }
   struct stat info{};
   if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
     close(fd);
-    snprintf(message, messageSize, "LPT_BENCH: control=%s is not a FIFO (make one with mkfifo)", path);
+    snprintf(message, messageSize, "LPT_BENCH: control=%s is not a FIFO (make one with mkfifo)", fifoPath);
     return false;
   }
   fifo = fd;
-  polledOnce = false;
+  return true;
+}
+
+void* ReadFifo(void*) {
+  char chunk[kReadChunk];
+  for (;;) {
+    pollfd waits[2] = {{fifo, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+    if (poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return nullptr;
+    }
+    if (waits[1].revents != 0) return nullptr;
+    const ssize_t got = read(fifo, chunk, sizeof chunk);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got > 0) {
+      for (ssize_t k = 0; k < got; ++k) Take(chunk[k]);
+      continue;
+    }
+    // The writer left: what it left without a line end counts, and a FIFO
+    // opened afresh waits quietly for the next writer.
+    if (lineLength > 0 || lineTooLong) Queue();
+    close(fifo);
+    char message[160];
+    if (!OpenFifo(message, sizeof message)) {
+      Report(message);
+      return nullptr;
+    }
+  }
+}
+
+void CarryOut(const Arrived& command) {
+  char message[160];
+  commandMicros = command.atMicros;
+  commandStamped = true;
+  if (command.tooLong) {
+    Report("line longer than 127 characters ignored");
+    commandStamped = false;
+    return;
+  }
+  size_t length = strlen(command.line);
+  char text[kMaxLineLength + 1];
+  std::memcpy(text, command.line, length + 1);
+  if (length > 0 && text[length - 1] == '\r') text[--length] = '\0';
+  if (!Command(text, message, sizeof message)) Report(message);
+  commandStamped = false;
+}
+
+}  // namespace
+
+bool Open(const char* path, char* message, size_t messageSize) {
+  Close();
+  if (strlen(path) >= sizeof fifoPath) {
+    snprintf(message, messageSize, "LPT_BENCH: control=: the path is too long");
+    return false;
+  }
+  strcpy(fifoPath, path);
+  if (!OpenFifo(message, messageSize)) return false;
   lineLength = 0;
   lineTooLong = false;
+  firstArrived = 0;
+  arrivedCount.store(0);
+  linesArrived.store(0);
+  stopping = false;
+  if (pipe2(stopPipe, O_CLOEXEC) != 0) {
+    snprintf(message, messageSize, "LPT_BENCH: control=%s: %s", path, strerror(errno));
+    close(fifo);
+    fifo = -1;
+    return false;
+  }
+  // The program's signals are not the reader's to take.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  readerRunning = pthread_create(&reader, nullptr, ReadFifo, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!readerRunning) {
+    snprintf(message, messageSize, "LPT_BENCH: control=%s: no thread to read it", path);
+    Close();
+    return false;
+  }
   return true;
 }
 
 void Close() {
+  if (readerRunning) {
+    pthread_mutex_lock(&lock);
+    stopping = true;
+    pthread_cond_broadcast(&roomCame);
+    pthread_mutex_unlock(&lock);
+    const char stop = 's';
+    if (write(stopPipe[1], &stop, 1) != 1) {
+      // The pipe is new and empty: a write cannot fail here.
+    }
+    pthread_join(reader, nullptr);
+    readerRunning = false;
+  }
+  for (int& end : stopPipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
   if (fifo >= 0) close(fifo);
   fifo = -1;
+  arrivedCount.store(0);
   freezeMs = 0;
 }
 
-void Poll(uint64_t nowMicros) {
-  if (fifo < 0) return;
-  if (polledOnce && nowMicros - lastPollMicros < kPollIntervalMicros) return;
-  polledOnce = true;
-  lastPollMicros = nowMicros;
-  char chunk[kReadChunk];
-  for (int i = 0; i < kChunksPerPoll; ++i) {
-    const ssize_t got = read(fifo, chunk, sizeof chunk);
-    if (got == 0 && lineLength > 0) CarryOut();  // the writer left without a line end
-    if (got <= 0) return;                         // no writer, or nothing yet
-    for (ssize_t k = 0; k < got; ++k) Take(chunk[k]);
+void Poll(uint64_t) {
+  if (arrivedCount.load(std::memory_order_acquire) == 0) return;
+  for (;;) {
+    pthread_mutex_lock(&lock);
+    if (arrivedCount.load() == 0) {
+      pthread_mutex_unlock(&lock);
+      return;
+    }
+    const Arrived command = arrived[firstArrived];
+    firstArrived = (firstArrived + 1) % kMaxArrived;
+    arrivedCount.fetch_sub(1);
+    pthread_cond_signal(&roomCame);
+    pthread_mutex_unlock(&lock);
+    CarryOut(command);
   }
 }
+
+uint32_t LinesArrived() { return linesArrived.load(); }
 
 void HangIfFrozen() {
   if (freezeMs == 0) return;
@@ -117,6 +251,12 @@ void HangIfFrozen() {
 namespace {
 void Freeze(uint32_t ms) { freezeMs = ms; }
 }  // namespace
+
+uint64_t CommandMicros() {
+  const bool stamped = commandStamped;
+  commandStamped = false;
+  return stamped ? commandMicros : platform::HostMicros();
+}
 
 }  // namespace bench::control
 
@@ -195,7 +335,7 @@ bool StrikeCommand(const Words& w, const char* line, char* message, size_t size)
   if (w.count == 3 && (!ParseNumber(w, 2, 10, control::kLongestStrikeMs, ms) || ms == 0)) {
     return Refuse(message, size, line, "MS must be 1..60000");
   }
-  receiver::Strike(platform::HostMicros(), static_cast<uint8_t>(strength), ms * 1000);
+  receiver::Strike(control::CommandMicros(), static_cast<uint8_t>(strength), ms * 1000);
   return true;
 }
 

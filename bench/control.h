@@ -1,5 +1,6 @@
-// The control FIFO of control=PATH: opened without blocking, looked at during
-// port accesses no more than once a millisecond, one command a line.
+// The control FIFO of control=PATH, one command a line: read by a thread of
+// its own that stamps each line with the moment it came; the lines are
+// carried out at the program's next register access, with those moments.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +8,21 @@
 
 namespace bench::control {
 
-constexpr uint64_t kPollIntervalMicros = 1000;
 constexpr size_t kMaxLineLength = 127;
 
 bool Open(const char* path, char* message, size_t messageSize);
 void Close();
 
-// Reads what has arrived and carries out every complete line; a bad line is
-// reported on standard error and changes nothing.
+// Carries out every line that has arrived, each at its own moment; a bad
+// line is reported on standard error and changes nothing. Cheap when none
+// waits.
 void Poll(uint64_t nowMicros);
+
+// Lines that have come since Open, carried out or not (tests wait for them).
+uint32_t LinesArrived();
+
+// The moment of the command being carried out (once), else now.
+uint64_t CommandMicros();
 
 // After `freeze MS`: the next register access hangs this long (as a port
 // behind a wedged card or driver would), in real time whatever clock the

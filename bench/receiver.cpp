@@ -21,6 +21,7 @@ bool eventActive = false;
 uint64_t activeEndMicros = 0;
 uint8_t pendingStrength = 0;
 bool errorHeld = false;
+uint64_t advancedTo = 0;
 
 // The receiver's lines moved at `atMicros`, its own time of the change.
 void NoteChange(uint64_t atMicros) {
@@ -78,10 +79,12 @@ void Reset() {
   activeEndMicros = 0;
   pendingStrength = 0;
   errorHeld = false;
+  advancedTo = 0;
   storm::Stop();
 }
 
 void AdvanceTo(uint64_t nowMicros) {
+  if (nowMicros > advancedTo) advancedTo = nowMicros;
   for (;;) {
     storm::Strike strike;
     const bool stormDue = storm::PeekNext(strike) && strike.atMicros <= nowMicros;
@@ -99,6 +102,8 @@ void AdvanceTo(uint64_t nowMicros) {
 }
 
 void Strike(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros) {
+  // A command stamped on another thread may come in just behind an access.
+  if (atMicros < advancedTo) atMicros = advancedTo;
   if (atMicros > 0) AdvanceTo(atMicros - 1);
   RaiseStrike(atMicros, strength, lengthMicros);
 }

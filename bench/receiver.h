@@ -17,7 +17,8 @@ constexpr uint32_t kEventLogSize = 1024;
 // No events, counts 0, Error released, no storm.
 void Reset();
 
-// A strike at `atMicros` (not before the last time advanced to): Error high
+// A strike at `atMicros` (one before the last time advanced to is taken as
+// made then): Error high
 // for `lengthMicros`, the count raised by `strength` when the event ends.
 void Strike(uint64_t atMicros, uint8_t strength, uint32_t lengthMicros);
 

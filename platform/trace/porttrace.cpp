@@ -111,6 +111,7 @@ TimeBase timeBase = TimeBase::kMonotonic;
 uint64_t startNanos = 0;
 uint64_t startMicros = 0;
 HardwareObserver observer = nullptr;
+HardwareCatchUp catchUp = nullptr;
 uint32_t quietReads = 0;
 char limitComment[160] = "";
 char shownPath[256] = "";  // the file's name as messages show it
@@ -187,6 +188,7 @@ void EndAccess(uint64_t nanos) {
 }
 
 void NoteAccess(TracedPort* port, PortRegister reg, uint8_t value, bool write) {
+  if (write && catchUp != nullptr) catchUp(platform::HostMicros());
   // The poll loops' case, made cheap: the status lines as they were.
   if (reg == kStatus && !write && port->statusKnown && value == port->status) {
     if (++quietReads % kQuietReadsPerLook == 0) vcd::FlushIfOlder(writer, Now(), kFlushAgeNanos);
@@ -413,7 +415,10 @@ const platform::PortBackend& Traced(const platform::PortBackend& backend) {
   return traced;
 }
 
-void ObserveHardwareWith(HardwareObserver hardwareObserver) { observer = hardwareObserver; }
+void ObserveHardwareWith(HardwareObserver hardwareObserver, HardwareCatchUp hardwareCatchUp) {
+  observer = hardwareObserver;
+  catchUp = hardwareCatchUp;
+}
 
 void NoteHardware(uint64_t hostMicros) {
   if (!tracing || observer == nullptr) return;

@@ -71,9 +71,14 @@ struct HardwareView {
 // False where nothing is simulated behind the port.
 using HardwareObserver = bool (*)(uint16_t base, HardwareView& view);
 
-// The simulated backend names its observer (null: none); ports it answers
-// for when the trace starts get the hardware scope.
-void ObserveHardwareWith(HardwareObserver observer);
+// Brings the simulated hardware up to `hostMicros`: the trace calls it
+// before it notes a write, so that what the hardware did before the write
+// is stamped with its own moments, not with the write's.
+using HardwareCatchUp = void (*)(uint64_t hostMicros);
+
+// The simulated backend names its observer and its catch-up (null: none);
+// ports it answers for when the trace starts get the hardware scope.
+void ObserveHardwareWith(HardwareObserver observer, HardwareCatchUp catchUp);
 
 // The simulated hardware may have changed at `hostMicros` (its own time, not
 // before the last access): the trace asks the observer again.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/control.h"
 #include "tests/bench/bench_fixture.h"
 
 namespace benchtest {
@@ -110,8 +111,14 @@ class FifoTest : public BenchTest {
     ASSERT_EQ(write(writer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
-  // Lets the bench look at the FIFO again.
-  static void NextPoll() {
+  // Waits (in real time, at most 5 s) until the FIFO's reader has taken
+  // `lines` lines in all; the virtual clock stands still meanwhile.
+  static void AwaitLines(uint32_t lines) {
+    for (int i = 0; i < 5000 && bench::control::LinesArrived() < lines; ++i) usleep(1000);
+    ASSERT_GE(bench::control::LinesArrived(), lines);
+  }
+
+  static void NextAccess() {
     platform::fake::Advance(1000);
     bench::Read(kStatus);
   }
@@ -121,39 +128,57 @@ class FifoTest : public BenchTest {
   int writer_ = -1;
 };
 
-TEST_F(FifoTest, CommandsArriveDuringPortAccessesAtMostOnceAMillisecond) {
+// A command has the moment it came, however long until the next register
+// access: a strike made while the program rests or sits in a dialog rises
+// and falls then, and a program that did not look missed it.
+TEST_F(FifoTest, CommandsHappenAtTheMomentTheyCame) {
+  platform::fake::Advance(50000);
+  const uint64_t sent = platform::fake::Now();
   Send("strike 42 5\n");
-  EXPECT_TRUE(ErrorHigh()) << "the first access looks at once";
+  AwaitLines(1);
+  platform::fake::Advance(200000);  // a rest: no access
+  EXPECT_FALSE(ErrorHigh()) << "over long before this access";
+  bench::EventRecord event;
+  ASSERT_TRUE(bench::EventAt(0, event));
+  EXPECT_EQ(event.startMicros, sent);
+  EXPECT_EQ(event.endMicros, sent + 5000);
+  EXPECT_FALSE(event.seen);
   Select(3);
   Send("device 3 5A\n");
-  EXPECT_EQ(ReadByte(), 0x77) << "looked a moment ago";
-  platform::fake::Advance(999);
-  EXPECT_EQ(ReadByte(), 0x77);
-  platform::fake::Advance(1);
-  EXPECT_EQ(ReadByte(), 0x5A);
+  AwaitLines(2);
+  EXPECT_EQ(ReadByte(), 0x5A) << "at the next access";
 }
 
 TEST_F(FifoTest, LinesMayComeInPiecesWithCrLfOrWithoutAnEnd) {
   Select(14);
   Send("stri");
-  NextPoll();
+  usleep(20000);
   Send("ke 9\r\n");
-  NextPoll();
+  AwaitLines(1);
   platform::fake::Advance(3000);
   EXPECT_EQ(ReadByte(), 9);
   EXPECT_EQ(bench::EventsRaised(), 1u);
   Send("error high");
   close(writer_);
   writer_ = -1;
-  NextPoll();
+  AwaitLines(2);
+  NextAccess();
   EXPECT_TRUE(ErrorHigh()) << "the last line counts when the writer leaves";
+  // The next writer is heard as the first was.
+  writer_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer_, 0);
+  Send("error low\n");
+  AwaitLines(3);
+  NextAccess();
+  EXPECT_FALSE(ErrorHigh());
 }
 
 TEST_F(FifoTest, BadAndOverlongLinesAreReportedAndSkipped) {
   testing::internal::CaptureStderr();
   Send("bogus\nstrike 500\n" + std::string(300, 'x') + "\ndevice 3 5A\n" + std::string(2000, 'y') +
        "\nerror high\n");
-  for (int i = 0; i < 4; ++i) NextPoll();
+  AwaitLines(6);
+  NextAccess();
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("'bogus': unknown command"), std::string::npos) << errors;
   EXPECT_NE(errors.find("'strike 500'"), std::string::npos) << errors;

@@ -179,7 +179,13 @@ TEST_F(TracedProgram, StormlogCollectsOneEventAndResetsTheCount) {
       "p01_strobe=1",
       "p01_strobe=0",
       "p01_strobe=1",
-      "p12_paper_end=0",  // the count read 0 at the next poll
+      "p12_paper_end=0",  // the count reads 0 once cleared
+      // After the line is written: a look whether a strike came and went
+      // meanwhile (the count still 0: nothing more).
+      "p16_init=1",
+      "p16_init=0",
+      "p17_select_in=0",
+      "p17_select_in=1",
   };
   EXPECT_EQ(From(Changes(vcd), "board.error=1", 100), expected);
   EXPECT_EQ(StampOf(vcd, "board.error=1"), 50000000u);
