@@ -77,7 +77,7 @@ if start stop "$STORMLOG" screen "$LATIN1"; then
   keys Enter
   wait_for_text "Blitzereignisse" || exit 1
   rm -r "$WORK/stop-für.c/Zorodavi"
-  timeout 5 sh -c "echo 'strike 7' >'$WORK/stop.fifo'" || fail "the bench took no strike"
+  timeout 5 sh -c "echo 'strike 7 50' >'$WORK/stop.fifo'" || fail "the bench took no strike"
   wait_for_exit 3
   _i=0
   until grep -q "Runtime error 3 at" "$WORK/stop.bytes" 2>/dev/null || [ $_i -ge 50 ]; do sleep 0.1; _i=$((_i + 1)); done

@@ -144,7 +144,7 @@ if wait_for_line "$WORK/held.out" "^stormlog: logging"; then
   sleep 0.5
   echo "error low" >&3
   wait_for_line "$WORK/held.err" "^Error line low again at 2026-12-25T19:03:4.\.[0-9]*, held high since 2026-12-25T" 50
-  echo "strike 5" >&3
+  echo "strike 5 50" >&3
   wait_for_line "$WORK/held.out" " strength 5 waits " 50
   exec 3>&-
   stop TERM
@@ -157,7 +157,7 @@ mkfifo "$WORK/stop.fifo"
 start stop "control=$WORK/stop.fifo"
 if wait_for_line "$WORK/stop.out" "^stormlog: logging"; then
   mkdir "$FOLDER/20261225.GEW"  # the day's file cannot be made
-  echo "strike 9" >"$WORK/stop.fifo"
+  echo "strike 9 50" >"$WORK/stop.fifo"
   _i=0
   while kill -0 "$PID" 2>/dev/null && [ $_i -lt 100 ]; do sleep 0.1; _i=$((_i + 1)); done
   wait "$PID"

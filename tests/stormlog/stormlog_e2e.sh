@@ -77,7 +77,7 @@ choose_port() {
 if start strike; then
   if choose_port; then
     wait_for_screen stormlog_start
-    bench_command "strike 42"
+    bench_command "strike 42 50"
     if wait_for_text "1999/07/14"; then
       log="$WORK/strike.c/Zorodavi/19990714.GEW"
       if [ -f "$log" ]; then
@@ -122,7 +122,7 @@ fi
 if start dayfolder; then
   if choose_port; then
     mkdir "$WORK/dayfolder.c/Zorodavi/19990714.GEW"
-    bench_command "strike 9"
+    bench_command "strike 9 50"
     wait_for_exit 5 && expect_runs "start LPT1 378h bench" "end LPT1 378h stop 5"
   fi
   finish
@@ -135,7 +135,7 @@ if start small; then
     tm resize-window -t small -x 60 -y 20
     if wait_for_text "The terminal is too small:"; then
       keys F10
-      bench_command "strike 33"
+      bench_command "strike 33 50"
       log="$WORK/small.c/Zorodavi/19990714.GEW"
       _i=0
       until [ -f "$log" ] && [ "$(wc -l <"$log")" -ge 2 ] || [ $_i -ge 50 ]; do
@@ -190,7 +190,7 @@ fi
 if start folderlost; then
   if choose_port; then
     rm -r "$WORK/folderlost.c/Zorodavi"
-    bench_command "strike 7"
+    bench_command "strike 7 50"
     if wait_for_exit 3; then
       wait_for_text "Runtime error 3 at "
       [ -e "$WORK/folderlost.c/Zorodavi" ] && fail "a folder was made"

@@ -84,7 +84,7 @@ start() {
 
 # One event: the receiver's Error up once, and down with the count 42.
 if start event; then
-  bench_command "strike 42 5"
+  bench_command "strike 42 50"
   wait_for_text "1999/07/14"
   keys F10
   if wait_for_exit 0 && expect_closed "$WORK/event.vcd"; then
@@ -98,7 +98,7 @@ fi
 
 # Ended by a signal: what the trace had is on disk, closed by a stamp.
 if start signal; then
-  bench_command "strike 9 2"
+  bench_command "strike 9 50"
   wait_for_text "1999/07/14"
   kill -TERM "$(cat "$WORK/signal.pid")"
   if wait_for_exit 143 && expect_closed "$WORK/signal.vcd"; then
@@ -116,7 +116,7 @@ LPT_BENCH="clock=1999-07-14T15:32:07,control=$WORK/service.fifo" LPT_TRACE="$WOR
 service=$!
 _i=0
 until grep -q "logging LPT1" "$WORK/service.out" || [ $_i -ge 100 ]; do sleep 0.1; _i=$((_i + 1)); done
-bench_command "strike 42 2"
+bench_command "strike 42 50"
 _i=0
 until grep -q "strength 42" "$WORK/service.out" || [ $_i -ge 100 ]; do sleep 0.1; _i=$((_i + 1)); done
 kill -TERM "$service"
