@@ -11,21 +11,26 @@ namespace {
 // the report names the caller's address, so the function of the link map
 // that holds it names the step. noipa keeps the optimiser from inlining,
 // merging or cloning them, which would give all steps one place again.
-[[noreturn, gnu::noipa]] void CreateFailed(uint16_t error) { platform::RuntimeStop(error, "create"); }
+// clang++ builds only the host programs, whose report names the step itself.
+#if defined(__clang__)
+#define LPT_STOP_SITE [[noreturn, gnu::noinline]]
+#else
+#define LPT_STOP_SITE [[noreturn, gnu::noipa]]
+#endif
+LPT_STOP_SITE void CreateFailed(uint16_t error) { platform::RuntimeStop(error, "create"); }
 
 // A day's file without its header would be taken as complete by the next
 // event or run; gone, it is made again with the header.
-[[noreturn, gnu::noipa]] void HeaderWriteFailed(uint16_t error, platform::FileHandle handle,
-                                                lpt::TextView fileName) {
+LPT_STOP_SITE void HeaderWriteFailed(uint16_t error, platform::FileHandle handle, lpt::TextView fileName) {
   platform::FileClose(handle);
   platform::FileDelete(fileName);
   platform::RuntimeStop(error, "write header");
 }
 
-[[noreturn, gnu::noipa]] void NewFileCloseFailed(uint16_t error) { platform::RuntimeStop(error, "close"); }
-[[noreturn, gnu::noipa]] void OpenFailed(uint16_t error) { platform::RuntimeStop(error, "open"); }
-[[noreturn, gnu::noipa]] void LineWriteFailed(uint16_t error) { platform::RuntimeStop(error, "write"); }
-[[noreturn, gnu::noipa]] void CloseFailed(uint16_t error) { platform::RuntimeStop(error, "close"); }
+LPT_STOP_SITE void NewFileCloseFailed(uint16_t error) { platform::RuntimeStop(error, "close"); }
+LPT_STOP_SITE void OpenFailed(uint16_t error) { platform::RuntimeStop(error, "open"); }
+LPT_STOP_SITE void LineWriteFailed(uint16_t error) { platform::RuntimeStop(error, "write"); }
+LPT_STOP_SITE void CloseFailed(uint16_t error) { platform::RuntimeStop(error, "close"); }
 
 bool Failed(uint16_t error) { return error != platform::kDosOk; }
 

@@ -270,7 +270,6 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err) {
 
 int16_t Port() { return port; }
 const char* Folder() { return folder; }
-uint32_t PollRestMicros() { return pollRestMicros; }
 
 void PrepareToRun() {
   files::PlaceRequiredFolder(folder);

@@ -21,7 +21,6 @@ int CheckArguments(int argc, char** argv, FILE* out, FILE* err);
 
 int16_t Port();
 const char* Folder();  // nullptr: $LPT_DRIVE_C/Zorodavi
-uint32_t PollRestMicros();
 
 // After CheckArguments and the port set-up: false, with the message, when
 // the table lists no address for the port named.

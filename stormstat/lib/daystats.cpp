@@ -59,10 +59,6 @@ TimeOfDay DayStats::Last() const {
   return TimeOf(lastIndex_, minutes_[static_cast<size_t>(lastIndex_)].last);
 }
 
-double DayStats::MeanStrength() const {
-  return events_ == 0 ? 0.0 : static_cast<double>(strengthSum_) / static_cast<double>(events_);
-}
-
 std::array<uint64_t, 24> DayStats::HourCounts() const {
   std::array<uint64_t, 24> hours{};
   for (int m = firstIndex_; m <= lastIndex_; ++m) {

@@ -65,7 +65,6 @@ class DayStats {
   TimeOfDay First() const;
   TimeOfDay Last() const;
   int MaxStrength() const { return maxStrength_; }
-  double MeanStrength() const;
   uint64_t StrengthSum() const { return strengthSum_; }
 
   // By the hour on the clock (the repeated hour's two passes in one).

@@ -63,8 +63,7 @@ TEST(HookTest, ARecordingScriptSeesTheVariables) {
   report.today = 31;
   report.strongest = 117;
   setenv("STORM_STATE", "left over", 1);
-  setenv("TZ", "UTC0", 1);
-  tzset();
+  const stormstattest::ZoneForTest utc("UTC0");
   runner.Start(record, stormstat::HookVariables(stormstat::AlertState::Storm, report));
   unsetenv("STORM_STATE");
   ASSERT_TRUE(EndsWithin(runner, 10'000));
@@ -78,8 +77,6 @@ TEST(HookTest, ARecordingScriptSeesTheVariables) {
   EXPECT_EQ(Read(record + ".args"), "0\n") << "nothing but the program on its command line";
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "hook " + record + " done");
-  unsetenv("TZ");
-  tzset();
 }
 
 TEST(HookTest, FailingAndHangingHooksAreReportedAndEnded) {

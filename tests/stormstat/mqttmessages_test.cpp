@@ -17,8 +17,7 @@ namespace {
 using stormstattest::TempFolder;
 
 TEST(MqttMessagesTest, RatesSayNullWhereNothingIsKnown) {
-  setenv("TZ", "UTC0", 1);
-  tzset();
+  const stormstattest::ZoneForTest utc("UTC0");
   stormstat::AlertReport report;
   auto rates = nlohmann::json::parse(stormstat::RatesJson(report));
   EXPECT_EQ(rates["state"], "quiet");
@@ -43,8 +42,6 @@ TEST(MqttMessagesTest, RatesSayNullWhereNothingIsKnown) {
   EXPECT_EQ(rates["last_minute"], 1);
   EXPECT_EQ(rates["today"], 12);
   EXPECT_EQ(stormstat::StrikeJson({report.lastStrike, 7}), R"({"strength":7,"time":"2026-07-14T12:00:00+00:00"})");
-  unsetenv("TZ");
-  tzset();
 }
 
 TEST(MqttMessagesTest, TheLoginFileIsTakenOnlyWhenOnlyItsOwnerMayReadIt) {
