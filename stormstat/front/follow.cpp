@@ -1,7 +1,5 @@
 #include "stormstat/front/follow.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,26 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "stormstat/engine/folderwatch.h"
-#include "stormstat/engine/live.h"
-#include "stormstat/engine/stormalert.h"
+#include "stormstat/engine/engine.h"
 #include "stormstat/lib/sources.h"
 
 namespace stormstat {
 namespace {
 
 constexpr int64_t kShortestRedrawGap = 200;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-int SignalPipe[2] = {-1, -1};
-
-extern "C" void OnSignal(int signal) {
-  const int saved = errno;
-  const char code = static_cast<char>(signal);
-  [[maybe_unused]] const ssize_t ignored = write(SignalPipe[1], &code, 1);
-  errno = saved;
-}
-
 void WriteAll(const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -107,15 +92,68 @@ class Terminal {
   std::vector<std::string> shown_;
 };
 
-bool SetUpSignals() {
-  if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kEndSignals) sigaction(signal, &action, nullptr);
-  for (const int signal : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(signal, &action, nullptr);
-  return true;
-}
+// The view on the engine: a redraw on new lines (at most five a second)
+// and on each second of true time for the clock; q and the signals for
+// the terminal.
+class TerminalView : public LiveSubscriber {
+ public:
+  explicit TerminalView(LiveEngine& engine) : engine_(engine) {}
+
+  void Enter() { keys_ = terminal_.Enter(); }
+  void Restore() { terminal_.Restore(); }
+
+  void Turned(const LiveNews& news) override {
+    const int64_t paced = MonotonicMillis();
+    dirty_ = news.changed || dirty_;
+    const bool due = paced - lastDraw_ >= kShortestRedrawGap;
+    if (due && (dirty_ || news.now / 1000 != lastSecond_)) {
+      terminal_.Draw(LiveScreen(engine_.Follower(), news.now, &engine_.Alert().Machine()), redrawAll_);
+      lastDraw_ = paced;
+      lastSecond_ = news.now / 1000;
+      dirty_ = redrawAll_ = false;
+    }
+  }
+
+  // A redraw held back comes as soon as the gap allows.
+  int64_t NextTurnIn(TrueMillis) const override {
+    return dirty_ ? kShortestRedrawGap - (MonotonicMillis() - lastDraw_) : -1;
+  }
+
+  int Descriptor() const override { return keys_ ? STDIN_FILENO : -1; }
+
+  void Readable() override {
+    char key = 0;
+    const ssize_t got = read(STDIN_FILENO, &key, 1);
+    if (got <= 0) {
+      keys_ = false;  // input gone: only a signal ends the view now
+    } else if (key == 'q' || key == 'Q') {
+      engine_.Stop();
+    }
+  }
+
+  void Signalled(int signal) override {
+    if (signal == SIGTSTP) {
+      // Ctrl-Z: the shell gets its terminal back while the view is
+      // stopped, and the view its modes when it goes on.
+      terminal_.Restore();
+      LiveEngine::ActAsDefault(SIGTSTP);
+      keys_ = terminal_.Enter() && keys_;
+    } else if (signal == SIGCONT) {
+      keys_ = terminal_.Enter() && keys_;
+    }
+    redrawAll_ = dirty_ = true;
+  }
+
+ private:
+  LiveEngine& engine_;
+  Terminal terminal_;
+  bool keys_ = false;
+  bool dirty_ = true;
+  bool redrawAll_ = true;
+  // The gap between redraws on a clock that never steps.
+  int64_t lastDraw_ = MonotonicMillis() - kShortestRedrawGap;
+  TrueMillis lastSecond_ = -1;
+};
 
 }  // namespace
 
@@ -133,83 +171,23 @@ int RunFollow(const std::string& folder, const AlertSettings& settings) {
     std::cerr << "stormstat: --follow draws on a terminal; standard output is none\n";
     return 2;
   }
-  if (!SetUpSignals()) {
+  LiveEngine engine(folder, settings);
+  if (!engine.CatchSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, {SIGWINCH, SIGTSTP, SIGCONT})) {
     std::cerr << "stormstat: " << ErrorText(errno) << '\n';
     return 2;
   }
-  const int watch = WatchFolder(folder);
-  DayFollower follower(folder);
-  StormAlert alert(follower, settings);
-  Terminal terminal;
-  bool keys = terminal.Enter();
-
-  int endSignal = 0;
-  bool quit = false;
-  bool dirty = true, redrawAll = true;
-  // The gap between redraws on a clock that never steps; the redraw for
-  // the clock on the second of true time, which a change of summer time
-  // leaves alone.
-  int64_t lastDraw = MonotonicMillis() - kShortestRedrawGap;
-  TrueMillis lastSecond = -1;
-  while (!quit && endSignal == 0) {
-    const TrueMillis now = TrueNow();
-    const int64_t paced = MonotonicMillis();
-    // Without inotify, the once-a-second wake is also the look at the file.
-    dirty = follower.Update(now) || dirty;
-    dirty = !alert.Update(now).changes.empty() || dirty;
-    const bool due = paced - lastDraw >= kShortestRedrawGap;
-    if (due && (dirty || now / 1000 != lastSecond)) {
-      terminal.Draw(LiveScreen(follower, now, &alert.Machine()), redrawAll);
-      lastDraw = paced;
-      lastSecond = now / 1000;
-      dirty = redrawAll = false;
-    }
-    // Sleep until the clock's next second, or until a held-back redraw.
-    int64_t wait = 1000 - now % 1000 + 2;
-    if (dirty) wait = std::min(wait, kShortestRedrawGap - (paced - lastDraw));
-    pollfd fds[3] = {{SignalPipe[0], POLLIN, 0}, {watch, POLLIN, 0}, {keys ? STDIN_FILENO : -1, POLLIN, 0}};
-    if (poll(fds, 3, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000))) < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) {
-      char code = 0;
-      while (read(SignalPipe[0], &code, 1) == 1) {
-        if (code == SIGWINCH) {
-          redrawAll = dirty = true;
-        } else if (code == SIGTSTP) {
-          // Ctrl-Z: the shell gets its terminal back while the view is
-          // stopped, and the view its modes when it goes on.
-          terminal.Restore();
-          signal(SIGTSTP, SIG_DFL);
-          raise(SIGTSTP);
-          SetUpSignals();
-          keys = terminal.Enter() && keys;
-          redrawAll = dirty = true;
-        } else if (code == SIGCONT) {
-          keys = terminal.Enter() && keys;
-          redrawAll = dirty = true;
-        } else {
-          endSignal = code;
-        }
-      }
-    }
-    if (fds[1].revents & POLLIN) DrainFolderEvents(watch);
-    if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char key = 0;
-      const ssize_t got = read(STDIN_FILENO, &key, 1);
-      if (got <= 0) {
-        keys = false;  // input gone: only a signal ends the view now
-      } else if (key == 'q' || key == 'Q') {
-        quit = true;
-      }
-    }
+  TerminalView view(engine);
+  engine.Subscribe(view);
+  view.Enter();
+  const LiveEngine::Ending ending = engine.Run();
+  view.Restore();
+  std::cerr << engine.Follower().Messages();
+  if (!ending.failure.empty()) std::cerr << "stormstat: " << ending.failure << '\n';
+  if (ending.signal != 0) {
+    signal(ending.signal, SIG_DFL);
+    raise(ending.signal);
   }
-  terminal.Restore();
-  if (watch >= 0) close(watch);
-  std::cerr << follower.Messages();
-  if (endSignal != 0) {
-    signal(endSignal, SIG_DFL);
-    raise(endSignal);
-  }
-  return follower.SkippedLines() > 0 ? 1 : 0;
+  return engine.Follower().SkippedLines() > 0 ? 1 : 0;
 }
 
 }  // namespace stormstat

@@ -1,7 +1,5 @@
 #include "stormstat/front/watch.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -17,40 +15,17 @@
 #include <memory>
 
 #include "stormstat/lib/clock.h"
-#include "stormstat/engine/folderwatch.h"
-#include "stormstat/front/alerts/hooks.h"
 #include "stormstat/lib/sources.h"
-#include "stormstat/engine/stormalert.h"
 #include "stormstat/lib/truetime.h"
 #if LPT_HAVE_MOSQUITTO
 #include "stormstat/front/alerts/mqtt.h"
 #endif
 
 namespace stormstat {
+#if !LPT_HAVE_MOSQUITTO
+class MqttPublisher {};  // never made without libmosquitto
+#endif
 namespace {
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-int WatchSignalPipe[2] = {-1, -1};
-
-extern "C" void OnWatchSignal(int signal) {
-  const int saved = errno;
-  const char code = static_cast<char>(signal);
-  [[maybe_unused]] const ssize_t ignored = write(WatchSignalPipe[1], &code, 1);
-  errno = saved;
-}
-
-bool CatchSignals() {
-  if (WatchSignalPipe[0] < 0 && pipe2(WatchSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnWatchSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : kEndSignals) sigaction(signal, &action, nullptr);
-  sigaction(SIGCHLD, &action, nullptr);
-  // A broker or a journal that goes away is an error of a write, not death.
-  signal(SIGPIPE, SIG_IGN);
-  return true;
-}
 
 // m:ss, or h:mm:ss from an hour on.
 std::string CountdownText(int64_t seconds) {
@@ -123,7 +98,20 @@ std::string MinuteLine(const AlertReport& report) {
   return line;
 }
 
-int RunWatch(const std::string& folder, const AlertOptions& given) {
+bool AlertVoice::Wanted(const AlertOptions& options) {
+  return !options.onAlert.empty() || !options.onClear.empty() || !options.mqtt.host.empty();
+}
+
+AlertVoice::AlertVoice(const AlertOptions& options, const LiveEngine& engine, Role role)
+    : options_(options),
+      engine_(engine),
+      role_(role),
+      hooks_([](const std::string& line) { Say(IsoWithOffset(TrueNow()) + " " + line); }, MonotonicMillis) {}
+
+AlertVoice::~AlertVoice() = default;
+
+std::unique_ptr<AlertVoice> AlertVoice::Start(const AlertOptions& given, const LiveEngine& engine, Role role,
+                                              std::string& error) {
   // Whatever capability an override gives the service, the programs run
   // for the alert get none of it.
   prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
@@ -132,6 +120,101 @@ int RunWatch(const std::string& folder, const AlertOptions& given) {
     options.mqtt.auth = CredentialLogin();
     options.mqtt.authFromSystemd = !options.mqtt.auth.empty();
   }
+  for (const std::string* hook : {&options.onAlert, &options.onClear}) {
+    if (!hook->empty() && !CheckHookProgram(*hook, error)) {
+      error = (hook == &options.onAlert ? "--on-alert " : "--on-clear ") + error;
+      return nullptr;
+    }
+  }
+  std::unique_ptr<AlertVoice> voice(new AlertVoice(options, engine, role));
+#if LPT_HAVE_MOSQUITTO
+  if (!options.mqtt.host.empty()) {
+    voice->mqtt_ = MqttPublisher::Start(
+        options.mqtt, [](const std::string& line) { Say(IsoWithOffset(TrueNow()) + " " + line); }, error);
+    if (!voice->mqtt_) return nullptr;
+  }
+#else
+  if (!options.mqtt.host.empty()) {
+    error = "this stormstat was built without MQTT (libmosquitto was missing)";
+    return nullptr;
+  }
+#endif
+  return voice;
+}
+
+void AlertVoice::Greet(const LiveNews& news) {
+  const AlertReport& report = news.report;
+  lastMinute_ = news.now / kMinuteMillis;
+  if (role_ == Role::Watch) {
+    const AlertSettings& settings = options_.settings;
+    std::string line = IsoWithOffset(news.now) + " watching " + engine_.Folder() + ": " +
+                       std::string(AlertStateName(report.state));
+    if (engine_.Alert().Machine().Since() != 0) line += " since " + ClockOf(engine_.Alert().Machine().Since());
+    if (report.allClearIn >= 0) line += ", all clear in " + CountdownText(report.allClearIn);
+    line += "; a storm is " + Plural(static_cast<uint64_t>(settings.strikes), "strike", "strikes") + " within " +
+            DurationText(settings.window) + ", all clear after " + DurationText(settings.clearAfter) + " without";
+    Say(line);
+  }
+#if LPT_HAVE_MOSQUITTO
+  if (mqtt_) mqtt_->Publish(report, {});
+#endif
+}
+
+void AlertVoice::Turned(const LiveNews& news) {
+  if (news.first) {
+    Greet(news);
+    return;
+  }
+  if (role_ == Role::Watch) {
+    const std::string messages = engine_.Follower().Messages();
+    if (messages.size() > messagesShown_) {
+      std::cerr << messages.substr(messagesShown_);
+      std::cerr.flush();
+      messagesShown_ = messages.size();
+    }
+  }
+  const AlertReport& report = news.report;
+  for (const AlertChange& change : news.changes) {
+    Say(ChangeLine(change, report, options_.settings));
+    const std::string& hook = change.to == AlertState::Storm      ? options_.onAlert
+                              : change.to == AlertState::AllClear ? options_.onClear
+                                                                  : std::string();
+    if (!hook.empty()) hooks_.Start(hook, HookVariables(change.to, report));
+  }
+  const bool minutePassed = news.now / kMinuteMillis != lastMinute_;
+  if (minutePassed) {
+    lastMinute_ = news.now / kMinuteMillis;
+    if (report.state == AlertState::Storm && news.changes.empty()) Say(MinuteLine(report));
+  }
+#if LPT_HAVE_MOSQUITTO
+  if (mqtt_) {
+    for (const AlertStrike& strike : news.strikes) mqtt_->Strike(strike);
+    if (!news.changes.empty() || minutePassed || !news.strikes.empty()) mqtt_->Publish(report, news.changes);
+    mqtt_->Tend(report);
+  }
+#endif
+  hooks_.Tend();
+}
+
+int64_t AlertVoice::NextTurnIn(TrueMillis) const {
+  // A hook's time limit falls due between the seconds.
+  const int64_t due = hooks_.NextDue();
+  return due < 0 ? -1 : due + 1;
+}
+
+void AlertVoice::End(const LiveEngine::Ending& ending) {
+  hooks_.EndAll();
+  if (role_ == Role::Watch) {
+    const char* name = ending.signal != 0 ? sigabbrev_np(ending.signal) : nullptr;
+    Say(IsoWithOffset(TrueNow()) + " watch ended: " +
+        (ending.failure.empty() ? "signal " + std::string(name != nullptr ? name : "?") : ending.failure));
+  }
+#if LPT_HAVE_MOSQUITTO
+  if (mqtt_) mqtt_->Stop();
+#endif
+}
+
+int RunWatch(const std::string& folder, const AlertOptions& options) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
     std::cerr << "stormstat: " << folder << ": " << ErrorText(errno) << '\n';
@@ -141,120 +224,22 @@ int RunWatch(const std::string& folder, const AlertOptions& given) {
     std::cerr << "stormstat: " << folder << ": not a folder (--watch watches the folder of the day files)\n";
     return 2;
   }
-  for (const std::string* hook : {&options.onAlert, &options.onClear}) {
-    std::string error;
-    if (!hook->empty() && !CheckHookProgram(*hook, error)) {
-      std::cerr << "stormstat: " << (hook == &options.onAlert ? "--on-alert " : "--on-clear ") << error << '\n';
-      return 2;
-    }
-  }
-  if (!CatchSignals()) {
+  LiveEngine engine(folder, options.settings);
+  // SIGCHLD wakes the loop to reap a hook that ended.
+  if (!engine.CatchSignals({SIGINT, SIGTERM, SIGHUP}, {SIGCHLD})) {
     std::cerr << "stormstat: " << ErrorText(errno) << '\n';
     return 2;
   }
-#if LPT_HAVE_MOSQUITTO
-  std::unique_ptr<MqttPublisher> mqtt;
-  if (!options.mqtt.host.empty()) {
-    std::string error;
-    mqtt = MqttPublisher::Start(options.mqtt, [](const std::string& line) { Say(IsoWithOffset(TrueNow()) + " " + line); },
-                                error);
-    if (!mqtt) {
-      std::cerr << "stormstat: " << error << '\n';
-      return 2;
-    }
-  }
-#else
-  if (!options.mqtt.host.empty()) {
-    std::cerr << "stormstat: this stormstat was built without MQTT (libmosquitto was missing)\n";
+  std::string error;
+  const std::unique_ptr<AlertVoice> voice = AlertVoice::Start(options, engine, AlertVoice::Role::Watch, error);
+  if (!voice) {
+    std::cerr << "stormstat: " << error << '\n';
     return 2;
   }
-#endif
-
-  const int watch = WatchFolder(folder);
-  DayFollower follower(folder);
-  StormAlert alert(follower, options.settings);
-  HookRunner hooks([](const std::string& line) { Say(IsoWithOffset(TrueNow()) + " " + line); }, MonotonicMillis);
-
-  TrueMillis now = TrueNow();
-  follower.Update(now);
-  alert.Update(now);
-  {
-    const AlertReport report = alert.Report(now);
-    std::string line = IsoWithOffset(now) + " watching " + folder + ": " + std::string(AlertStateName(report.state));
-    if (alert.Machine().Since() != 0) line += " since " + ClockOf(alert.Machine().Since());
-    if (report.allClearIn >= 0) line += ", all clear in " + CountdownText(report.allClearIn);
-    line += "; a storm is " + Plural(static_cast<uint64_t>(options.settings.strikes), "strike", "strikes") +
-            " within " + DurationText(options.settings.window) + ", all clear after " +
-            DurationText(options.settings.clearAfter) + " without";
-    Say(line);
-#if LPT_HAVE_MOSQUITTO
-    if (mqtt) mqtt->Publish(report, {});
-#endif
-  }
-  size_t messagesShown = 0;
-  int64_t lastMinute = now / kMinuteMillis;
-  int endSignal = 0;
-  std::string failure;
-  while (endSignal == 0) {
-    now = TrueNow();
-    follower.Update(now);
-    const StormAlert::News news = alert.Update(now);
-    const std::string messages = follower.Messages();
-    if (messages.size() > messagesShown) {
-      std::cerr << messages.substr(messagesShown);
-      std::cerr.flush();
-      messagesShown = messages.size();
-    }
-    const AlertReport report = alert.Report(now);
-    for (const AlertChange& change : news.changes) {
-      Say(ChangeLine(change, report, options.settings));
-      const std::string& hook = change.to == AlertState::Storm      ? options.onAlert
-                                : change.to == AlertState::AllClear ? options.onClear
-                                                                    : std::string();
-      if (!hook.empty()) hooks.Start(hook, HookVariables(change.to, report));
-    }
-    const bool minutePassed = now / kMinuteMillis != lastMinute;
-    if (minutePassed) {
-      lastMinute = now / kMinuteMillis;
-      if (report.state == AlertState::Storm && news.changes.empty()) Say(MinuteLine(report));
-    }
-#if LPT_HAVE_MOSQUITTO
-    if (mqtt) {
-      for (const AlertStrike& strike : news.strikes) mqtt->Strike(strike);
-      if (!news.changes.empty() || minutePassed || !news.strikes.empty()) {
-        mqtt->Publish(report, news.changes);
-      }
-      mqtt->Tend(report);
-    }
-#endif
-    hooks.Tend();
-
-    // Until the next whole second of true time, or a hook's time limit.
-    int64_t wait = 1000 - now % 1000 + 2;
-    const int64_t hookDue = hooks.NextDue();
-    if (hookDue >= 0) wait = std::min(wait, hookDue + 1);
-    pollfd fds[2] = {{WatchSignalPipe[0], POLLIN, 0}, {watch, POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(std::max<int64_t>(wait, 1))) < 0 && errno != EINTR) {
-      failure = ErrorText(errno);
-      break;
-    }
-    if (fds[0].revents & POLLIN) {
-      char code = 0;
-      while (read(WatchSignalPipe[0], &code, 1) == 1) {
-        if (code != SIGCHLD) endSignal = code;
-      }
-    }
-    if (fds[1].revents & POLLIN) DrainFolderEvents(watch);
-  }
-  hooks.EndAll();
-  const char* name = endSignal != 0 ? sigabbrev_np(endSignal) : nullptr;
-  Say(IsoWithOffset(TrueNow()) + " watch ended: " +
-      (failure.empty() ? "signal " + std::string(name != nullptr ? name : "?") : failure));
-#if LPT_HAVE_MOSQUITTO
-  if (mqtt) mqtt->Stop();
-#endif
-  if (watch >= 0) close(watch);
-  return failure.empty() ? 0 : 2;
+  engine.Subscribe(*voice);
+  const LiveEngine::Ending ending = engine.Run();
+  voice->End(ending);
+  return ending.failure.empty() ? 0 : 2;
 }
 
 }  // namespace stormstat

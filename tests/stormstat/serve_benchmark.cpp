@@ -23,6 +23,7 @@
 #include "fixture.h"
 #include "http_client.h"
 #include "stormstat/lib/clock.h"
+#include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/feed.h"
 #include "stormstat/front/serve/routes.h"
 #include "stormstat/front/serve/server.h"
@@ -65,7 +66,7 @@ struct Station {
       content += stormstattest::Line(local.date, local.millis - i * 1000, static_cast<int>(i % 128)) + "\r\n";
     }
     folder.Write(TodayName(), content);
-    feed.Update(stormstat::TrueNow());
+    engine.Turn(stormstat::TrueNow());
     server = std::make_unique<stormstat::serve::Server>(site, feed);
     stormstat::serve::ListenAddress address;
     address.port = 0;
@@ -75,7 +76,8 @@ struct Station {
   }
 
   stormstattest::TempFolder folder;
-  stormstat::serve::LiveFeed feed{folder.Path()};
+  stormstat::LiveEngine engine{folder.Path()};
+  stormstat::serve::LiveFeed feed{engine};
   stormstat::serve::Site site{folder.Path(), feed};
   std::unique_ptr<stormstat::serve::Server> server;
   uint16_t port = 0;
@@ -194,7 +196,8 @@ void BM_500StreamsAt10StrikesPerSecond(benchmark::State& state) {
     auto next = Clock::now();
     for (int s = 0; s < total; ++s) {
       station.folder.Append(TodayName(), LineNow(s % 128));
-      station.server->Tick(station.feed.Update(stormstat::TrueNow()));
+      station.engine.Turn(stormstat::TrueNow());
+      station.server->Tick(station.feed.LastTurnChanged());
       next += period;
       while (Clock::now() < next) readReady(1);
       rssPeak = std::max(rssPeak, RssKilobytes());

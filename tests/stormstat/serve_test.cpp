@@ -21,6 +21,7 @@
 #include "http_client.h"
 #include "stormstat/front/options.h"
 #include "stormstat/front/run.h"
+#include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/feed.h"
 #include "stormstat/front/serve/listen.h"
 #include "stormstat/front/serve/routes.h"
@@ -93,12 +94,19 @@ class ServeTest : public ::testing::Test {
   CentralEurope zone;
   TempFolder folder;
   TrueMillis now = TrueTimeOfWall(WallTime(kToday, 12 * kHour));
-  LiveFeed feed{folder.Path()};
+  stormstat::LiveEngine engine{folder.Path()};
+  LiveFeed feed{engine};
   Site site{folder.Path(), feed, [this] { return now; }};
+
+  // One turn of the engine at `at`: whether the page's state changed.
+  bool Turn(TrueMillis at) {
+    engine.Turn(at);
+    return feed.LastTurnChanged();
+  }
 };
 
 TEST_F(ServeTest, ApiNowCountsTheLiveFolderAndTakesAnAppendedStrike) {
-  feed.Update(now);
+  Turn(now);
   json state = Now();
   EXPECT_EQ(state["today"], 4);
   EXPECT_EQ(state["last_minute"], 1);
@@ -121,7 +129,7 @@ TEST_F(ServeTest, ApiNowCountsTheLiveFolderAndTakesAnAppendedStrike) {
   const uint64_t before = feed.Version();
   const uint64_t seq = feed.NextSeq();
   folder.Append("20000229.GEW", Line(2000, 2, 29, 11, 59, 59, 0, 66) + kCrLf + "junk" + kCrLf);
-  EXPECT_TRUE(feed.Update(now));
+  EXPECT_TRUE(Turn(now));
   EXPECT_GT(feed.Version(), before);
   state = Now();
   EXPECT_EQ(state["today"], 5);
@@ -133,7 +141,7 @@ TEST_F(ServeTest, ApiNowCountsTheLiveFolderAndTakesAnAppendedStrike) {
   ASSERT_TRUE(feed.StrikesFrom(seq, 100, strikes));
   ASSERT_EQ(strikes.size(), 1u) << "what was there at the start is no news";
   EXPECT_EQ(strikes[0].strength, 66);
-  EXPECT_FALSE(feed.Update(now)) << "nothing new";
+  EXPECT_FALSE(Turn(now)) << "nothing new";
 }
 
 TEST_F(ServeTest, StateIsQuietStormOrAllClear) {
@@ -159,8 +167,9 @@ TEST_F(ServeTest, StateIsQuietStormOrAllClear) {
     if (c.yesterday) other.Write("20000228.GEW", File({Line(2000, 2, 28, 23, 50, 0, 0, 11)}));
     if (!c.today.empty()) other.Write("20000229.GEW", c.today);
     const TrueMillis at = TrueTimeOfWall(WallTime(kToday, c.at));
-    LiveFeed otherFeed(other.Path());
-    otherFeed.Update(at);
+    stormstat::LiveEngine otherEngine(other.Path());
+    LiveFeed otherFeed(otherEngine);
+    otherEngine.Turn(at);
     Site otherSite(other.Path(), otherFeed, [&] { return at; });
     const json state = json::parse(otherSite.Handle({"GET", "/api/now", {}}).body);
     EXPECT_EQ(state["state"], c.state) << c.today << " at " << c.at;
@@ -169,10 +178,10 @@ TEST_F(ServeTest, StateIsQuietStormOrAllClear) {
 }
 
 TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
-  feed.Update(now);
+  Turn(now);
   const uint64_t seq = feed.NextSeq();
   folder.Write("20000229.GEW", File({Line(2000, 2, 29, 9, 0, 0, 0, 1)}));  // shorter: cut back
-  feed.Update(now);
+  Turn(now);
   EXPECT_EQ(Now()["today"], 1);
   EXPECT_EQ(Now()["hours"][11], 0);
   EXPECT_EQ(Now()["last_hour"], 0);
@@ -181,7 +190,7 @@ TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
   const std::string replacement = File({Line(2000, 2, 29, 9, 0, 0, 0, 1), Line(2000, 2, 29, 11, 58, 0, 0, 2)});
   folder.Write("20000229.GEW.new", replacement);
   std::filesystem::rename(folder / "20000229.GEW.new", folder / "20000229.GEW");
-  feed.Update(now);
+  Turn(now);
   EXPECT_EQ(Now()["today"], 2);
   EXPECT_EQ(Now()["last_10_minutes"], 1);
   std::vector<stormstat::serve::Strike> strikes;
@@ -192,13 +201,13 @@ TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
   // bytes tell it from growth.
   folder.Write("20000229.GEW", File({Line(2000, 2, 29, 10, 0, 0, 0, 3), Line(2000, 2, 29, 10, 30, 0, 0, 4),
                                      Line(2000, 2, 29, 11, 59, 30, 0, 5)}));
-  feed.Update(now);
+  Turn(now);
   EXPECT_EQ(Now()["today"], 3);
   EXPECT_EQ(Now()["hours"][10], 2);
   EXPECT_EQ(Now()["last_minute"], 1);
 
   std::filesystem::remove(folder / "20000229.GEW");
-  feed.Update(now);
+  Turn(now);
   EXPECT_EQ(Now()["file_seen"], false);
 }
 
@@ -464,18 +473,18 @@ TEST_F(ServeTest, LoggerSilentWhenTheRunLogSaysDownAndTheFileHasNotGrown) {
   ASSERT_EQ(utime(today.c_str(), &before), 0);
   folder.Write("stormlog.runs", UtcStamp(real - 2 * kHour) + " start LPT1 378h ppdev\n" +
                                     UtcStamp(real - 30'000) + " end LPT1 378h F10\n");
-  feed.Update(now);
+  Turn(now);
   EXPECT_EQ(Now()["logger"], "down");
   EXPECT_EQ(Now()["logger_silent"], true);
 
   const uint64_t version = feed.Version();
   folder.Append("20000229.GEW", Line(2000, 2, 29, 11, 59, 50, 0, 5) + kCrLf);
-  EXPECT_TRUE(feed.Update(now));
+  EXPECT_TRUE(Turn(now));
   EXPECT_GT(feed.Version(), version);
   EXPECT_EQ(Now()["logger_silent"], false) << "the file grew after the end";
 
   folder.Append("stormlog.runs", UtcStamp(real) + " start LPT1 378h ppdev\n");
-  feed.Update(now);
+  Turn(now);
   EXPECT_EQ(Now()["logger"], "running");
 }
 
@@ -572,7 +581,7 @@ TEST(ServeOptionsTest, TheAddressIsGivenOrStandsWhereNoFolderCouldAndTheFolderOn
 class ServerTest : public ServeTest {
  protected:
   void Start(stormstat::serve::Limits limits = {}, stormstat::serve::ListenAddress address = {}) {
-    feed.Update(now);
+    Turn(now);
     server = std::make_unique<stormstat::serve::Server>(site, feed, limits);
     address.port = 0;
     std::string error;
@@ -819,7 +828,7 @@ TEST_F(ServerTest, StreamsGetEveryStrikeAndTheCapIsA503) {
                kCrLf;
     }
     folder.Append("20000229.GEW", lines);
-    server->Tick(feed.Update(now));
+    server->Tick(Turn(now));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   for (size_t i = 0; i < streams.size(); ++i) {
@@ -857,7 +866,7 @@ TEST_F(ServerTest, AFileGrowingShrinkingAndReplacedWhileServedGivesAnswers) {
           break;
         default: folder.Write("20000220.GEW", round % 8 == 3 ? "" : File({Line(2000, 2, 20, 14, 0, 0, 0, 10)}));
       }
-      server->Tick(feed.Update(now));
+      server->Tick(Turn(now));
     }
   });
   int answered = 0;
@@ -874,7 +883,7 @@ TEST_F(ServerTest, AFileGrowingShrinkingAndReplacedWhileServedGivesAnswers) {
   EXPECT_GT(answered, 0);
   // Settled: the numbers are the file's.
   folder.Write("20000229.GEW", File({Line(2000, 2, 29, 11, 0, 0, 0, 1), Line(2000, 2, 29, 11, 58, 0, 0, 2)}));
-  server->Tick(feed.Update(now));
+  server->Tick(Turn(now));
   const json state = json::parse(Fetch(port, "/api/now").body);
   EXPECT_EQ(state["today"], 2);
   EXPECT_EQ(state["last_10_minutes"], 1);

@@ -8,25 +8,21 @@
 
 namespace stormstat::serve {
 
-LiveFeed::LiveFeed(std::string folder, const AlertSettings& alert, size_t strikesKept)
-    : folder_(std::move(folder)),
-      follower_(folder_),
-      alert_(follower_, alert),
-      strikesKept_(strikesKept),
-      loggerWatch_(folder_) {
-  follower_.Listen([this] { Opened(); }, [this](const LiveEvent& event) { Took(event); });
+LiveFeed::LiveFeed(LiveEngine& engine, size_t strikesKept)
+    : engine_(engine), strikesKept_(strikesKept), loggerWatch_(engine.Folder()) {
+  engine_.Subscribe(*this);
 }
 
-void LiveFeed::Opened() {
+void LiveFeed::DayOpened(const Date& day) {
   // Another day begins afresh; the same day opened again is a file read anew.
-  replaying_ = started_ && follower_.Day() == openedDay_;
+  replaying_ = started_ && day == openedDay_;
   started_ = true;
-  openedDay_ = follower_.Day();
+  openedDay_ = day;
   today_ = DayStats();
   changed_ = true;
 }
 
-void LiveFeed::Took(const LiveEvent& event) {
+void LiveFeed::TodayEvent(const LiveEvent& event) {
   today_.Add(event.millis, event.strength);
   changed_ = true;
   if (replaying_) return;
@@ -38,7 +34,7 @@ bool LiveFeed::LookAtLogger(TrueMillis now) {
   logger_ = loggerWatch_.Status(now);
   bool silent = logger_.state == LoggerState::Down;
   struct stat info {};
-  if (silent && stat(follower_.Path().c_str(), &info) == 0) {
+  if (silent && stat(engine_.Follower().Path().c_str(), &info) == 0) {
     const TrueMillis grown = TrueMillis{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1'000'000;
     // A line after the end record: someone writes, whatever the log says.
     silent = grown <= logger_.since + 1000;
@@ -48,38 +44,40 @@ bool LiveFeed::LookAtLogger(TrueMillis now) {
   return changed;
 }
 
-bool LiveFeed::Update(TrueMillis now) {
-  std::lock_guard lock(mutex_);
-  const bool firstRead = !started_;
-  const uint64_t skipped = follower_.SkippedLines();
-  const bool seen = follower_.FileSeen();
-  changed_ = false;
-  follower_.Update(now);
+void LiveFeed::Turned(const LiveNews& news) {
+  const auto lock = engine_.Lock();
+  const DayFollower& follower = engine_.Follower();
   replaying_ = false;
-  const StormAlert::News news = alert_.Update(now);
-  changed_ = changed_ || !news.changes.empty();
   // What was there at the start is history, not news.
-  if (firstRead) strikes_.clear();
-  const bool loggerChanged = LookAtLogger(now);
-  const bool changed =
-      changed_ || loggerChanged || skipped != follower_.SkippedLines() || seen != follower_.FileSeen();
-  if (changed) ++version_;
-  return changed;
+  if (news.first) strikes_.clear();
+  const bool loggerChanged = LookAtLogger(news.now);
+  lastChanged_ = changed_ || !news.changes.empty() || loggerChanged || lastSkipped_ != follower.SkippedLines() ||
+                 lastSeen_ != follower.FileSeen();
+  changed_ = false;
+  lastSkipped_ = follower.SkippedLines();
+  lastSeen_ = follower.FileSeen();
+  if (lastChanged_) ++version_;
+}
+
+bool LiveFeed::LastTurnChanged() const {
+  const auto lock = engine_.Lock();
+  return lastChanged_;
 }
 
 NowState LiveFeed::Now(TrueMillis now) const {
-  std::lock_guard lock(mutex_);
-  const AlertReport report = alert_.Report(now);
-  const LiveWindow& window = follower_.Window();
+  const auto lock = engine_.Lock();
+  const DayFollower& follower = engine_.Follower();
+  const AlertReport report = engine_.Alert().Report(now);
+  const LiveWindow& window = follower.Window();
   NowState state;
   state.now = now;
-  state.file = DayFileName(follower_.Day());
-  state.fileSeen = follower_.FileSeen();
+  state.file = DayFileName(follower.Day());
+  state.fileSeen = follower.FileSeen();
   state.today = report.today;
   state.lastMinute = report.lastMinute;
   state.last10Minutes = report.last10Minutes;
   state.lastHour = report.lastHour;
-  state.badLines = follower_.SkippedLines();
+  state.badLines = follower.SkippedLines();
   state.logger = logger_.state;
   state.loggerSilent = loggerSilent_;
   state.perMinute = window.PerMinute(now);
@@ -98,17 +96,17 @@ NowState LiveFeed::Now(TrueMillis now) const {
 }
 
 uint64_t LiveFeed::Version() const {
-  std::lock_guard lock(mutex_);
+  const auto lock = engine_.Lock();
   return version_;
 }
 
 uint64_t LiveFeed::NextSeq() const {
-  std::lock_guard lock(mutex_);
+  const auto lock = engine_.Lock();
   return nextSeq_;
 }
 
 bool LiveFeed::StrikesFrom(uint64_t seq, size_t most, std::vector<Strike>& strikes) const {
-  std::lock_guard lock(mutex_);
+  const auto lock = engine_.Lock();
   strikes.clear();
   if (seq > nextSeq_) return false;
   const uint64_t first = strikes_.empty() ? nextSeq_ : strikes_.front().seq;

@@ -1,22 +1,21 @@
-// The live state the web page shows, read from today's day file as it
-// grows: the counts, the last strikes, today's hours, and every new strike
-// numbered for the event streams. Shared by the server's threads: one
-// updates it, any number read it.
+// The live state the web page shows, as the engine reads today's day file
+// while it grows: the counts, the last strikes, today's hours, and every
+// new strike numbered for the event streams. Shared by the server's
+// threads under the engine's lock: the engine's turns update it, any
+// number of threads read it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "stormstat/lib/alert.h"
 #include "stormstat/lib/daystats.h"
-#include "stormstat/engine/live.h"
+#include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/runlog.h"
-#include "stormstat/engine/stormalert.h"
 
 namespace stormstat::serve {
 
@@ -51,17 +50,17 @@ struct NowState {
   std::array<uint64_t, 24> hours{};
 };
 
-class LiveFeed {
+class LiveFeed : public LiveSubscriber {
  public:
-  explicit LiveFeed(std::string folder, const AlertSettings& alert = {}, size_t strikesKept = kStrikesKept);
+  // Subscribes to `engine`, before its first turn.
+  explicit LiveFeed(LiveEngine& engine, size_t strikesKept = kStrikesKept);
   LiveFeed(const LiveFeed&) = delete;
   LiveFeed& operator=(const LiveFeed&) = delete;
 
-  // Reads what is new and moves the alert on to `now`. True when anything
-  // a reader shows changed.
-  bool Update(TrueMillis now);
+  // Whether anything a reader shows changed in the engine's last turn.
+  bool LastTurnChanged() const;
   NowState Now(TrueMillis now) const;
-  // Counts every change Update found, so that a stream can tell it has
+  // Counts every change a turn found, so that a stream can tell it has
   // shown the newest state.
   uint64_t Version() const;
   // The number the next strike will get.
@@ -69,21 +68,23 @@ class LiveFeed {
   // Up to `most` strikes from `seq` on; false when `seq` is no longer kept.
   bool StrikesFrom(uint64_t seq, size_t most, std::vector<Strike>& strikes) const;
 
+  void DayOpened(const Date& day) override;
+  void TodayEvent(const LiveEvent& event) override;
+  void Turned(const LiveNews& news) override;
+
  private:
-  void Opened();
-  void Took(const LiveEvent& event);
   bool LookAtLogger(TrueMillis now);
 
-  mutable std::mutex mutex_;
-  std::string folder_;
-  DayFollower follower_;
-  StormAlert alert_;  // hooked into the follower before its first read
+  LiveEngine& engine_;
   DayStats today_;
   Date openedDay_;
   bool started_ = false;
   // Events read again from a file that was replaced are not new strikes.
   bool replaying_ = false;
   bool changed_ = false;
+  bool lastChanged_ = false;
+  uint64_t lastSkipped_ = 0;
+  bool lastSeen_ = false;
   std::deque<Strike> strikes_;
   size_t strikesKept_;
   uint64_t nextSeq_ = 0;

@@ -7,19 +7,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <memory>
 
+#include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/feed.h"
 #include "stormstat/front/serve/listen.h"
 #include "stormstat/front/serve/routes.h"
 #include "stormstat/front/serve/server.h"
+#include "stormstat/front/watch.h"
 #include "stormstat/lib/sources.h"
 #include "stormstat/lib/truetime.h"
 
 namespace stormstat {
 namespace {
 
-// How often the day file is looked at: a new line shows within this.
-constexpr long kUpdateNanos = 200'000'000;
+// How often the streams are woken at the latest (and the file looked at
+// without inotify): a new line shows within this.
+constexpr int64_t kTickMillis = 200;
 constexpr rlim_t kWantedFiles = 4096;
 
 // Every connection is a file: the default of 1024 is below the caps.
@@ -29,6 +33,19 @@ void RaiseFileLimit() {
   limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWantedFiles : std::min(limit.rlim_max, kWantedFiles);
   setrlimit(RLIMIT_NOFILE, &limit);
 }
+
+// After the feed has taken each turn: the streams woken, overdue request
+// heads cut off.
+class ServerTicker : public LiveSubscriber {
+ public:
+  ServerTicker(serve::Server& server, const serve::LiveFeed& feed) : server_(server), feed_(feed) {}
+  void Turned(const LiveNews&) override { server_.Tick(feed_.LastTurnChanged()); }
+  int64_t NextTurnIn(TrueMillis) const override { return kTickMillis; }
+
+ private:
+  serve::Server& server_;
+  const serve::LiveFeed& feed_;
+};
 
 }  // namespace
 
@@ -79,19 +96,29 @@ int RunServe(const Options& options) {
     return 2;
   }
   RaiseFileLimit();
-  // The ending signals are taken here, in the loop, not by a handler; the
-  // server's threads inherit the mask.
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-
-  serve::LiveFeed feed(folder, options.alert.settings);
-  feed.Update(TrueNow());
+  LiveEngine engine(folder, options.alert.settings);
+  // Before the server's threads start, so that they find the handlers in
+  // place.
+  if (!engine.CatchSignals({SIGINT, SIGTERM, SIGHUP}, {SIGCHLD})) {
+    std::cerr << "stormstat: " << ErrorText(errno) << '\n';
+    return 2;
+  }
+  serve::LiveFeed feed(engine);
+  // The hooks and MQTT on the same engine: one state for the page and them.
+  std::unique_ptr<AlertVoice> voice;
+  if (AlertVoice::Wanted(options.alert)) {
+    voice = AlertVoice::Start(options.alert, engine, AlertVoice::Role::Station, error);
+    if (!voice) {
+      std::cerr << "stormstat: " << error << '\n';
+      return 2;
+    }
+    engine.Subscribe(*voice);
+  }
+  engine.Turn();
   serve::Site site(folder, feed);
   serve::Server server(site, feed);
   if (!server.Start(address, error)) {
+    if (voice) voice->End({});
     std::cerr << "stormstat: " << error << '\n';
     return 2;
   }
@@ -102,13 +129,15 @@ int RunServe(const Options& options) {
     std::cout << "stormstat: the page has no password: anyone who can reach these addresses can read it" << std::endl;
   }
 
-  const timespec pause{0, kUpdateNanos};
-  for (;;) {
-    const int signal = sigtimedwait(&ending, nullptr, &pause);
-    if (signal > 0) break;
-    server.Tick(feed.Update(TrueNow()));
-  }
+  ServerTicker ticker(server, feed);
+  engine.Subscribe(ticker);
+  const LiveEngine::Ending ending = engine.Run();
   server.Stop();
+  if (voice) voice->End(ending);
+  if (!ending.failure.empty()) {
+    std::cerr << "stormstat: " << ending.failure << '\n';
+    return 2;
+  }
   return 0;
 }
 
