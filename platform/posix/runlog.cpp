@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/hosttime.h"
@@ -53,7 +54,13 @@ uint64_t runningEveryMicros = kHourMicros;
 // The clock is read at most this often: a pass is a few port accesses.
 uint64_t lookEveryMicros = kMicrosPerSecond;
 
-int32_t OffsetOfLocal(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
+int64_t LocalSeconds(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
+  return DaysFromCivil(date.year, date.month, date.day) * 86400 + (time.hour * 60 + time.minute) * 60 + time.second;
+}
+
+// The moment a local time stands for with summer time off (0) or on (1):
+// false when the zone's rules give no such reading.
+bool ReadingOf(const platform::CalendarDate& date, const platform::TimeOfDay& time, int summer, time_t& at) {
   tm local{};
   local.tm_year = date.year - 1900;
   local.tm_mon = date.month - 1;
@@ -61,13 +68,51 @@ int32_t OffsetOfLocal(const platform::CalendarDate& date, const platform::TimeOf
   local.tm_hour = time.hour;
   local.tm_min = time.minute;
   local.tm_sec = time.second;
-  local.tm_isdst = -1;  // the zone's rules decide
-  if (mktime(&local) == static_cast<time_t>(-1)) return 0;
-  return static_cast<int32_t>(local.tm_gmtoff);
+  local.tm_isdst = summer;
+  at = mktime(&local);
+  return at != static_cast<time_t>(-1) && local.tm_isdst == summer && local.tm_hour == time.hour &&
+         local.tm_min == time.minute && local.tm_mday == date.day;
 }
 
-int64_t LocalSeconds(const platform::CalendarDate& date, const platform::TimeOfDay& time) {
-  return DaysFromCivil(date.year, date.month, date.day) * 86400 + (time.hour * 60 + time.minute) * 60 + time.second;
+// A clock that knows no summer time (the bench's PC, as a DOS PC's) reads
+// a local time the spring change skips, and the hour the autumn change
+// repeats once: its reading is taken as the moment it stands for (a
+// skipped time as the hour skipped later, a repeated one in the pass that
+// does not go back before `notBefore`) and stamped as that moment's local
+// time with its offset, so no stamp names a time that does not exist and
+// an end never comes before its start.
+void StampOfLocal(const platform::CalendarDate& date, const platform::TimeOfDay& time, int64_t notBefore,
+                  Stamp& stamp) {
+  time_t readings[2];
+  int count = 0;
+  for (const int summer : {1, 0}) {
+    time_t at = 0;
+    if (ReadingOf(date, time, summer, at)) readings[count++] = at;
+  }
+  time_t at = 0;
+  if (count == 0) {
+    // Skipped: the offset before the change, which mktime then carries on.
+    tm local{};
+    local.tm_year = date.year - 1900;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;
+    at = mktime(&local);
+  } else {
+    if (count == 2 && readings[1] < readings[0]) std::swap(readings[0], readings[1]);
+    at = count == 2 && readings[0] < notBefore ? readings[1] : readings[0];
+  }
+  tm local{};
+  if (at == static_cast<time_t>(-1) || localtime_r(&at, &local) == nullptr) {
+    stamp.localSeconds = LocalSeconds(date, time);
+    stamp.offsetSeconds = 0;
+    return;
+  }
+  stamp.localSeconds = static_cast<int64_t>(at) + local.tm_gmtoff;
+  stamp.offsetSeconds = static_cast<int32_t>(local.tm_gmtoff);
 }
 
 Stamp ReadStamp() {
@@ -83,8 +128,8 @@ Stamp ReadStamp() {
       date = again;
       time = platform::ReadTime();
     }
-    stamp.localSeconds = LocalSeconds(date, time);
-    stamp.offsetSeconds = OffsetOfLocal(date, time);
+    const int64_t lastTrue = lastSeen.atMicros != 0 ? lastSeen.localSeconds - lastSeen.offsetSeconds : INT64_MIN;
+    StampOfLocal(date, time, lastTrue, stamp);
     return stamp;
   }
   // The host's clock: one reading gives the time and the offset in force,

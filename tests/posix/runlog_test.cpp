@@ -140,6 +140,26 @@ TEST_F(RunLogFile, RunningOnceAnIntervalWhilePassesGoOn) {
             "2026-03-29T03:00:00+02:00 running LPT1 378h\n");
 }
 
+// The bench's clock knows no summer time: it runs from 01:59:50 into the
+// hour the spring change skips, and twice through the hour the autumn
+// change repeats. Each stamp is a real local time with its offset, and an
+// end never comes before its start.
+TEST_F(RunLogFile, ABenchClockThroughTheChangesGivesStampsThatExist) {
+  simulatedPc = {{2026, 3, 29}, {1, 59, 50, 0}};
+  platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
+  simulatedPc = {{2026, 3, 29}, {2, 0, 54, 0}};
+  platform::RunLogEndByKey();
+  simulatedPc = {{2026, 10, 25}, {2, 50, 0, 0}};
+  platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
+  simulatedPc = {{2026, 10, 25}, {2, 10, 0, 0}};  // the second pass
+  platform::RunLogEndByKey();
+  EXPECT_EQ(Runs(),
+            "2026-03-29T01:59:50+01:00 start LPT1 378h double\n"
+            "2026-03-29T03:00:54+02:00 end LPT1 378h F10\n"
+            "2026-10-25T02:50:00+02:00 start LPT1 378h double\n"
+            "2026-10-25T02:10:00+01:00 end LPT1 378h F10\n");
+}
+
 TEST_F(RunLogFile, SignalEndCarriesTheLastStampOn) {
   SetClock(2026, 12, 31, 23, 59);
   platform::RunLogStart("c:\\Zorodavi", 1, 0x378);
