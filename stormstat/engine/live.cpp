@@ -93,8 +93,8 @@ std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(TrueMillis now) const {
 
 DayFollower::DayFollower(std::string folder) : folder_(std::move(folder)), diagnostics_(messages_) {}
 
-TrueMillis DayFollower::TrueTimeOf(const EventLine& event) const {
-  return TrueOfLocal(event.date, event.millis, now_ + kClockSlack);
+TrueMillis DayFollower::TrueTimeOf(const EventLine& event) {
+  return lineClock_.At(event.date, event.millis, newSince_, now_ + kClockSlack);
 }
 
 LiveEvent DayFollower::TakeEvent(const EventLine& event) {
@@ -123,6 +123,14 @@ void DayFollower::Open(const Date& day) {
   skippedAtOpen_ = diagnostics_.SkippedLines();
   fileSeen_ = false;
   splitter_.Clear();
+  // A file read anew from its start is read as the first time.
+  if (day != clockDay_) {
+    dayStartClock_ = lineClock_;
+    clockDay_ = day;
+  } else {
+    lineClock_ = dayStartClock_;
+  }
+  lookedAt_ = newSince_ = kNever;
   checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
     const LiveEvent live = TakeEvent(e);
     ++today_;
@@ -141,10 +149,12 @@ bool DayFollower::ReadNew() {
     notRegularNoted_ = true;
     NoteMessages();
     fileSeen_ = false;
+    lookedAt_ = now_;
     return false;
   }
   if (fd < 0) {
     fileSeen_ = false;
+    lookedAt_ = now_;
     return false;
   }
   const uint64_t before = today_;
@@ -160,6 +170,10 @@ bool DayFollower::ReadNew() {
   }
   fileSeen_ = true;
   inode_ = static_cast<uint64_t>(info.st_ino);
+  // What lies beyond the last look was written after it, give or take the
+  // logger's clock and its write.
+  newSince_ = lookedAt_ == kNever ? kNever : lookedAt_ - kClockSlack;
+  lookedAt_ = now_;
   char buffer[1 << 16];
   while (offset_ < size) {
     const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset_));

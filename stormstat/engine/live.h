@@ -97,7 +97,7 @@ class DayFollower {
   void Open(const Date& day);
   void ReadWholeDay(const Date& day);
   LiveEvent TakeEvent(const EventLine& event);
-  TrueMillis TrueTimeOf(const EventLine& event) const;
+  TrueMillis TrueTimeOf(const EventLine& event);
   void NoteMessages();
   void KeepTail(const char* data, size_t size);
   bool SameTail(int fd) const;
@@ -126,6 +126,15 @@ class DayFollower {
   std::function<void(const LiveEvent&)> onEvent_;
   std::function<void()> onOpen_;
   std::function<void(const LiveEvent&)> onTodayEvent_;
+  // Which pass of the autumn's repeated hour a line is in: from the lines'
+  // order, and for a line that came since the last look at the file, from
+  // the clock of that look.
+  static constexpr TrueMillis kNever = INT64_MIN;
+  LineClock lineClock_;
+  LineClock dayStartClock_;  // as it stood when today's file was first opened
+  Date clockDay_;
+  TrueMillis lookedAt_ = kNever;
+  TrueMillis newSince_ = kNever;
 };
 
 // What the live view shows at `now`, for the terminal, the web page and the

@@ -1,5 +1,6 @@
 #include "stormstat/lib/clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -100,12 +101,15 @@ TrueMillis LocalDayCache::TrueOfLocalAfter(const Date& date, uint32_t millis, Tr
   return dayStart_ + millis;
 }
 
-TrueMillis LineClock::At(const Date& date, uint32_t millis) {
+TrueMillis LineClock::At(const Date& date, uint32_t millis) { return At(date, millis, INT64_MIN, INT64_MAX); }
+
+TrueMillis LineClock::At(const Date& date, uint32_t millis, TrueMillis notBefore, TrueMillis notAfter) {
   if (date != day_) {
     day_ = date;
     last_ = latest_;
   }
-  last_ = zone_.TrueOfLocalAfter(date, millis, last_);
+  last_ = zone_.TrueOfLocalAfter(date, millis, std::max(last_, notBefore));
+  if (last_ > notAfter) last_ = TrueOfLocal(date, millis, notAfter);
   if (last_ > latest_) latest_ = last_;
   return last_;
 }

@@ -71,6 +71,10 @@ class LocalDayCache {
 class LineClock {
  public:
   TrueMillis At(const Date& date, uint32_t millis);
+  // The same for a line read live: written no earlier than `notBefore`
+  // (it was not there at an earlier look) and no later than `notAfter`
+  // (a line read now is not ahead of the clock).
+  TrueMillis At(const Date& date, uint32_t millis, TrueMillis notBefore, TrueMillis notAfter);
 
  private:
   LocalDayCache zone_;

@@ -1,16 +1,18 @@
 // The live view's model on a clock the test sets: the hour's counts, the
 // file that appears late, a line that arrives in two writes, the change of
 // day at midnight, a file replaced, the screen drawn from it all, and the
-// changes of summer time passing while the view runs.
+// changes of summer time passing while the view runs or as it starts.
 #include "stormstat/engine/live.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "fixture.h"
+#include "stormstat/engine/engine.h"
 
 namespace {
 
@@ -259,6 +261,66 @@ TEST(LiveClockChangeTest, TheAutumnChangeCountsTheRepeatedHourOnce) {
   stormstat::DayFollower fresh(folder.Path());
   fresh.Update(now);
   EXPECT_EQ(stormstat::LiveScreen(fresh, now), screen);
+}
+
+// The autumn's repeated hour read live: a line's pass follows from the
+// file's order, and for a line that came since the last look, from the
+// clock of that look; a view started in either pass reads the file as one
+// that ran all along.
+TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSay) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  const Date autumn{2026, 10, 25};
+  const auto summer = [&](int hour, int minute) { return Utc(autumn, (hour - 2) * kHour + minute * kMinute); };
+  const auto winter = [&](int hour, int minute) { return Utc(autumn, (hour - 1) * kHour + minute * kMinute); };
+  TrueMillis now = summer(2, 56);
+  const auto engineOn = [&](const std::string& folder) {
+    return std::make_unique<stormstat::LiveEngine>(folder, stormstat::AlertSettings{}, [&] { return now; },
+                                                   [&] { return now; });
+  };
+  const std::string header = std::string(kHeader) + "\r\n";
+
+  // Started at 02:56 summer time on a file of 02:00 and 02:55: both of the
+  // first pass (the second is still an hour ahead).
+  TempFolder folder;
+  folder.Write("20261025.GEW", header + Line(2026, 10, 25, 2, 0, 0, 0, 10) + "\r\n" +
+                                   Line(2026, 10, 25, 2, 55, 0, 0, 99) + "\r\n");
+  const auto engine = engineOn(folder.Path());
+  engine->Turn(now);
+  std::vector<std::string> screen = stormstat::LiveScreen(engine->Follower(), now);
+  EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 2                 today 2");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:55:00, 0:01:00 ago                             all clear in 29:00");
+  EXPECT_EQ(engine->Alert().Machine().Since(), summer(2, 55)) << "the storm since 02:55, not 02:00";
+
+  // 02:05 of the second pass, appended while it is 02:06 winter time.
+  now = winter(2, 6);
+  engine->Turn(now);
+  folder.Append("20261025.GEW", Line(2026, 10, 25, 2, 5, 0, 0, 7) + "\r\n");
+  engine->Turn(now);
+  screen = stormstat::LiveScreen(engine->Follower(), now);
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00, 0:01:00 ago                             all clear in 29:00");
+  EXPECT_EQ(engine->Alert().Machine().LastStrike(), winter(2, 5));
+
+  // Started anew at 02:10 winter time: the file going back in time within
+  // the hour is the second pass.
+  now = winter(2, 10);
+  const auto fresh = engineOn(folder.Path());
+  fresh->Turn(now);
+  screen = stormstat::LiveScreen(fresh->Follower(), now);
+  EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 2                 today 3");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00, 0:05:00 ago                             all clear in 25:00");
+
+  // No line of the hour in its first pass: one that comes at 02:06 winter
+  // time is of the second, whatever the file's order would allow.
+  TempFolder quiet;
+  now = winter(2, 5);
+  quiet.Write("20261025.GEW", header + Line(2026, 10, 25, 1, 30, 0, 0, 5) + "\r\n");
+  const auto late = engineOn(quiet.Path());
+  late->Turn(now);
+  quiet.Append("20261025.GEW", Line(2026, 10, 25, 2, 5, 30, 0, 6) + "\r\n");
+  now = winter(2, 6);
+  late->Turn(now);
+  EXPECT_EQ(stormstat::ReadLive(late->Follower(), now).sinceLast, 30'000);
+  EXPECT_EQ(stormstat::ReadLive(late->Follower(), now).last10Minutes, 1u);
 }
 
 TEST(DayFollowerTest, ANamedPipeForTodaysFileIsNotWaitedOn) {
