@@ -1,4 +1,5 @@
-# Installs the programs, their manual pages, the README and the DOS images
+# Installs the programs, their manual pages, the README with its guides
+# (docs/*.md) and the DOS images
 # (platform/dos installs those; package.cmake adds the Debian documents):
 #   cmake --install build --prefix /usr/local
 # puts them in bin/, share/man/man1/, share/doc/lpt-tools/ and
@@ -17,8 +18,9 @@ find_program(LPT_GZIP gzip REQUIRED)
 # or time stamp inside, so the same text gives the same bytes).
 function(lpt_compressed source name out_var)
   set(copy ${lpt_compressed_dir}/${name})
+  get_filename_component(copy_dir ${copy} DIRECTORY)
   add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${lpt_compressed_dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${copy_dir}
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
     COMMAND ${LPT_GZIP} -9nf ${copy}
     DEPENDS ${source}
@@ -49,6 +51,14 @@ endforeach()
 lpt_compressed(${lpt_install_root}/README.md README.md readme)
 install(FILES ${readme} DESTINATION ${LPT_DOC_DIR})
 list(APPEND lpt_compressed_files ${readme})
+# The guides the README links to, under the same relative path.
+file(GLOB lpt_guides CONFIGURE_DEPENDS ${lpt_install_root}/docs/*.md)
+foreach(guide ${lpt_guides})
+  get_filename_component(name ${guide} NAME)
+  lpt_compressed(${guide} docs/${name} compressed)
+  install(FILES ${compressed} DESTINATION ${LPT_DOC_DIR}/docs)
+  list(APPEND lpt_compressed_files ${compressed})
+endforeach()
 
 # systemd units and their settings (packaging/NAME.service, with
 # packaging/NAME.default as /etc/default/NAME where there is one): installed,

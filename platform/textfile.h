@@ -1,7 +1,7 @@
 // Text files by DOS path ("c:\Zorodavi\19990714.GEW"). Each step returns the
 // DOS error number: 0 ok, 2 file not found, 3 path not found, 4 too many open
 // files, 5 access denied, 6 invalid handle, 101 disk full on a write. Where
-// there are no drive letters the platform maps the path (see the README).
+// there are no drive letters the platform maps the path (see docs/linux.md).
 #pragma once
 
 #include <cstdint>

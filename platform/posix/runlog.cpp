@@ -1,5 +1,5 @@
 // The run log on Linux: stormlog.runs in the folder of the day files, one
-// record a line (see the README for the format), each appended and closed
+// record a line (stormlog(1) gives the format), each appended and closed
 // before the program goes on, its sync handed to the syncer as a day-file
 // line's is (the records of the end are synced on the spot).
 //

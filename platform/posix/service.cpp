@@ -57,7 +57,7 @@ constexpr const char* kUsage =
     "                $LPT_DRIVE_C/Zorodavi); it must exist and may be written.\n"
     "  --poll-rest MICROSECONDS  rest between two status reads, 0..1000000\n"
     "                (default 0: none, as on the screen, at one core's cost; a\n"
-    "                rest misses Error pulses shorter than it, see the README).\n"
+    "                rest misses Error pulses shorter than it, see stormlog(1)).\n"
     "No screen and no keys: a line per event on standard output\n"
     "(2026-12-25T19:03:47.340 strength 74 waits 1859), one at the start and one\n"
     "at the end; errors on standard error. SIGTERM, SIGINT and SIGHUP end it\n"

@@ -100,28 +100,28 @@ LPT_BENCH=plug=loopback "$PROGRAM" --port 1 </dev/null >/dev/full 2>"$WORK/err"
 rc=$?
 expect_rc 5
 
-# The captured runs of the README and the man page are the program's real
+# The captured runs of docs/bench.md and the man page are the program's real
 # output, byte for byte.
 SCENARIO=docs
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 run "ports=378,plug=loopback:open=D2" --port 1
 printf '$ echo $?\n%s\n' "$rc" >>"$WORK/out"
 sed -n '/^\$ LPT_BENCH=ports=378,plug=loopback:open=D2 build\/portcheck\/portcheck --port 1$/,/^```$/p' \
-  "$SOURCE/README.md" | sed '1d;$d' >"$WORK/readme"
-cmp -s "$WORK/readme" "$WORK/out" || { fail "README's captured run differs:"; diff "$WORK/readme" "$WORK/out"; }
+  "$SOURCE/docs/bench.md" | sed '1d;$d' >"$WORK/readme"
+cmp -s "$WORK/readme" "$WORK/out" || { fail "docs/bench.md's captured run differs:"; diff "$WORK/readme" "$WORK/out"; }
 sed -n '/^\.SH EXAMPLE$/,/^\.fi$/p' "$SOURCE/man/portcheck.1" | sed -n '/^\$ portcheck/,/^\.fi$/p' |
   sed '1d;$d;s/\\-/-/g' >"$WORK/man"
 head -n -2 "$WORK/out" | cmp -s "$WORK/man" - || { fail "the man page's example differs:"; head -n -2 "$WORK/out" | diff "$WORK/man" -; }
 run "ports=378,plug=none" --port 1
-sed -n '/^Without a plug (`plug=none`/,/^With the control plug/p' "$SOURCE/README.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
-[ -s "$WORK/readme" ] || fail "no run without a plug found in the README"
+sed -n '/^Without a plug (`plug=none`/,/^With the control plug/p' "$SOURCE/docs/bench.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
+[ -s "$WORK/readme" ] || fail "no run without a plug found in docs/bench.md"
 tail -n "$(wc -l <"$WORK/readme")" "$WORK/out" | cmp -s "$WORK/readme" - ||
-  { fail "README's run without a plug differs:"; tail -n 3 "$WORK/out" | diff "$WORK/readme" -; }
+  { fail "docs/bench.md's run without a plug differs:"; tail -n 3 "$WORK/out" | diff "$WORK/readme" -; }
 run "ports=378,plug=loopback-control:short=Init+SelectIn" --port 1
-sed -n '/^With the control plug whose wires from Init/,/^## /p' "$SOURCE/README.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
-[ -s "$WORK/readme" ] || fail "no run with the control plug found in the README"
+sed -n '/^With the control plug whose wires from Init/,/^## /p' "$SOURCE/docs/bench.md" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' >"$WORK/readme"
+[ -s "$WORK/readme" ] || fail "no run with the control plug found in docs/bench.md"
 tail -n "$(wc -l <"$WORK/readme")" "$WORK/out" | cmp -s "$WORK/readme" - ||
-  { fail "README's run with the control plug differs:"; tail -n 9 "$WORK/out" | diff "$WORK/readme" -; }
+  { fail "docs/bench.md's run with the control plug differs:"; tail -n 9 "$WORK/out" | diff "$WORK/readme" -; }
 
 # A reader that takes one line and goes: the program still ends by itself,
 # not by SIGPIPE: with its verdict's code where the pipe took every line
