@@ -9,6 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "stormstat/front/nowjson.h"
 #include "stormstat/lib/sources.h"
 
 namespace stormstat {
@@ -47,17 +48,8 @@ std::string StrikeJson(const AlertStrike& strike) {
 }
 
 std::string RatesJson(const AlertReport& report) {
-  json rates = {
-      {"state", std::string(AlertStateName(report.state))},
-      {"last_minute", report.lastMinute},
-      {"last_10_minutes", report.last10Minutes},
-      {"last_hour", report.lastHour},
-      {"today", report.today},
-      {"seconds_since_last", OrNull(report.anyStrike, report.secondsSinceLast)},
-      {"all_clear_in", OrNull(report.allClearIn >= 0, report.allClearIn)},
-      {"last_strike", report.anyStrike ? json(IsoWithOffset(report.lastStrike)) : json(nullptr)},
-      {"last_strength", OrNull(report.anyStrike, report.lastStrength)},
-  };
+  json rates = NowFields(report);
+  rates["last_strength"] = OrNull(report.anyStrike, report.lastStrength);
   return rates.dump();
 }
 

@@ -67,16 +67,12 @@ bool LiveFeed::LastTurnChanged() const {
 NowState LiveFeed::Now(TrueMillis now) const {
   const auto lock = engine_.Lock();
   const DayFollower& follower = engine_.Follower();
-  const AlertReport report = engine_.Alert().Report(now);
   const LiveWindow& window = follower.Window();
   NowState state;
   state.now = now;
+  state.report = engine_.Alert().Report(now);
   state.file = DayFileName(follower.Day());
   state.fileSeen = follower.FileSeen();
-  state.today = report.today;
-  state.lastMinute = report.lastMinute;
-  state.last10Minutes = report.last10Minutes;
-  state.lastHour = report.lastHour;
   state.badLines = follower.SkippedLines();
   state.logger = logger_.state;
   state.loggerSilent = loggerSilent_;
@@ -86,12 +82,6 @@ NowState LiveFeed::Now(TrueMillis now) const {
   for (auto event = recent.rbegin(); event != recent.rend(); ++event) {
     state.recent.push_back({0, event->at, event->strength});
   }
-  state.state = report.state;
-  if (report.anyStrike) {
-    state.lastStrike = report.lastStrike;
-    state.secondsSinceLast = report.secondsSinceLast;
-  }
-  if (report.allClearIn >= 0) state.allClearIn = report.allClearIn;
   return state;
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +29,9 @@ struct Strike {
 
 struct NowState {
   TrueMillis now = 0;
-  std::string file;  // YYYYMMDD.GEW
+  AlertReport report;  // the alert's state and the counts, as MQTT has them
+  std::string file;    // YYYYMMDD.GEW
   bool fileSeen = false;
-  uint64_t today = 0;
-  uint64_t lastMinute = 0;
-  uint64_t last10Minutes = 0;
-  uint64_t lastHour = 0;
-  std::optional<TrueMillis> lastStrike;
-  std::optional<int64_t> secondsSinceLast;
-  std::optional<int64_t> allClearIn;
-  AlertState state = AlertState::Quiet;
   uint64_t badLines = 0;
   LoggerState logger = LoggerState::Unknown;
   // The run log says the logger is down and today's file has not grown

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stormstat/front/nowjson.h"
 #include "stormstat/lib/report.h"
 #include "stormstat/lib/truetime.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-template <typename T>
-json OrNull(const std::optional<T>& value) {
-  return value ? json(*value) : json(nullptr);
-}
-
 json EventJson(TrueMillis at, int strength) { return {{"time", IsoWithOffset(at)}, {"strength", strength}}; }
 
 }  // namespace
@@ -22,15 +18,8 @@ json EventJson(TrueMillis at, int strength) { return {{"time", IsoWithOffset(at)
 std::string NowJson(const NowState& now) {
   json recent = json::array();
   for (const Strike& strike : now.recent) recent.push_back(EventJson(strike.at, strike.strength));
-  const json document = {
-      {"today", now.today},
-      {"last_minute", now.lastMinute},
-      {"last_10_minutes", now.last10Minutes},
-      {"last_hour", now.lastHour},
-      {"last_strike", now.lastStrike ? json(IsoWithOffset(*now.lastStrike)) : json(nullptr)},
-      {"seconds_since_last", OrNull(now.secondsSinceLast)},
-      {"all_clear_in", OrNull(now.allClearIn)},
-      {"state", std::string(AlertStateName(now.state))},
+  json document = NowFields(now.report);
+  document.update({
       {"file", now.file},
       {"bad_lines", now.badLines},
       // Beyond the counts: what the page draws.
@@ -42,7 +31,7 @@ std::string NowJson(const NowState& now) {
       {"recent", recent},
       {"per_minute", now.perMinute},
       {"hours", now.hours},
-  };
+  });
   return document.dump();
 }
 
