@@ -141,9 +141,17 @@ bool LineSplitter::Feed(const char* data, size_t size, const LineFunction& onLin
       const std::string_view line(data, piece);
       data = lf + 1;
       std::string_view after;
-      const bool more = anyNul && AfterLastNul(line, after)
-                            ? Deliver(after, piece - after.size(), line, false, onLine)
-                            : Deliver(line, 0, line, false, onLine);
+      bool more;
+      if (!anyNul) {
+        // No junk to tell of: the line alone, its CR taken off.
+        std::string_view plain = line;
+        if (!plain.empty() && plain.back() == '\r') plain.remove_suffix(1);
+        const bool tooLong = plain.size() > kMaxLineLength;
+        more = onLine(tooLong ? plain.substr(0, kMaxLineLength) : plain, tooLong);
+      } else {
+        more = AfterLastNul(line, after) ? Deliver(after, piece - after.size(), line, false, onLine)
+                                         : Deliver(line, 0, line, false, onLine);
+      }
       if (!more) return false;
       continue;
     }
@@ -216,10 +224,22 @@ DayFileChecker::DayFileChecker(std::string path, const Date* fileDate, Diagnosti
   if (fileDate != nullptr) {
     date_ = *fileDate;
     hasDate_ = true;
+    dateText_ = SlashDate(date_);
   }
 }
 
 void DayFileChecker::Line(std::string_view line, bool tooLong, const LineSplitter* splitter) {
+  // Nearly every line: an event of the file's date as the logger writes it.
+  if (hasDate_ && lineNumber_ > 0 && !tooLong && (splitter == nullptr || splitter->JunkBefore() == 0)) {
+    EventLine event;
+    if (ParseEventOfDate(line, dateText_, event.millis, event.strength)) {
+      event.date = date_;
+      ++lineNumber_;
+      ++events_;
+      onEvent_(event);
+      return;
+    }
+  }
   ++lineNumber_;
   if (splitter != nullptr && splitter->JunkBefore() > 0) {
     EventLine event;
@@ -266,6 +286,7 @@ void DayFileChecker::Check(std::string_view line, bool tooLong) {
   if (!hasDate_) {
     date_ = event.date;
     hasDate_ = true;
+    dateText_ = SlashDate(date_);
   } else if (event.date != date_) {
     diagnostics_.BadLine(path_, lineNumber_,
                          "date " + SlashDate(event.date) + " is not the file's date " + SlashDate(date_));

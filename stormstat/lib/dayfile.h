@@ -122,6 +122,7 @@ class DayFileChecker {
   EventFunction onEvent_;
   Date date_;
   bool hasDate_ = false;
+  std::string dateText_;  // as the lines write it
   uint64_t lineNumber_ = 0;
   uint64_t events_ = 0;
   std::string why_;

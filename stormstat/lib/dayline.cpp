@@ -160,10 +160,9 @@ inline unsigned Two(const char* p) { return static_cast<unsigned>(p[0] - '0') * 
 // The line as the logger writes it, checked in one pass over its fixed
 // columns: only lines the full parse accepts, with the same event; any
 // other line is left to it (and its words for what is wrong).
-bool FastEvent(std::string_view line, EventLine& event) {
-  const size_t size = line.size();
-  if (size < kShortestLine || size > kStrengthAt + kMaxStrengthDigits) return false;
-  const char* p = line.data();
+// Every column but the date's value: the separators, the time, the hours
+// and the strength, as the full parse would accept them.
+inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigned& strengthOut) {
   // Eight columns a step, as 64-bit words; the last two ("  " before the
   // strength) alone.
   static constexpr size_t kWordCount = kStrengthAt / 8;
@@ -210,13 +209,26 @@ bool FastEvent(std::string_view line, EventLine& event) {
       second > 59) {
     return false;
   }
-  const Date date{static_cast<int>(Two(p) * 100 + Two(p + 2)), static_cast<int>(Two(p + 5)), static_cast<int>(Two(p + 8))};
-  if (!IsValidDate(date)) return false;
   const uint32_t millis = ((hour * 60 + minute) * 60 + second) * 1000 + Two(p + 22) * 10 + static_cast<unsigned>(p[24] - '0');
   const unsigned fraction = (Two(p + kPoint + 1) * 100 + Two(p + kPoint + 3)) * 100 + Two(p + kPoint + 5);
   const int64_t tenthsMs = (int64_t{wholeHours} * 1'000'000 + fraction) * 36;
   const int64_t shown = int64_t{millis} * 10;
   if (tenthsMs < shown - kHoursSlackBelowTenthsMs || tenthsMs > shown + kHoursSlackAboveTenthsMs) return false;
+  millisOut = millis;
+  strengthOut = strength;
+  return true;
+}
+
+inline bool FitsAnEvent(size_t size) { return size >= kShortestLine && size <= kStrengthAt + kMaxStrengthDigits; }
+
+bool FastEvent(std::string_view line, EventLine& event) {
+  if (!FitsAnEvent(line.size())) return false;
+  const char* p = line.data();
+  uint32_t millis = 0;
+  unsigned strength = 0;
+  if (!FastColumns(p, line.size(), millis, strength)) return false;
+  const Date date{static_cast<int>(Two(p) * 100 + Two(p + 2)), static_cast<int>(Two(p + 5)), static_cast<int>(Two(p + 8))};
+  if (!IsValidDate(date)) return false;
   event.date = date;
   event.millis = millis;
   event.strength = static_cast<int>(strength);
@@ -307,6 +319,17 @@ std::string IsoDate(const Date& date) {
 
 std::string SlashDate(const Date& date) {
   return NumberText(date.year, 4) + "/" + NumberText(date.month, 2) + "/" + NumberText(date.day, 2);
+}
+
+bool ParseEventOfDate(std::string_view line, std::string_view dateText, uint32_t& millis, int& strength) {
+  if (!FitsAnEvent(line.size()) || dateText.size() != kAtSignAt ||
+      std::memcmp(line.data(), dateText.data(), kAtSignAt) != 0) {
+    return false;
+  }
+  unsigned value = 0;
+  if (!FastColumns(line.data(), line.size(), millis, value)) return false;
+  strength = static_cast<int>(value);
+  return true;
 }
 
 LineKind ParseLine(std::string_view line, EventLine& event, std::string* why) {

@@ -60,6 +60,10 @@ enum class LineKind { Event, Header, Bad };
 // take off). For a bad line, `why` (when given) says what is wrong, short
 // and lower case; the fast path builds no text.
 LineKind ParseLine(std::string_view line, EventLine& event, std::string* why = nullptr);
+// An event line of the date whose "YYYY/MM/DD" is `dateText`, on the
+// fast path alone: false for any other line (which ParseLine then reads),
+// never for one it reads otherwise.
+bool ParseEventOfDate(std::string_view line, std::string_view dateText, uint32_t& millis, int& strength);
 // The same, field by field with no faster path for the logger's own lines:
 // what ParseLine must always agree with.
 LineKind ParseLineByFields(std::string_view line, EventLine& event, std::string* why = nullptr);

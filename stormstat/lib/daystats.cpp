@@ -16,10 +16,11 @@ void DayStats::Add(const EventLine& event, TrueMillis at) {
     changes_ = DayHasChange(date_);
     base_ = TrueMillis{DayNumber(date_)} * kMillisPerDay - TrueMillis{kSlack} * kMillisPerMinute;
   }
-  const TrueMillis offset = at - base_;
+  constexpr TrueMillis kSpan = TrueMillis{kMinutes} * kMillisPerMinute;
   // A time no zone gives for the day (a line of another date) is kept at
   // the nearest edge rather than lost.
-  const int index = static_cast<int>(std::clamp<TrueMillis>(offset / kMillisPerMinute, 0, kMinutes - 1));
+  const TrueMillis offset = std::clamp<TrueMillis>(at - base_, 0, kSpan - 1);
+  const int index = static_cast<int>(static_cast<uint32_t>(offset) / kMillisPerMinute);
   Minute& minute = minutes_[static_cast<size_t>(index)];
   const uint32_t millis = event.millis;
   if (minute.events == 0) {

@@ -23,7 +23,9 @@ void StormFinder::BeginDay(const Date& date) {
 }
 
 void StormFinder::Strike(const EventLine& event, TrueMillis at) {
-  const int index = static_cast<int>(std::clamp<TrueMillis>((at - base_) / kMinuteMillis, 0, kDayMinutes - 1));
+  constexpr TrueMillis kSpan = TrueMillis{kDayMinutes} * kMinuteMillis;
+  const TrueMillis offset = std::clamp<TrueMillis>(at - base_, 0, kSpan - 1);
+  const int index = static_cast<int>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(kMinuteMillis));
   Minute& minute = minutes_[static_cast<size_t>(index)];
   const Stamp stamp{date_, event.millis, at};
   if (minute.events == 0) minute.first = minute.last = stamp;

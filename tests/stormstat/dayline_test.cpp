@@ -137,6 +137,19 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
       EXPECT_EQ(fast.millis, full.millis) << line;
       EXPECT_EQ(fast.strength, full.strength) << line;
     }
+    // Of a known date: only what the full parse reads as an event of it.
+    uint32_t millis = 0;
+    int strength = 0;
+    for (const char* date : {"1999/07/14", "2000/02/29", "2026/10/25"}) {
+      if (stormstat::ParseEventOfDate(line, date, millis, strength)) {
+        ASSERT_EQ(fullKind, LineKind::Event) << line;
+        EXPECT_EQ(stormstat::SlashDate(full.date), date) << line;
+        EXPECT_EQ(millis, full.millis) << line;
+        EXPECT_EQ(strength, full.strength) << line;
+      } else {
+        EXPECT_FALSE(fullKind == LineKind::Event && stormstat::SlashDate(full.date) == date) << line;
+      }
+    }
     ++agreed;
   };
   for (const std::string& good : goods) {

@@ -3,7 +3,15 @@
 // alone. Lines per second are the figure to look at; peak_rss_mb shows that
 // the memory does not grow with the lines, output_kb the chart's size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
@@ -134,6 +142,118 @@ void BM_ParseLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseLine);
+
+}  // namespace
+
+// The built program on the year as a user runs it, side by side in one
+// run with `wc -l` and `cat > /dev/null` of the same files: each iteration
+// times the reference, then the program, and the counter x_reference is
+// the program's time over the reference's. One core (the process and its
+// children pinned to one processor: the program then reads its days one
+// after the other), or every core the machine gives.
+namespace {
+
+std::vector<std::string> YearFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TheYear().Folder())) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Wall seconds of one run of `argv`, its output thrown away.
+double RunSeconds(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int failed = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// The processors for the run: one, or all there were at the start.
+class Processors {
+ public:
+  explicit Processors(bool one) {
+    sched_getaffinity(0, sizeof all_, &all_);
+    if (!one) return;
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &all_)) {
+        CPU_SET(cpu, &first);
+        break;
+      }
+    }
+    sched_setaffinity(0, sizeof first, &first);
+  }
+  ~Processors() { sched_setaffinity(0, sizeof all_, &all_); }
+  Processors(const Processors&) = delete;
+  Processors& operator=(const Processors&) = delete;
+
+ private:
+  cpu_set_t all_{};
+};
+
+void SideBySide(benchmark::State& state, std::vector<std::string> program, std::vector<std::string> reference,
+                bool oneCore) {
+  const std::vector<std::string> files = YearFiles();
+  program.insert(program.begin(), STORMSTAT_PROGRAM);
+  program.push_back(TheYear().Folder());
+  reference.insert(reference.end(), files.begin(), files.end());
+  const Processors processors(oneCore);
+  // Warm: the files in the page cache, the program in memory.
+  RunSeconds(reference);
+  RunSeconds(program);
+  double programTotal = 0, referenceTotal = 0;
+  for (auto _ : state) {
+    const double referenceSeconds = RunSeconds(reference);
+    const double programSeconds = RunSeconds(program);
+    if (referenceSeconds < 0 || programSeconds < 0) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+    referenceTotal += referenceSeconds;
+    programTotal += programSeconds;
+    state.SetIterationTime(programSeconds);
+  }
+  state.counters["reference_ms"] = referenceTotal * 1000 / static_cast<double>(state.iterations());
+  state.counters["x_reference"] = programTotal / referenceTotal;
+  state.SetItemsProcessed(state.iterations() * int64_t{kDays} * (kLinesPerDay + 1));
+}
+
+const std::vector<std::string> kWc = {"wc", "-l"};
+const std::vector<std::string> kCat = {"sh", "-c", "exec cat \"$@\" >/dev/null", "cat"};
+
+void BM_OneCoreTableVsWc(benchmark::State& state) { SideBySide(state, {}, kWc, true); }
+void BM_OneCoreStormsVsWc(benchmark::State& state) { SideBySide(state, {"--storms"}, kWc, true); }
+void BM_OneCoreByMonthVsWc(benchmark::State& state) { SideBySide(state, {"--by", "month"}, kWc, true); }
+void BM_OneCoreCsvVsCat(benchmark::State& state) { SideBySide(state, {"--csv"}, kCat, true); }
+void BM_AllCoresTableVsOneCoreWc(benchmark::State& state) {
+  // The reference on one core (wc reads on one), the program on all.
+  cpu_set_t all;
+  sched_getaffinity(0, sizeof all, &all);
+  int first = 0;
+  while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &all)) ++first;
+  std::vector<std::string> wcOneCore = {"taskset", "-c", std::to_string(first)};
+  wcOneCore.insert(wcOneCore.end(), kWc.begin(), kWc.end());
+  SideBySide(state, {}, wcOneCore, false);
+}
+BENCHMARK(BM_OneCoreTableVsWc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OneCoreStormsVsWc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OneCoreByMonthVsWc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OneCoreCsvVsCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AllCoresTableVsOneCoreWc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
