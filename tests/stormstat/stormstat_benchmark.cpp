@@ -143,7 +143,56 @@ void BM_ParseLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLine);
 
-}  // namespace
+
+// One day file of 10 million lines (460 MB) read for the storms and the
+// months: peak_rss_mb stays that of a small file, as nothing of the day
+// is held but its minutes.
+class LongDay {
+ public:
+  LongDay() {
+    folder_ = std::filesystem::temp_directory_path() / ("stormstat-bench-day-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const stormstat::Date date{2023, 7, 14};
+    std::string block;
+    for (int i = 0; i < 10'000; ++i) {
+      block += stormstattest::Line(date, 43'200'000u + static_cast<uint32_t>(i) * 2'880u, i * 37 % 128) + "\r\n";
+    }
+    std::ofstream out(folder_ / stormstat::DayFileName(date), std::ios::binary);
+    out << stormstattest::kHeader << "\r\n";
+    for (int copy = 0; copy < 1'000; ++copy) out << block;
+  }
+  ~LongDay() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Folder() const { return folder_.string(); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+void RunOnLongDay(benchmark::State& state, std::vector<std::string> arguments) {
+  static const LongDay day;
+  arguments.push_back(day.Folder());
+  stormstat::Options options;
+  std::string error;
+  if (!stormstat::ParseOptions(arguments, options, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  NullBuffer nothing;
+  std::ostream out(&nothing);
+  for (auto _ : state) {
+    std::ostringstream err;
+    if (stormstat::RunReport(options, out, err) != 0) state.SkipWithError(err.str().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * 10'000'001);
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+void BM_LongDayStorms(benchmark::State& state) { RunOnLongDay(state, {"--storms"}); }
+void BM_LongDayByMonth(benchmark::State& state) { RunOnLongDay(state, {"--by", "month"}); }
+BENCHMARK(BM_LongDayStorms)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LongDayByMonth)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The built program on the year as a user runs it, side by side in one
 // run with `wc -l` and `cat > /dev/null` of the same files: each iteration
@@ -151,7 +200,6 @@ BENCHMARK(BM_ParseLine);
 // the program's time over the reference's. One core (the process and its
 // children pinned to one processor: the program then reads its days one
 // after the other), or every core the machine gives.
-namespace {
 
 std::vector<std::string> YearFiles() {
   std::vector<std::string> files;
