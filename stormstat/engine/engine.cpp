@@ -72,6 +72,8 @@ LiveNews LiveEngine::Turn(TrueMillis now) {
     StormAlert::News alert = alert_.Update(now);
     news.strikes = std::move(alert.strikes);
     news.changes = std::move(alert.changes);
+    news.late = std::move(alert.late);
+    news.lateLeftOut = alert.lateLeftOut;
     news.changed = news.changed || !news.changes.empty();
     news.report = alert_.Report(now);
   }

@@ -27,6 +27,10 @@ struct LiveNews {
   std::vector<AlertStrike> strikes;  // new since the last turn, as read
   std::vector<AlertChange> changes;  // of the alert, in order of time
   AlertReport report;                // at `now`, after them
+  // Of the first turn after ResumeAlert: the strikes logged while nothing
+  // was told, oldest first, and how many older ones the bound left out.
+  std::vector<AlertStrike> late;
+  uint64_t lateLeftOut = 0;
 };
 
 class LiveSubscriber {
@@ -61,6 +65,9 @@ class LiveEngine {
 
   // Before the first turn.
   void Subscribe(LiveSubscriber& subscriber);
+  // Before the first turn: what the alert told in the run before, so that
+  // the first turn tells what it did not (StormAlert::Resume).
+  void ResumeAlert(const AlertTold& told, size_t mostLate) { alert_.Resume(told, mostLate); }
 
   // One read of the files and one step of the alert at `now`, told to the
   // subscribers. The first reads yesterday's and today's files whole and

@@ -97,8 +97,8 @@ TrueMillis DayFollower::TrueTimeOf(const EventLine& event) {
   return lineClock_.At(event.date, event.millis, newSince_, now_ + kClockSlack);
 }
 
-LiveEvent DayFollower::TakeEvent(const EventLine& event) {
-  const LiveEvent live{TrueTimeOf(event), event.date, event.millis, event.strength};
+LiveEvent DayFollower::TakeEvent(const EventLine& event, bool again) {
+  const LiveEvent live{TrueTimeOf(event), event.date, event.millis, event.strength, again};
   window_.Add(live);
   if (onEvent_) onEvent_(live);
   return live;
@@ -120,6 +120,7 @@ void DayFollower::Open(const Date& day) {
   inode_ = 0;
   tail_.clear();
   today_ = 0;
+  againLeft_ = 0;
   skippedAtOpen_ = diagnostics_.SkippedLines();
   fileSeen_ = false;
   splitter_.Clear();
@@ -132,7 +133,8 @@ void DayFollower::Open(const Date& day) {
   }
   lookedAt_ = newSince_ = kNever;
   checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
-    const LiveEvent live = TakeEvent(e);
+    const LiveEvent live = TakeEvent(e, againLeft_ > 0);
+    if (againLeft_ > 0) --againLeft_;
     ++today_;
     if (onTodayEvent_) onTodayEvent_(live);
   });
@@ -163,10 +165,12 @@ bool DayFollower::ReadNew() {
     // Replaced, cut back or written anew in place: read it anew, without
     // the events and bad lines taken from it.
     const Date day = day_;
+    const uint64_t read = today_;
     window_.DropDay(day);
     forgotten_ += diagnostics_.SkippedLines() - skippedAtOpen_;
     diagnostics_.EndOfFile(path_);
     Open(day);
+    againLeft_ = read;
   }
   fileSeen_ = true;
   inode_ = static_cast<uint64_t>(info.st_ino);

@@ -32,6 +32,7 @@ struct LiveEvent {
   Date date;          // and the local time the file gives it
   uint32_t millis = 0;
   int strength = 0;
+  bool again = false;  // of a file read anew: among as many as were read before
 };
 
 class LiveWindow {
@@ -96,7 +97,7 @@ class DayFollower {
   bool ReadNew();
   void Open(const Date& day);
   void ReadWholeDay(const Date& day);
-  LiveEvent TakeEvent(const EventLine& event);
+  LiveEvent TakeEvent(const EventLine& event, bool again = false);
   TrueMillis TrueTimeOf(const EventLine& event);
   void NoteMessages();
   void KeepTail(const char* data, size_t size);
@@ -114,6 +115,7 @@ class DayFollower {
   bool fileSeen_ = false;
   bool notRegularNoted_ = false;
   uint64_t today_ = 0;
+  uint64_t againLeft_ = 0;  // events of a file read anew that were read before
   uint64_t skippedAtOpen_ = 0;
   uint64_t forgotten_ = 0;
   uint64_t offset_ = 0;

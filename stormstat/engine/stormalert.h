@@ -21,6 +21,7 @@ namespace stormstat {
 struct AlertStrike {
   TrueMillis at = 0;
   int strength = 0;
+  bool again = false;  // of a file read anew, read before
 };
 
 // The alert and the rates at one moment.
@@ -51,11 +52,19 @@ class StormAlert {
   struct News {
     std::vector<AlertStrike> strikes;
     std::vector<AlertChange> changes;
+    // Of the first call after Resume: the strikes logged while nothing
+    // was told, oldest first, and how many older ones the bound left out.
+    std::vector<AlertStrike> late;
+    uint64_t lateLeftOut = 0;
   };
+  // Before the first Update: what the run before told, so that the start
+  // tells what it did not (a storm begun or ended meanwhile, the strikes
+  // since), and only that. At most `mostLate` of those strikes are kept.
+  void Resume(const AlertTold& told, size_t mostLate);
   // After each follower.Update: the strikes read since the last call and the
   // changes they and the clock bring, in order of time. The first call
-  // works out the state from what the follower read at its start and tells
-  // nothing.
+  // works out the state from what the follower read at its start; it tells
+  // nothing but what Resume makes it tell.
   News Update(TrueMillis now);
 
   const AlertMachine& Machine() const { return machine_; }
@@ -66,8 +75,9 @@ class StormAlert {
   TrueMillis Steady(TrueMillis now) const;
 
  private:
-  void Take(const AlertStrike& strike, News& news);
+  void Take(const AlertStrike& strike, TrueMillis now, News& news);
   void Anchor(TrueMillis now);
+  News Start(const std::vector<AlertStrike>& arrived, TrueMillis now);
 
   DayFollower& follower_;
   AlertMachine machine_;
@@ -76,6 +86,9 @@ class StormAlert {
   int64_t anchorMonotonic_ = 0;
   std::vector<AlertStrike> arrived_;
   bool started_ = false;
+  bool resumed_ = false;
+  AlertTold told_;
+  size_t mostLate_ = 0;
   int strongest_ = -1;
   int lastStrength_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "stormstat/lib/alert.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace stormstat {
@@ -71,19 +72,27 @@ void AlertMachine::AdvanceTo(TrueMillis now, std::vector<AlertChange>& changes) 
   if (state_ == AlertState::AllClear && dayOf_(now) != dayOf_(since_)) Change(AlertState::Quiet, now, changes);
 }
 
-std::vector<AlertChange> AlertMachine::Strike(TrueMillis at) {
+std::vector<AlertChange> AlertMachine::Strike(TrueMillis at, TrueMillis now) {
   std::vector<AlertChange> changes;
-  if (anyStrike_ && at < lastStrike_) return changes;
-  // A strike within the grace of the all-clear keeps the storm, as it
-  // would have had its line come a little sooner: no all-clear and
-  // warning in one breath.
-  AdvanceTo(at, changes);
-  anyStrike_ = true;
-  lastStrike_ = at;
-  inWindow_.push_back(at);
-  while (inWindow_.front() <= at - settings_.window) inWindow_.pop_front();
-  if (state_ != AlertState::Storm && inWindow_.size() >= static_cast<size_t>(settings_.strikes)) {
-    Change(AlertState::Storm, at, changes);
+  const bool inOrder = !anyStrike_ || at >= lastStrike_;
+  if (inOrder) {
+    // A strike within the grace of the all-clear keeps the storm, as it
+    // would have had its line come a little sooner: no all-clear and
+    // warning in one breath.
+    AdvanceTo(at, changes);
+    anyStrike_ = true;
+    lastStrike_ = at;
+    inWindow_.push_back(at);
+    while (inWindow_.front() <= at - settings_.window) inWindow_.pop_front();
+  } else if (at > lastStrike_ - settings_.window) {
+    inWindow_.insert(std::upper_bound(inWindow_.begin(), inWindow_.end(), at), at);
+  } else {
+    return changes;
+  }
+  const bool over = now - lastStrike_ >= settings_.clearAfter + kLineOnItsWay;
+  if (state_ != AlertState::Storm && !over && inWindow_.size() >= static_cast<size_t>(settings_.strikes)) {
+    // Raised by the strike that filled the window: the newest of it.
+    Change(AlertState::Storm, lastStrike_, changes);
   }
   return changes;
 }

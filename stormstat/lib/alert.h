@@ -57,6 +57,13 @@ struct AlertChange {
   TrueMillis at = 0;
 };
 
+// What the alert told before, kept over a restart: the state last
+// announced and the newest strike handed on.
+struct AlertTold {
+  AlertState state = AlertState::Quiet;
+  TrueMillis lastStrike = 0;  // 0: none
+};
+
 class AlertMachine {
  public:
   // Local day number (any count of days that grows by one at each local
@@ -65,9 +72,14 @@ class AlertMachine {
 
   AlertMachine(const AlertSettings& settings, DayOf dayOf);
 
-  // A strike at `at`, after the changes the clock brings up to `at`. A
-  // strike older than the last one (a file read anew) changes nothing.
-  std::vector<AlertChange> Strike(TrueMillis at);
+  // A strike at `at` read at `now`, after the changes the clock brings up
+  // to `at`. A line may come out of time order: it counts in the window
+  // all the same. A strike whose storm would already be over by `now`
+  // (read long after it was logged) raises no alert: a warning and its
+  // all-clear in one breath help nobody. Without `now`, the strike is
+  // taken as read when it happened (the files worked through at start).
+  std::vector<AlertChange> Strike(TrueMillis at, TrueMillis now);
+  std::vector<AlertChange> Strike(TrueMillis at) { return Strike(at, at); }
   // The changes the clock brings up to `now`: the all-clear once
   // clear-after has passed (and a line could no longer be on its way),
   // quiet once the day of the all-clear is over.
@@ -93,7 +105,8 @@ class AlertMachine {
   TrueMillis since_ = 0;
   bool anyStrike_ = false;
   TrueMillis lastStrike_ = 0;
-  std::deque<TrueMillis> inWindow_;  // strikes of the last window, oldest first
+  // Strikes of the window that ends at the newest strike, oldest first.
+  std::deque<TrueMillis> inWindow_;
 };
 
 }  // namespace stormstat

@@ -118,14 +118,44 @@ TEST(AlertMachineTest, TheThresholdCountsOnlyTheStrikesInsideTheWindow) {
   }
 }
 
-TEST(AlertMachineTest, AStrikeOlderThanTheLastChangesNothing) {
-  AlertMachine alert(AlertSettings{2, 10 * kMinuteMillis, 30 * kMinuteMillis}, DayOf);
-  alert.Strike(At(8, 0));
-  // A file read anew hands its strikes again.
-  EXPECT_EQ(Text(alert.Strike(At(7, 59))), "");
+// Lines come out of time order (a second writer, a clock stepped back)
+// and late (a logger catching up): the window counts them by their time,
+// and one read after its storm would be over raises nothing.
+TEST(AlertMachineTest, LinesOutOfOrderCountAndLinesTooLateRaiseNothing) {
+  struct Case {
+    const char* name;
+    AlertSettings settings;
+    std::vector<std::pair<TrueMillis, TrueMillis>> strikes;  // at, read at
+    const char* changes;
+  };
+  const AlertSettings threeInAMinute{3, kMinuteMillis, 30 * kMinuteMillis};
+  const AlertSettings one{1, 10 * kMinuteMillis, 30 * kMinuteMillis};
+  const Case cases[] = {
+      {"three in a minute, out of order",
+       threeInAMinute,
+       {{At(3, 5, 28), At(3, 5, 28)}, {At(3, 4, 59), At(3, 5, 29)}, {At(3, 5, 10), At(3, 5, 30)}},
+       "quiet->storm@11128s"},
+      {"the older one left the newest's window",
+       AlertSettings{2, 10 * kMinuteMillis, 30 * kMinuteMillis},
+       {{At(8, 0), At(8, 0)}, {At(7, 49), At(8, 0, 1)}},
+       ""},
+      {"read after its all-clear would have come", one, {{At(10, 0), At(10, 31)}}, ""},
+      {"read within the all-clear's grace", one, {{At(10, 0), At(10, 30) + kLineOnItsWay - 1}}, "quiet->storm@36000s"},
+      {"a late one beside a fresh one", one, {{At(9, 0), At(10, 0)}, {At(10, 0), At(10, 0)}}, "quiet->storm@36000s"},
+  };
+  for (const Case& c : cases) {
+    AlertMachine alert(c.settings, DayOf);
+    std::vector<AlertChange> changes;
+    for (const auto& [at, read] : c.strikes) {
+      for (const AlertChange& change : alert.Strike(at, read)) changes.push_back(change);
+    }
+    EXPECT_EQ(Text(changes), c.changes) << c.name;
+  }
+  AlertMachine alert(one, DayOf);
+  alert.Strike(At(10, 0), At(11, 0));
   EXPECT_EQ(alert.State(), AlertState::Quiet);
-  EXPECT_EQ(alert.LastStrike(), At(8, 0));
-  EXPECT_EQ(Text(alert.Strike(At(8, 1))), "quiet->storm@28860s");
+  EXPECT_EQ(alert.LastStrike(), At(10, 0)) << "still the last strike seen";
+  EXPECT_EQ(Text(alert.Advance(At(11, 1))), "") << "no all-clear of a storm never told";
 }
 
 // Whenever the program is started again, the strikes so far (as the day

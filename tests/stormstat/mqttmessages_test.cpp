@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "fixture.h"
@@ -41,7 +42,11 @@ TEST(MqttMessagesTest, RatesSayNullWhereNothingIsKnown) {
   EXPECT_EQ(rates["last_strength"], 7);
   EXPECT_EQ(rates["last_minute"], 1);
   EXPECT_EQ(rates["today"], 12);
-  EXPECT_EQ(stormstat::StrikeJson({report.lastStrike, 7}), R"({"strength":7,"time":"2026-07-14T12:00:00+00:00"})");
+  // The strike keeps the day file's milliseconds: a burst in one second
+  // stays in its order.
+  EXPECT_EQ(stormstat::StrikeJson({report.lastStrike, 7}), R"({"strength":7,"time":"2026-07-14T12:00:00.250+00:00"})");
+  EXPECT_EQ(stormstat::StrikeJson({report.lastStrike + 750, 7}, true),
+            R"({"late":true,"strength":7,"time":"2026-07-14T12:00:01.000+00:00"})");
 }
 
 TEST(MqttMessagesTest, TheLoginFileIsTakenOnlyWhenOnlyItsOwnerMayReadIt) {
@@ -88,14 +93,53 @@ TEST(MqttMessagesTest, TheLoginFileIsTakenOnlyWhenOnlyItsOwnerMayReadIt) {
 }
 
 TEST(MqttMessagesTest, DiscoveryNamesTheDeviceAfterThePrefix) {
-  const auto configs = stormstat::DiscoveryConfigs("stormlog/roof+1", "9.9");
-  ASSERT_FALSE(configs.empty());
-  EXPECT_EQ(configs[0].topic, "homeassistant/binary_sensor/stormlog_roof_1/storm/config");
+  const auto configs = stormstat::DiscoveryConfigs("stormlog/roof", "9.9");
+  ASSERT_EQ(configs.size(), 10u);
+  EXPECT_EQ(configs[0].topic, "homeassistant/binary_sensor/stormlog_roof/storm/config");
   const auto storm = nlohmann::json::parse(configs[0].payload);
-  EXPECT_EQ(storm["state_topic"], "stormlog/roof+1/state");
-  EXPECT_EQ(storm["device"]["name"], "Lightning station roof+1");
+  EXPECT_EQ(storm["state_topic"], "stormlog/roof/state");
+  EXPECT_EQ(storm["device"]["name"], "Lightning station roof");
   EXPECT_EQ(storm["device"]["sw_version"], "9.9");
-  EXPECT_EQ(storm["unique_id"], "stormlog_roof_1_storm");
+  EXPECT_EQ(storm["unique_id"], "stormlog_roof_storm");
+  // Home Assistant's entity id as the README names it; object_id is gone.
+  EXPECT_EQ(storm["default_entity_id"], "binary_sensor.stormlog_roof_storm");
+  for (const auto& config : configs) {
+    const auto payload = nlohmann::json::parse(config.payload);
+    EXPECT_FALSE(payload.contains("object_id")) << config.topic;
+    const std::string component = config.topic.substr(14, config.topic.find('/', 14) - 14);
+    EXPECT_EQ(payload["default_entity_id"], component + "." + payload["unique_id"].get<std::string>());
+    if (payload["unique_id"] == "stormlog_roof_last_strength") {
+      EXPECT_EQ(payload["state_class"], "measurement");
+    }
+  }
+}
+
+// Two stations whose prefixes look alike once made ids must not share
+// a device: the second would overwrite the first's retained configs.
+TEST(MqttMessagesTest, NodeIdsOfDifferentPrefixesDiffer) {
+  const struct {
+    const char* prefix;
+    const char* node;  // nullptr: any, but kept apart from the others
+  } cases[] = {
+      {"stormlog/roof", "stormlog_roof"},
+      {"stormlog/station-2", "stormlog_station-2"},
+      {"stormlog_roof", nullptr},
+      {"stormlog/Roof", nullptr},
+      {"stormlog/roof+1", nullptr},
+      {"stormlog/roof 1", nullptr},
+      {"stormlog//roof", nullptr},
+      {"stormlog/roof/1", "stormlog_roof_1"},
+      {"stormlog/roof_1", nullptr},
+  };
+  std::set<std::string> nodes;
+  for (const auto& c : cases) {
+    const std::string node = stormstat::NodeId(c.prefix);
+    if (c.node != nullptr) EXPECT_EQ(node, c.node) << c.prefix;
+    EXPECT_EQ(node.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-"),
+              std::string::npos)
+        << node;
+    EXPECT_TRUE(nodes.insert(node).second) << c.prefix << " gives " << node << " again";
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ for need in mosquitto:mosquitto mosquitto_sub:mosquitto-clients mosquitto_passwd
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (Debian: ${need#*:})"; exit 77; }
 done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-mqtt.XXXXXX")
+# The alert keeps what it told in the state folder: the test's own.
+export STATE_DIRECTORY="$WORK/state"
 BROKER=
 WATCH=
 SUBS=
@@ -172,7 +174,7 @@ wait_for "$WORK/watch1" " storm: a storm has begun"
 wait_for "$WORK/hooks" "alert storm 42"
 wait_for "$WORK/live" "test/station/state all_clear" 10
 wait_for "$WORK/hooks" "clear all_clear 1"
-grep -q '^test/station/strike {"strength":42,"time":"[0-9-]*T[0-9:]*[+-][0-9][0-9]:[0-9][0-9]"}$' "$WORK/live" ||
+grep -q '^test/station/strike {"strength":42,"time":"[0-9-]*T[0-9:]*\.[0-9][0-9][0-9][+-][0-9][0-9]:[0-9][0-9]"}$' "$WORK/live" ||
   fail "the strike's message: $(grep strike "$WORK/live")"
 states=$(grep '^test/station/state ' "$WORK/live" | cut -d' ' -f2 | tr '\n' ' ')
 [ "$states" = "quiet storm all_clear " ] || fail "the states were: $states"

@@ -79,10 +79,20 @@ void HookRunner::Start(const std::string& program, const std::vector<std::string
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
 
+  int output[2] = {-1, -1};
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    report_("hook " + program + " could not be started: " + ErrorText(errno));
+    return;
+  }
+  fcntl(output[0], F_SETFL, O_NONBLOCK);
   posix_spawn_file_actions_t files;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&files, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&files, output[1], STDERR_FILENO);
+  // Whatever a library left open without close-on-exec stays ours.
+  posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
   posix_spawnattr_init(&attributes);
   // A group of its own, so that what it starts ends with it; the signals
   // this program catches or blocks are the defaults there again.
@@ -97,20 +107,79 @@ void HookRunner::Start(const std::string& program, const std::vector<std::string
   const int error = posix_spawn(&pid, path.c_str(), &files, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
+  close(output[1]);
   if (error != 0) {
+    close(output[0]);
     report_("hook " + program + " could not be started: " + ErrorText(error));
     return;
   }
-  running_.push_back({pid, program, now_(), false});
+  Hook hook;
+  hook.pid = pid;
+  hook.program = program;
+  hook.started = now_();
+  hook.output = output[0];
+  running_.push_back(std::move(hook));
   report_("hook " + program + " started (pid " + std::to_string(pid) + ")");
+}
+
+void HookRunner::TellOutput(Hook& hook, const std::string& line) {
+  if (hook.cut) return;
+  if (hook.told + line.size() > kHookOutputLimit) {
+    hook.cut = true;
+    report_("hook " + hook.program + ": more output than " + std::to_string(kHookOutputLimit / 1024) +
+            " KiB, the rest left out");
+    return;
+  }
+  hook.told += line.size() + 1;
+  report_("hook " + hook.program + ": " + line);
+}
+
+void HookRunner::ReadOutput(Hook& hook, bool last) {
+  if (hook.output < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(hook.output, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) last = true;  // every writer has closed it
+    if (got <= 0) break;
+    // Read on past the limit, so that the hook never blocks on a full pipe.
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') {
+        TellOutput(hook, hook.partial);
+        hook.partial.clear();
+      } else if (!hook.cut) {
+        hook.partial += buffer[i];
+        if (hook.partial.size() == kHookLongestLine) {
+          TellOutput(hook, hook.partial);
+          hook.partial.clear();
+        }
+      }
+    }
+  }
+  if (!last) return;
+  if (!hook.partial.empty()) TellOutput(hook, hook.partial);
+  hook.partial.clear();
+  // What it started may hold the pipe on: its output ends with the hook.
+  close(hook.output);
+  hook.output = -1;
+}
+
+std::vector<int> HookRunner::OutputFds() const {
+  std::vector<int> fds;
+  for (const Hook& hook : running_) {
+    if (hook.output >= 0) fds.push_back(hook.output);
+  }
+  return fds;
 }
 
 void HookRunner::Tend() {
   const int64_t now = now_();
   for (auto hook = running_.begin(); hook != running_.end();) {
+    ReadOutput(*hook, false);
     int status = 0;
     const pid_t done = waitpid(hook->pid, &status, WNOHANG);
     if (done == hook->pid || (done < 0 && errno == ECHILD)) {
+      ReadOutput(*hook, true);
       if (done < 0) {
         report_("hook " + hook->program + " was lost");
       } else if (hook->terminated) {
@@ -157,9 +226,11 @@ void HookRunner::EndAll() {
       int status = 0;
       const pid_t done = waitpid(hook->pid, &status, WNOHANG);
       if (done == hook->pid || (done < 0 && errno == ECHILD)) {
+        ReadOutput(*hook, true);
         report_("hook " + hook->program + " ended with the watch");
         hook = running_.erase(hook);
       } else {
+        ReadOutput(*hook, false);
         if (now_() - start >= kHookKillGrace) kill(-hook->pid, SIGKILL);
         ++hook;
       }

@@ -1,9 +1,12 @@
 #include "stormstat/front/alerts/mqtt.h"
 
+#include <fcntl.h>
 #include <mosquitto.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +16,7 @@ namespace stormstat {
 namespace {
 
 constexpr int kQos = 1;
+constexpr int kLoopStepMillis = 200;
 
 struct Library {
   Library() { mosquitto_lib_init(); }
@@ -20,6 +24,13 @@ struct Library {
 };
 
 void InitLibrary() { static Library library; }
+
+// The library opens its socket without close-on-exec; a hook started
+// meanwhile is kept from it by the spawn as well.
+void KeepFromChildren(mosquitto* client) {
+  const int fd = mosquitto_socket(client);
+  if (fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
 
 }  // namespace
 
@@ -29,9 +40,10 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   std::unique_ptr<MqttPublisher> publisher(new MqttPublisher());
   publisher->say_ = std::move(say);
   publisher->prefix_ = settings.topic.empty() ? DefaultTopicPrefix() : settings.topic;
-  const int port = settings.port != 0 ? settings.port : (settings.cafile.empty() ? 1883 : 8883);
+  publisher->host_ = settings.host;
+  publisher->port_ = settings.port != 0 ? settings.port : (settings.cafile.empty() ? 1883 : 8883);
   const bool v6 = settings.host.find(':') != std::string::npos;
-  publisher->where_ = (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(port);
+  publisher->where_ = (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(publisher->port_);
 
   mosquitto* client = mosquitto_new(nullptr, true, publisher.get());
   if (client == nullptr) {
@@ -40,6 +52,9 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   }
   publisher->client_ = client;
   mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  // The network thread is ours; publishing from the watch's thread goes
+  // through the library's locks.
+  mosquitto_threaded_set(client, true);
   if (!settings.auth.empty()) {
     MqttLogin login;
     if (!ReadMqttLogin(settings.auth, login, error, !settings.authFromSystemd)) {
@@ -71,19 +86,10 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   mosquitto_connect_callback_set(client, OnConnect);
   mosquitto_disconnect_callback_set(client, OnDisconnect);
   mosquitto_log_callback_set(client, OnLog);
-  mosquitto_reconnect_delay_set(client, kMqttFirstRetry, kMqttLongestRetry, true);
   publisher->say_("mqtt: publishing to " + publisher->where_ + " under " + publisher->prefix_ + "/");
-  const int code = mosquitto_connect_async(client, settings.host.c_str(), port, kMqttKeepAlive);
-  if (code == MOSQ_ERR_INVAL) {
-    error = "mqtt: " + publisher->where_ + ": " + mosquitto_strerror(code);
-    return nullptr;
-  }
-  // A broker not there yet, a name not resolved yet, a certificate refused:
-  // the network thread tries again.
-  if (code != MOSQ_ERR_SUCCESS) {
-    publisher->say_("mqtt: " + publisher->where_ + ": " + mosquitto_strerror(code) + "; trying again");
-  }
-  if (mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS) {
+  try {
+    publisher->network_ = std::thread([raw = publisher.get()] { raw->Run(); });
+  } catch (const std::system_error&) {
     error = "mqtt: the network thread could not be started";
     return nullptr;
   }
@@ -95,35 +101,118 @@ MqttPublisher::~MqttPublisher() {
   if (client_ != nullptr) mosquitto_destroy(client_);
 }
 
-void MqttPublisher::OnConnect(mosquitto*, void* self, int code) {
-  auto* publisher = static_cast<MqttPublisher*>(self);
-  std::lock_guard<std::mutex> hold(publisher->newsLock_);
-  if (code == 0) {
-    publisher->connected_ = true;
-    ++publisher->connections_;
-    publisher->lastLog_.clear();
-    publisher->news_.push_back("connected");
-  } else {
-    publisher->news_.push_back(std::string("refused: ") + mosquitto_connack_string(code));
+void MqttPublisher::Tell(const std::string& item) {
+  std::lock_guard<std::mutex> hold(newsLock_);
+  news_.push_back(item);
+}
+
+bool MqttPublisher::WaitOrStop(int64_t millis) {
+  std::unique_lock<std::mutex> hold(newsLock_);
+  return wake_.wait_for(hold, std::chrono::milliseconds(millis), [this] { return stopping_; });
+}
+
+void MqttPublisher::Run() {
+  int retry = kMqttFirstRetry;
+  for (bool first = true;; first = false) {
+    const std::string reason = Attempt(first);
+    {
+      std::lock_guard<std::mutex> hold(newsLock_);
+      if (stopping_) return;
+    }
+    // A connection the broker took starts the back-off anew; each failure
+    // is told once, with the wait that follows it.
+    if (accepted_) retry = kMqttFirstRetry;
+    Tell("failed: " + reason + "; trying again in " + std::to_string(retry) + " s");
+    if (WaitOrStop(retry * int64_t{1000})) return;
+    retry = std::min(retry * 2, kMqttLongestRetry);
   }
 }
 
-void MqttPublisher::OnDisconnect(mosquitto*, void* self, int code) {
+std::string MqttPublisher::Attempt(bool first) {
+  refusal_.clear();
+  {
+    std::lock_guard<std::mutex> hold(newsLock_);
+    libraryError_.clear();
+  }
+  accepted_ = false;
+  errno = 0;
+  int code = first ? mosquitto_connect_async(client_, host_.c_str(), port_, kMqttKeepAlive)
+                   : mosquitto_reconnect_async(client_);
+  const int saved = errno;
+  KeepFromChildren(client_);
+  if (code == MOSQ_ERR_SUCCESS) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(newsLock_);
+        if (stopping_) break;
+      }
+      code = mosquitto_loop(client_, kLoopStepMillis, 1);
+      if (code != MOSQ_ERR_SUCCESS) break;
+    }
+  }
+  const int after = code == MOSQ_ERR_SUCCESS ? 0 : errno;
+  {
+    // Still connected: the stop disconnects cleanly.
+    std::lock_guard<std::mutex> hold(newsLock_);
+    if (stopping_) return "";
+  }
+  connected_ = false;
+  std::string why;
+  if (!refusal_.empty()) {
+    why = "refused: " + refusal_;
+  } else if (!LibraryError().empty()) {
+    why = LibraryError();
+  } else if (code == MOSQ_ERR_ERRNO && (after != 0 || saved != 0)) {
+    why = ErrorText(after != 0 ? after : saved);
+  } else if (code == MOSQ_ERR_CONN_LOST || code == MOSQ_ERR_ERRNO) {
+    why = accepted_ ? "" : "the connection failed";
+  } else {
+    why = mosquitto_strerror(code);
+  }
+  if (!accepted_) return why;
+  return why.empty() ? "connection lost" : "connection lost: " + why;
+}
+
+std::string MqttPublisher::LibraryError() {
+  std::lock_guard<std::mutex> hold(newsLock_);
+  return libraryError_;
+}
+
+void MqttPublisher::Disconnect() {
+  // From the network thread, when the stop is asked for: the DISCONNECT
+  // goes out behind the "offline" already queued.
+  if (!connected_) return;
+  mosquitto_disconnect(client_);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMqttStopWait);
+  while (connected_ && std::chrono::steady_clock::now() < until) {
+    if (mosquitto_loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
+  }
+}
+
+void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
   auto* publisher = static_cast<MqttPublisher*>(self);
-  std::lock_guard<std::mutex> hold(publisher->newsLock_);
-  publisher->connected_ = false;
-  if (code != 0) publisher->news_.push_back(std::string("connection lost: ") + mosquitto_strerror(code));
+  if (code == 0) {
+    KeepFromChildren(client);
+    publisher->accepted_ = true;
+    publisher->connected_ = true;
+    ++publisher->connections_;
+    publisher->Tell("connected");
+  } else {
+    publisher->refusal_ = mosquitto_connack_string(code);
+  }
+}
+
+void MqttPublisher::OnDisconnect(mosquitto*, void* self, int) {
+  static_cast<MqttPublisher*>(self)->connected_ = false;
 }
 
 void MqttPublisher::OnLog(mosquitto*, void* self, int level, const char* text) {
   // What fails before a connection is made (a certificate refused) is
-  // only told here.
-  if ((level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) == 0 || text == nullptr) return;
+  // only told here; the attempt's end tells it.
+  if ((level & MOSQ_LOG_ERR) == 0 || text == nullptr) return;
   auto* publisher = static_cast<MqttPublisher*>(self);
   std::lock_guard<std::mutex> hold(publisher->newsLock_);
-  if (text == publisher->lastLog_) return;
-  publisher->lastLog_ = text;
-  publisher->news_.push_back(std::string("library: ") + text);
+  publisher->libraryError_ = text;
 }
 
 bool MqttPublisher::Send(const std::string& topic, const std::string& payload, bool retain) {
@@ -142,14 +231,14 @@ void MqttPublisher::Publish(const AlertReport& report, const std::vector<AlertCh
   Send(RatesTopic(prefix_), RatesJson(report), true);
 }
 
-void MqttPublisher::Strike(const AlertStrike& strike) {
+void MqttPublisher::Strike(const AlertStrike& strike, bool late) {
   // Behind a backlog, in line, so that the order stays.
-  if (backlog_.empty() && Greeted() && !fresh_ && Send(StrikeTopic(prefix_), StrikeJson(strike), false)) return;
+  if (backlog_.empty() && Greeted() && !fresh_ && Send(StrikeTopic(prefix_), StrikeJson(strike, late), false)) return;
   if (backlog_.size() == kStrikeBacklog) {
     backlog_.pop_front();
     ++dropped_;
   }
-  backlog_.push_back(strike);
+  backlog_.push_back({strike, late});
 }
 
 void MqttPublisher::Tend(const AlertReport& report) {
@@ -165,14 +254,12 @@ void MqttPublisher::Tend(const AlertReport& report) {
       fresh_ = true;
       greeted_ = connections;
       say_("mqtt: connected to " + where_);
-    } else if (item.rfind("library: ", 0) == 0) {
-      say_("mqtt: " + where_ + ": " + item.substr(9));
     } else {
       fresh_ = false;
-      say_("mqtt: " + where_ + ": " + item + "; trying again");
+      say_("mqtt: " + where_ + ": " + item.substr(item.find(' ') + 1));
     }
   }
-  if (!fresh_ || !connected_) return;
+  if (!fresh_ || !Greeted()) return;
   bool sent = Send(AvailabilityTopic(prefix_), "online", true);
   for (const DiscoveryConfig& config : DiscoveryConfigs(prefix_, LPT_VERSION)) {
     sent = Send(config.topic, config.payload, true) && sent;
@@ -182,7 +269,7 @@ void MqttPublisher::Tend(const AlertReport& report) {
   stateSent_ = sent;
   lastState_ = report.state;
   size_t flushed = 0;
-  while (!backlog_.empty() && Send(StrikeTopic(prefix_), StrikeJson(backlog_.front()), false)) {
+  while (!backlog_.empty() && Send(StrikeTopic(prefix_), StrikeJson(backlog_.front().strike, backlog_.front().late), false)) {
     backlog_.pop_front();
     ++flushed;
   }
@@ -198,9 +285,14 @@ void MqttPublisher::Tend(const AlertReport& report) {
 void MqttPublisher::Stop() {
   if (stopped_ || client_ == nullptr) return;
   stopped_ = true;
-  if (connected_) Send(AvailabilityTopic(prefix_), "offline", true);
-  mosquitto_disconnect(client_);
-  mosquitto_loop_stop(client_, false);
+  if (Greeted()) Send(AvailabilityTopic(prefix_), "offline", true);
+  {
+    std::lock_guard<std::mutex> hold(newsLock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (network_.joinable()) network_.join();
+  Disconnect();
 }
 
 }  // namespace stormstat

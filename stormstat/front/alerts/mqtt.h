@@ -1,19 +1,24 @@
-// The alert to an MQTT broker through libmosquitto: its network thread
-// connects, and reconnects with back-off, so a broker that goes away never
-// holds up the watch. Each (re)connection brings the availability, the
+// The alert to an MQTT broker through libmosquitto. A network thread of our
+// own connects, and after any failure (refused, lost, TLS, login) says why
+// and tries again after a back-off that doubles up to half a minute, so a
+// broker that is not there yet or goes away never holds up the watch and is
+// never given up on. Each (re)connection brings the availability, the
 // discovery configs and the retained state and rates anew, then the strikes
 // that came meanwhile, oldest first, up to a bound; more are counted as
-// dropped. The password is read from a file and goes nowhere but to the
-// broker.
+// dropped. A stop says "offline" and disconnects cleanly, so the broker
+// keeps its last will to itself. The password is read from a file and goes
+// nowhere but to the broker.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stormstat/front/alerts/mqttmessages.h"
@@ -21,6 +26,7 @@
 #include "stormstat/front/alerts/mqttsettings.h"
 
 struct mosquitto;
+struct mosquitto_message;
 
 namespace stormstat {
 
@@ -28,12 +34,15 @@ constexpr size_t kStrikeBacklog = 1000;
 constexpr int kMqttKeepAlive = 30;        // s
 constexpr int kMqttFirstRetry = 1;        // s, doubled up to
 constexpr int kMqttLongestRetry = 30;     // s
+// A clean stop waits this long at most for the broker to take the
+// "offline" and the DISCONNECT.
+constexpr int64_t kMqttStopWait = 2'000;  // ms
 
 class MqttPublisher {
  public:
   // Null with `error` set for settings that cannot work (the login file,
-  // the CA file). `say` gets the
-  // connection's news, one line each.
+  // the CA file). `say` gets the connection's news, one line each, always
+  // from the caller's thread (in Tend).
   static std::unique_ptr<MqttPublisher> Start(const MqttSettings& settings, std::function<void(const std::string&)> say,
                                               std::string& error);
   ~MqttPublisher();
@@ -43,15 +52,28 @@ class MqttPublisher {
   // The retained state and rates; the state only when `changes` holds one
   // or it was never sent on this connection.
   void Publish(const AlertReport& report, const std::vector<AlertChange>& changes);
-  void Strike(const AlertStrike& strike);
+  // `late`: logged while the watch was not running.
+  void Strike(const AlertStrike& strike, bool late = false);
   // From the watch's loop: news of the connection, and what a new one needs.
   void Tend(const AlertReport& report);
-  // "offline", then the disconnection; waits for the network thread.
+  // "offline", then DISCONNECT; waits for the network thread.
   void Stop();
 
  private:
   MqttPublisher() = default;
+  struct Queued {
+    AlertStrike strike;
+    bool late = false;
+  };
   bool Send(const std::string& topic, const std::string& payload, bool retain);
+  void Run();
+  // One connection from its attempt to its end; the reason it ended, or
+  // empty after a stop.
+  std::string Attempt(bool first);
+  void Tell(const std::string& item);
+  std::string LibraryError();
+  bool WaitOrStop(int64_t millis);
+  void Disconnect();
   static void OnConnect(mosquitto*, void* self, int code);
   static void OnDisconnect(mosquitto*, void* self, int code);
   static void OnLog(mosquitto*, void* self, int level, const char* text);
@@ -59,6 +81,8 @@ class MqttPublisher {
   mosquitto* client_ = nullptr;
   std::function<void(const std::string&)> say_;
   std::string prefix_;
+  std::string host_;
+  int port_ = 0;
   std::string where_;  // host:port for the journal
   std::atomic<bool> connected_{false};
   // A connection counts for sending only once Tend has greeted it: the
@@ -67,13 +91,20 @@ class MqttPublisher {
   std::atomic<uint64_t> connections_{0};
   uint64_t greeted_ = 0;
   std::mutex newsLock_;
+  std::condition_variable wake_;
+  bool stopping_ = false;          // under newsLock_
   std::vector<std::string> news_;  // from the network thread
-  std::string lastLog_;            // the library's last complaint, told once
-  bool fresh_ = false;             // connected, nothing sent yet
+  // Of the attempt under way (network thread only): why the broker said
+  // no, and the library's last complaint.
+  std::string refusal_;
+  std::string libraryError_;  // under newsLock_
+  bool accepted_ = false;
+  std::thread network_;
+  bool fresh_ = false;  // connected, nothing sent yet
   bool Greeted() const { return connected_ && greeted_ == connections_; }
   bool stateSent_ = false;
   AlertState lastState_ = AlertState::Quiet;
-  std::deque<AlertStrike> backlog_;
+  std::deque<Queued> backlog_;
   uint64_t dropped_ = 0;
   bool stopped_ = false;
 };

@@ -19,14 +19,40 @@ using nlohmann::json;
 
 constexpr size_t kLongestLoginFile = 4096;
 
-// The device's id: the prefix with what discovery ids may not hold made _.
-std::string NodeId(const std::string& prefix) {
-  std::string node = prefix;
-  for (char& c : node) {
-    const bool fine = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!fine) c = '_';
+constexpr size_t kHashDigits = 8;
+
+// FNV-1a: a short, stable mark of the whole prefix.
+uint32_t PrefixHash(const std::string& prefix) {
+  uint32_t hash = 2166136261u;
+  for (const char c : prefix) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
   }
-  return node;
+  return hash;
+}
+
+// Lower-case letters, digits and hyphens, in segments that are not empty:
+// such a prefix becomes its node id with each / made _, the id people see.
+bool PlainPrefix(const std::string& prefix) {
+  bool segmentEmpty = true;
+  for (const char c : prefix) {
+    if (c == '/') {
+      if (segmentEmpty) return false;
+      segmentEmpty = true;
+      continue;
+    }
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    segmentEmpty = false;
+  }
+  return !segmentEmpty;
+}
+
+// ISO 8601 with the milliseconds the day file gives.
+std::string IsoWithMillis(TrueMillis at) {
+  std::string text = IsoWithOffset(at);
+  char millis[8];
+  std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>(((at % 1000) + 1000) % 1000));
+  return text.insert(19, millis);
 }
 
 json OrNull(bool known, int64_t value) { return known ? json(value) : json(nullptr); }
@@ -43,8 +69,25 @@ std::string DefaultTopicPrefix() {
   return "stormlog/" + host;
 }
 
-std::string StrikeJson(const AlertStrike& strike) {
-  return json{{"time", IsoWithOffset(strike.at)}, {"strength", strike.strength}}.dump();
+std::string NodeId(const std::string& prefix) {
+  std::string node = prefix;
+  for (char& c : node) {
+    const bool fine = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!fine) c = '_';
+  }
+  if (PlainPrefix(prefix)) return node;
+  // Any other prefix could meet another one once made an id
+  // (stormlog/roof and stormlog_roof): its hash goes with it, behind a
+  // double _ that no plain prefix gives.
+  char hash[kHashDigits + 1];
+  std::snprintf(hash, sizeof hash, "%08x", PrefixHash(prefix));
+  return node + "__" + hash;
+}
+
+std::string StrikeJson(const AlertStrike& strike, bool late) {
+  json message = {{"time", IsoWithMillis(strike.at)}, {"strength", strike.strength}};
+  if (late) message["late"] = true;
+  return message.dump();
 }
 
 std::string RatesJson(const AlertReport& report) {
@@ -59,10 +102,10 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const s
                        {"name", "Lightning station " + prefix.substr(prefix.rfind('/') + 1)},
                        {"model", "stormlog"},
                        {"sw_version", version}};
-  const auto base = [&](const std::string& object, const std::string& name) {
+  const auto base = [&](const char* domain, const std::string& object, const std::string& name) {
     return json{{"name", name},
                 {"unique_id", node + "_" + object},
-                {"object_id", node + "_" + object},
+                {"default_entity_id", std::string(domain) + "." + node + "_" + object},
                 {"device", device},
                 {"availability_topic", AvailabilityTopic(prefix)},
                 {"payload_available", "online"},
@@ -73,13 +116,13 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const s
     configs.push_back({"homeassistant/" + component + "/" + node + "/" + object + "/config", config.dump()});
   };
 
-  json storm = base("storm", "Storm");
+  json storm = base("binary_sensor", "storm", "Storm");
   storm["state_topic"] = StateTopic(prefix);
   storm["value_template"] = "{{ 'ON' if value == 'storm' else 'OFF' }}";
   storm["device_class"] = "safety";
   add("binary_sensor", "storm", storm);
 
-  json state = base("alert", "Storm alert");
+  json state = base("sensor", "alert", "Storm alert");
   state["state_topic"] = StateTopic(prefix);
   state["device_class"] = "enum";
   state["options"] = json::array({"quiet", "storm", "all_clear"});
@@ -99,7 +142,7 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const s
       {"today", "Strikes today", "today", "total_increasing"},
   };
   for (const Rate& rate : rates) {
-    json config = base(rate.object, rate.name);
+    json config = base("sensor", rate.object, rate.name);
     config["state_topic"] = RatesTopic(prefix);
     config["value_template"] = std::string("{{ value_json.") + rate.field + " }}";
     config["unit_of_measurement"] = "strikes";
@@ -114,21 +157,24 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const s
     const char* field;
     const char* deviceClass;  // nullptr: none
     const char* unit;         // nullptr: none
+    const char* stateClass;   // nullptr: none
   };
   const Other others[] = {
-      {"last_strike", "Last strike", "last_strike", "timestamp", nullptr},
-      {"last_strength", "Last strike strength", "last_strength", nullptr, nullptr},
-      {"since_last", "Time since last strike", "seconds_since_last", "duration", "s"},
-      {"all_clear_in", "All clear in", "all_clear_in", "duration", "s"},
+      {"last_strike", "Last strike", "last_strike", "timestamp", nullptr, nullptr},
+      // The receiver's 0..127 has no physical unit: a measurement without one.
+      {"last_strength", "Last strike strength", "last_strength", nullptr, nullptr, "measurement"},
+      {"since_last", "Time since last strike", "seconds_since_last", "duration", "s", "measurement"},
+      {"all_clear_in", "All clear in", "all_clear_in", "duration", "s", nullptr},
   };
   for (const Other& other : others) {
-    json config = base(other.object, other.name);
+    json config = base("sensor", other.object, other.name);
     config["state_topic"] = RatesTopic(prefix);
     // A field that is null (no strike yet, no storm) leaves the sensor unknown.
     config["value_template"] = std::string("{{ value_json.") + other.field + " if value_json." + other.field +
                                " is not none else None }}";
     if (other.deviceClass != nullptr) config["device_class"] = other.deviceClass;
     if (other.unit != nullptr) config["unit_of_measurement"] = other.unit;
+    if (other.stateClass != nullptr) config["state_class"] = other.stateClass;
     add("sensor", other.object, config);
   }
   return configs;

@@ -24,12 +24,16 @@ inline std::string AvailabilityTopic(const std::string& prefix) { return prefix 
 // "stormlog/HOSTNAME" with this machine's name.
 std::string DefaultTopicPrefix();
 
-// {"time": "2026-07-14T15:32:07+02:00", "strength": 42}
-std::string StrikeJson(const AlertStrike& strike);
+// {"time": "2026-07-14T15:32:07.125+02:00", "strength": 42}, with
+// "late": true for a strike logged while the watch was not running.
+std::string StrikeJson(const AlertStrike& strike, bool late = false);
 // last_minute, last_10_minutes, last_hour, today, seconds_since_last and
 // all_clear_in (null where there is none), with state, last_strike and
 // last_strength beside them for the discovery's sensors.
 std::string RatesJson(const AlertReport& report);
+
+// The device's id in discovery topics and unique ids: one prefix, one id.
+std::string NodeId(const std::string& prefix);
 
 struct DiscoveryConfig {
   std::string topic;    // homeassistant/<component>/<node>/<object>/config
