@@ -58,10 +58,10 @@ struct AlertChange {
 };
 
 // What the alert told before, kept over a restart: the state last
-// announced and the newest strike handed on.
+// announced, and the time up to which the strikes were handed on.
 struct AlertTold {
   AlertState state = AlertState::Quiet;
-  TrueMillis lastStrike = 0;  // 0: none
+  TrueMillis lastStrike = 0;  // 0: nothing known (a first start)
 };
 
 class AlertMachine {

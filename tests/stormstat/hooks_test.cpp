@@ -4,6 +4,7 @@
 // SIGTERM are ended, and a path that cannot run is refused.
 #include "stormstat/front/alerts/hooks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -103,6 +104,43 @@ TEST(HookTest, FailingAndHangingHooksAreReportedAndEnded) {
   EXPECT_TRUE(has("hook " + failing + " failed: exit status 3"));
   EXPECT_TRUE(has("hook " + hanging + " ended: it was still running after 0.3 s"));
   EXPECT_TRUE(has("hook " + stubborn + " ended: it was still running after 0.3 s"));
+}
+
+// A descriptor left open without close-on-exec (as a library's socket is)
+// would keep the broker's connection alive in a hook; the hook's output
+// comes back in whole lines, bounded, before its end is told.
+TEST(HookTest, AHookHasOnlyItsStandardDescriptorsAndItsOutputIsBounded) {
+  TempFolder folder;
+  const int leaked = open("/dev/null", O_RDONLY);  // no O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  const std::string hook = Script(folder, "talker",
+                                  "ls /proc/self/fd | tr '\\n' ' ' >\"$0.fds\"\n"
+                                  "echo first; printf 'to stderr, unended' >&2\n"
+                                  "sleep 0.2; echo; head -c 100000 /dev/zero | tr '\\0' y | fold -w 50");
+  std::vector<std::string> lines;
+  HookRunner runner([&](const std::string& line) { lines.push_back(line); }, Monotonic);
+  runner.Start(hook, {});
+  EXPECT_EQ(runner.OutputFds().size(), 1u);
+  ASSERT_TRUE(EndsWithin(runner, 10'000));
+  close(leaked);
+  EXPECT_EQ(Read(hook + ".fds"), "0 1 2 3 ") << "3 is ls's own";
+  const std::string said = "hook " + hook + ": ";
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], said + "first");
+  EXPECT_EQ(lines[2], said + "to stderr, unended");
+  size_t told = 0, cuts = 0;
+  for (size_t i = 3; i + 1 < lines.size(); ++i) {
+    if (lines[i] == said + "more output than 16 KiB, the rest left out") {
+      ++cuts;
+      continue;
+    }
+    EXPECT_EQ(lines[i], said + std::string(50, 'y'));
+    told += 51;
+  }
+  EXPECT_EQ(cuts, 1u);
+  EXPECT_LE(told, stormstat::kHookOutputLimit);
+  EXPECT_GT(told, stormstat::kHookOutputLimit - 100);
+  EXPECT_EQ(lines.back(), "hook " + hook + " done");
 }
 
 TEST(HookTest, APathThatCannotRunIsRefused) {

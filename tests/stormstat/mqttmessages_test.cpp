@@ -134,7 +134,9 @@ TEST(MqttMessagesTest, NodeIdsOfDifferentPrefixesDiffer) {
   std::set<std::string> nodes;
   for (const auto& c : cases) {
     const std::string node = stormstat::NodeId(c.prefix);
-    if (c.node != nullptr) EXPECT_EQ(node, c.node) << c.prefix;
+    if (c.node != nullptr) {
+      EXPECT_EQ(node, c.node) << c.prefix;
+    }
     EXPECT_EQ(node.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-"),
               std::string::npos)
         << node;

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -178,6 +180,71 @@ TEST_F(CentralEuropeanTime, ASystemClockSetForwardBringsNoEarlyAllClear) {
   EXPECT_TRUE(program.Tick(Utc(2026, 7, 14, 15, 10), later + 30 * kMinuteMillis - kSecondMillis).changes.empty());
   EXPECT_EQ(program.Tick(Utc(2026, 7, 14, 15, 10, 3), later + 30 * kMinuteMillis + 2 * kSecondMillis).changes.size(),
             1u);
+}
+
+// What the run before told, against what the files say now: a storm begun
+// or ended meanwhile is told once, with the strikes after the last told.
+TEST_F(CentralEuropeanTime, AStartTellsWhatHappenedWhileNothingRan) {
+  TempFolder folder;
+  folder.Write("20260714.GEW", Day({Line(2026, 7, 14, 15, 20, 0, 0, 1), Line(2026, 7, 14, 15, 21, 0, 500, 2),
+                                    Line(2026, 7, 14, 15, 22, 0, 0, 3)}));
+  struct Case {
+    const char* name;
+    stormstat::AlertTold told;
+    TrueMillis start;
+    size_t mostLate;
+    const char* changes;  // from->to
+    std::vector<int> late;  // strengths, oldest first
+    uint64_t leftOut;
+  };
+  const Case cases[] = {
+      {"a storm begun while down", {AlertState::Quiet, Utc(2026, 7, 14, 13, 10)}, Utc(2026, 7, 14, 13, 25), 10,
+       "quiet->storm", {1, 2, 3}, 0},
+      {"only the strikes after the last told", {AlertState::Quiet, Utc(2026, 7, 14, 13, 20)}, Utc(2026, 7, 14, 13, 25),
+       10, "quiet->storm", {2, 3}, 0},
+      {"more than the bound: the newest", {AlertState::Quiet, Utc(2026, 7, 14, 13, 10)}, Utc(2026, 7, 14, 13, 25), 2,
+       "quiet->storm", {2, 3}, 1},
+      {"the same storm", {AlertState::Storm, Utc(2026, 7, 14, 13, 22)}, Utc(2026, 7, 14, 13, 25), 10, "", {}, 0},
+      {"a storm ended while down", {AlertState::Storm, Utc(2026, 7, 14, 13, 22)}, Utc(2026, 7, 14, 14, 0), 10,
+       "storm->all_clear", {}, 0},
+      {"a whole storm while down", {AlertState::Quiet, Utc(2026, 7, 14, 13, 0)}, Utc(2026, 7, 14, 14, 0), 10,
+       "quiet->all_clear", {1, 2, 3}, 0},
+      {"a first start knows of no strike told", {AlertState::Quiet, 0}, Utc(2026, 7, 14, 13, 25), 10, "quiet->storm",
+       {}, 0},
+  };
+  for (const Case& c : cases) {
+    DayFollower follower(folder.Path());
+    StormAlert alert(follower, AlertSettings{}, [&c] { return c.start; });
+    alert.Resume(c.told, c.mostLate);
+    follower.Update(c.start);
+    const StormAlert::News news = alert.Update(c.start);
+    std::string changes;
+    for (const auto& change : news.changes) {
+      changes += std::string(stormstat::AlertStateName(change.from)) + "->" +
+                 std::string(stormstat::AlertStateName(change.to));
+    }
+    EXPECT_EQ(changes, c.changes) << c.name;
+    std::vector<int> late;
+    for (const auto& strike : news.late) late.push_back(strike.strength);
+    EXPECT_EQ(late, c.late) << c.name;
+    EXPECT_EQ(news.lateLeftOut, c.leftOut) << c.name;
+    EXPECT_TRUE(news.strikes.empty()) << c.name << ": the start's strikes are no news";
+  }
+}
+
+TEST_F(CentralEuropeanTime, AFileReplacedByACopyWithMoreTellsOnlyTheNewLines) {
+  TempFolder folder;
+  const std::string first = Line(2026, 7, 14, 15, 0, 0, 0, 20), second = Line(2026, 7, 14, 15, 1, 0, 0, 21);
+  folder.Write("20260714.GEW", Day({first}));
+  Program program(folder.Path(), Utc(2026, 7, 14, 13, 0, 30));
+  folder.Append("20260714.GEW", second + "\r\n");
+  ASSERT_EQ(program.Tick(Utc(2026, 7, 14, 13, 1, 1)).strikes.size(), 1u);
+  folder.Write("copy", Day({first, second, Line(2026, 7, 14, 15, 2, 0, 0, 22)}));
+  ASSERT_EQ(rename((folder / "copy").c_str(), (folder / "20260714.GEW").c_str()), 0);
+  const StormAlert::News news = program.Tick(Utc(2026, 7, 14, 13, 2, 1));
+  ASSERT_EQ(news.strikes.size(), 1u);
+  EXPECT_EQ(news.strikes[0].strength, 22);
+  EXPECT_EQ(program.alert.Report(Utc(2026, 7, 14, 13, 2, 1)).today, 3u);
 }
 
 TEST_F(CentralEuropeanTime, TheAutumnChangeTakesAnHourGivenTwiceAsItsLaterReading) {

@@ -14,11 +14,9 @@ PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/dayfile.sh
 . "$here/../support/dayfile.sh"
-for need in mosquitto:mosquitto mosquitto_sub:mosquitto-clients mosquitto_passwd:mosquitto python3:python3; do
-  tool=${need%%:*}
-  command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (Debian: ${need#*:})"; exit 77; }
-done
+# shellcheck source=../support/mqttbroker.sh
+. "$here/../support/mqttbroker.sh"
+need_mqtt_tools
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-mqtt.XXXXXX")
 # The alert keeps what it told in the state folder: the test's own.
 export STATE_DIRECTORY="$WORK/state"
@@ -40,7 +38,6 @@ fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 s=$(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) ))
 if [ "$s" -gt 86340 ]; then sleep 70; fi
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 PORT=$(free_port)
 TLS_PORT=$(free_port)
 while [ "$TLS_PORT" = "$PORT" ]; do TLS_PORT=$(free_port); done
@@ -88,8 +85,7 @@ start_broker() {
   BROKER=$!
   i=0
   while [ $i -lt 100 ]; do
-    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.5).close()' \
-      "$PORT" 2>/dev/null && return 0
+    port_open "$PORT" && return 0
     sleep 0.1
     i=$((i + 1))
   done
@@ -104,30 +100,6 @@ sub() {
   shift
   mosquitto_sub -h 127.0.0.1 -p "$PORT" -u "$USER_NAME" -P "$SECRET" -v "$@" >"$WORK/$name" 2>&1 &
   SUBS="$SUBS $!"
-}
-
-# wait_for FILE TEXT [SECONDS]: until FILE holds TEXT.
-wait_for() {
-  i=0
-  while [ $i -lt $(( ${3:-10} * 10 )) ]; do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "no \"$2\" in $(basename "$1") within ${3:-10} s: $(tail -n 5 "$1" 2>/dev/null)"
-  return 1
-}
-
-# last_is FILE TOPIC VALUE [SECONDS]: until the last message on TOPIC is VALUE.
-last_is() {
-  i=0
-  while [ $i -lt $(( ${4:-10} * 10 )) ]; do
-    [ "$(grep "^$2 " "$1" | tail -n 1)" = "$2 $3" ] && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "the last $2 is not $3 within ${4:-10} s: $(grep "^$2 " "$1" | tail -n 3)"
-  return 1
 }
 
 mkdir -p "$WORK/days"

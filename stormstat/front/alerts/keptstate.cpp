@@ -69,10 +69,10 @@ std::string AlertStateFolder() {
   return "";
 }
 
-std::string KeptStatePath(const std::string& stateFolder, const std::string& folder) {
+std::string KeptStatePath(const std::string& stateFolder, const std::string& folder, const std::string& station) {
   if (stateFolder.empty()) return "";
   char name[32];
-  std::snprintf(name, sizeof name, "alert-%08x.state", FolderHash(CanonicalFolder(folder)));
+  std::snprintf(name, sizeof name, "alert-%08x.state", FolderHash(CanonicalFolder(folder) + "\n" + station));
   return stateFolder + "/" + name;
 }
 
@@ -131,7 +131,7 @@ bool WriteKeptState(const std::string& path, const std::string& folder, const Al
   }
   const std::string text = "folder " + CanonicalFolder(folder) + "\nstate " + std::string(AlertStateName(told.state)) +
                            "\nlast_strike " + std::to_string(told.lastStrike) + "\n";
-  const std::string temporary = path + ".new";
+  const std::string temporary = path + ".new" + std::to_string(getpid());
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     error = temporary + ": " + ErrorText(errno);

@@ -13,9 +13,10 @@ namespace stormstat {
 // The folder: systemd's $STATE_DIRECTORY, else $XDG_STATE_HOME/stormstat,
 // else ~/.local/state/stormstat; empty when none can be named.
 std::string AlertStateFolder();
-// The file for the day files of `folder` (one per folder watched) in
-// `stateFolder`; empty for an empty `stateFolder`.
-std::string KeptStatePath(const std::string& stateFolder, const std::string& folder);
+// The file for the day files of `folder` told to `station` (the MQTT
+// prefix, or empty) in `stateFolder`: one per watch, two stations on one
+// folder keep apart. Empty for an empty `stateFolder`.
+std::string KeptStatePath(const std::string& stateFolder, const std::string& folder, const std::string& station);
 
 // False (and `told` untouched) when there is no such file or it is not one
 // of ours for `folder`: then nothing was told yet. `error` says why for a

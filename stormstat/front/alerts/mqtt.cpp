@@ -86,6 +86,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   mosquitto_connect_callback_set(client, OnConnect);
   mosquitto_disconnect_callback_set(client, OnDisconnect);
   mosquitto_log_callback_set(client, OnLog);
+  mosquitto_publish_callback_set(client, OnPublish);
   publisher->say_("mqtt: publishing to " + publisher->where_ + " under " + publisher->prefix_ + "/");
   try {
     publisher->network_ = std::thread([raw = publisher.get()] { raw->Run(); });
@@ -179,14 +180,23 @@ std::string MqttPublisher::LibraryError() {
 }
 
 void MqttPublisher::Disconnect() {
-  // From the network thread, when the stop is asked for: the DISCONNECT
-  // goes out behind the "offline" already queued.
+  // After the network thread: the broker's answer to the "offline" is read
+  // first, since a socket closed with an answer unread is reset, and the
+  // broker may lose the DISCONNECT with it and send the will after all.
   if (!connected_) return;
-  mosquitto_disconnect(client_);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMqttStopWait);
+  while (connected_ && offlineMid_ >= 0 && !offlineAcked_ && std::chrono::steady_clock::now() < until) {
+    if (mosquitto_loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
+  }
+  mosquitto_disconnect(client_);
   while (connected_ && std::chrono::steady_clock::now() < until) {
     if (mosquitto_loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
   }
+}
+
+void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {
+  auto* publisher = static_cast<MqttPublisher*>(self);
+  if (mid == publisher->offlineMid_) publisher->offlineAcked_ = true;
 }
 
 void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
@@ -198,7 +208,12 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     ++publisher->connections_;
     publisher->Tell("connected");
   } else {
-    publisher->refusal_ = mosquitto_connack_string(code);
+    // "Connection Refused: not authorised." -> "not authorised"
+    std::string why = mosquitto_connack_string(code);
+    const size_t colon = why.find(": ");
+    if (colon != std::string::npos) why.erase(0, colon + 2);
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    publisher->refusal_ = why;
   }
 }
 
@@ -285,7 +300,14 @@ void MqttPublisher::Tend(const AlertReport& report) {
 void MqttPublisher::Stop() {
   if (stopped_ || client_ == nullptr) return;
   stopped_ = true;
-  if (Greeted()) Send(AvailabilityTopic(prefix_), "offline", true);
+  if (Greeted()) {
+    const std::string offline = "offline";
+    int mid = -1;
+    if (mosquitto_publish(client_, &mid, AvailabilityTopic(prefix_).c_str(), static_cast<int>(offline.size()),
+                          offline.data(), kQos, true) == MOSQ_ERR_SUCCESS) {
+      offlineMid_ = mid;
+    }
+  }
   {
     std::lock_guard<std::mutex> hold(newsLock_);
     stopping_ = true;

@@ -77,6 +77,7 @@ class MqttPublisher {
   static void OnConnect(mosquitto*, void* self, int code);
   static void OnDisconnect(mosquitto*, void* self, int code);
   static void OnLog(mosquitto*, void* self, int level, const char* text);
+  static void OnPublish(mosquitto*, void* self, int mid);
 
   mosquitto* client_ = nullptr;
   std::function<void(const std::string&)> say_;
@@ -107,6 +108,8 @@ class MqttPublisher {
   std::deque<Queued> backlog_;
   uint64_t dropped_ = 0;
   bool stopped_ = false;
+  std::atomic<int> offlineMid_{-1};  // the stop's "offline", until the broker has it
+  std::atomic<bool> offlineAcked_{false};
 };
 
 }  // namespace stormstat

@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,7 +161,7 @@ std::unique_ptr<AlertVoice> AlertVoice::Start(const AlertOptions& given, LiveEng
   }
 #endif
   voice->statePath_ =
-      KeptStatePath(AlertStateFolder(), engine.Folder());
+      KeptStatePath(AlertStateFolder(), engine.Folder(), options.mqtt.host.empty() ? "" : options.mqtt.topic);
   std::string why;
   // Nothing kept (a first start, no state folder): nothing was told, and
   // a storm under way is warned of.
