@@ -5,6 +5,7 @@
 #include "platform/posix/service.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -38,7 +39,7 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int16_t port = 0;
 const char* folder = nullptr;
 uint32_t pollRestMicros = 0;
-timespec rest{};
+timespec nextLook{};  // the end of the rest under way
 volatile sig_atomic_t endSignal = 0;
 
 // What the status tells: the events of the day file last written to.
@@ -117,15 +118,73 @@ void CatchEndSignals() {
   term::WatchResumeWithoutTerminal();
 }
 
+constexpr long kNanosPerSecond = 1000000000L;
+
+void AddNanos(timespec& at, long nanos) {
+  at.tv_nsec += nanos;
+  while (at.tv_nsec >= kNanosPerSecond) {
+    at.tv_nsec -= kNanosPerSecond;
+    ++at.tv_sec;
+  }
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The looks keep their beat: each rest ends at a deadline one rest after
+// the last, so the work of a pass and the kernel's lateness in waking do not
+// add up to a longer gap between two status reads. A pass that ran past its
+// deadline (an event collected) starts the beat afresh.
+void RestUntilNextLook() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  AddNanos(nextLook, static_cast<long>(pollRestMicros) * 1000L);
+  if (Before(nextLook, now)) {
+    nextLook = now;
+    AddNanos(nextLook, static_cast<long>(pollRestMicros) * 1000L);
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &nextLook, nullptr) == EINTR && endSignal == 0) {
+  }
+}
+
 void SetRest() {
-  rest.tv_sec = pollRestMicros / 1000000;
-  rest.tv_nsec = static_cast<long>(pollRestMicros % 1000000) * 1000;
+  clock_gettime(CLOCK_MONOTONIC, &nextLook);
   if (pollRestMicros == 0) return;
   // The kernel may stretch a sleep by the timer slack (50 us by default):
   // a tenth of the rest keeps the rest what was asked and lets the wake-ups
   // of a long rest be gathered.
   const unsigned long slackNanos = pollRestMicros * 100ul;
   prctl(PR_SET_TIMERSLACK, slackNanos > 0 ? slackNanos : 1ul, 0, 0, 0);
+}
+
+// "fifo 1", "rr 5" or "other" for the policy the service runs under (the
+// unit's CPUSchedulingPolicy=); true for a real-time one.
+bool SchedulingText(char* text, size_t size) {
+  const int policy = sched_getscheduler(0);
+  sched_param param{};
+  sched_getparam(0, &param);
+  if (policy == SCHED_FIFO || policy == SCHED_RR) {
+    std::snprintf(text, size, "%s %d", policy == SCHED_FIFO ? "fifo" : "rr", param.sched_priority);
+    return true;
+  }
+  std::snprintf(text, size, "other");
+  return false;
+}
+
+// A rest lets the kernel choose when the poll looks again: without real-time
+// priority a busy machine wakes it late and short pulses pass unseen; with
+// it and no rest the poll keeps a core from every other task.
+void NoteSchedulingRisk(bool realtime) {
+  if (pollRestMicros != 0 && !realtime) {
+    std::fprintf(stderr, "%s: note: poll rest %u us without real-time priority: on a busy machine the poll may "
+                 "wake too late for short pulses (the unit's CPUSchedulingPolicy=fifo avoids it; see the README)\n",
+                 settings::ProgramName(), static_cast<unsigned>(pollRestMicros));
+  } else if (pollRestMicros == 0 && realtime) {
+    std::fprintf(stderr, "%s: note: poll rest 0 at real-time priority keeps a core from every other task; "
+                 "give a rest (--poll-rest 200)\n", settings::ProgramName());
+  }
+  std::fflush(stderr);
 }
 
 // One line to a stream, code page 437 as UTF-8, control codes as '?',
@@ -299,7 +358,10 @@ void ServiceReady(lpt::TextView dosFolder, lpt::TextView todayFile, int16_t port
   std::fprintf(stdout, "%s: logging LPT%d (%Xh, %s) into ", settings::ProgramName(), portNumber,
                static_cast<unsigned>(base), ports::Active().name);
   settings::PrintPlain(where, stdout);
-  std::fprintf(stdout, "; poll rest %u us; ", static_cast<unsigned>(service::pollRestMicros));
+  char scheduling[32];
+  const bool realtime = service::SchedulingText(scheduling, sizeof scheduling);
+  std::fprintf(stdout, "; poll rest %u us; scheduling %s; ", static_cast<unsigned>(service::pollRestMicros),
+               scheduling);
   if (!notify::Available()) {
     std::fputs("no notify (built without libsystemd)\n", stdout);
   } else if (watchdog == 0) {
@@ -308,12 +370,13 @@ void ServiceReady(lpt::TextView dosFolder, lpt::TextView todayFile, int16_t port
     std::fprintf(stdout, "watchdog %.3g s\n", static_cast<double>(watchdog) / 1e6);
   }
   std::fflush(stdout);
+  service::NoteSchedulingRisk(realtime);
   service::started = true;
   service::SendStatus(true);
 }
 
 bool ServicePass() {
-  if (service::pollRestMicros != 0) clock_nanosleep(CLOCK_MONOTONIC, 0, &service::rest, nullptr);
+  if (service::pollRestMicros != 0) service::RestUntilNextLook();
   notify::KeepAlive(platform::HostMicros());
   return service::endSignal == 0;
 }

@@ -96,7 +96,7 @@ run help --help
 
 # ---- a storm ended by SIGTERM: every reported event is in the file ----
 start storm "storm=900,seed=3"
-if wait_for_line "$WORK/storm.out" "^stormlog: logging LPT1 (378h, bench) into $FOLDER; poll rest 0 us; "; then
+if wait_for_line "$WORK/storm.out" "^stormlog: logging LPT1 (378h, bench) into $FOLDER; poll rest 0 us; scheduling other; "; then
   _i=0
   while [ "$(grep -c ' strength ' "$WORK/storm.out")" -lt 20 ] && [ $_i -lt 100 ]; do sleep 0.1; _i=$((_i + 1)); done
   stop TERM

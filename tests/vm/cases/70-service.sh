@@ -21,7 +21,7 @@ until grep -qs listening "$WORK/notify.log" || [ $_i -ge 50 ]; do sleep 0.1; _i=
 _i=0
 until grep -q "READY=1" "$WORK/notify.log" || [ $_i -ge 150 ]; do sleep 0.1; _i=$((_i + 1)); done
 grep -q "READY=1|STATUS=0 events in " "$WORK/notify.log" || fail "no READY=1: $(cat "$WORK/notify.log") $(cat "$WORK/service.err")"
-grep -qx "stormlog: logging LPT$lpt (378h, ppdev) into $folder; poll rest 0 us; watchdog 1 s" "$WORK/service.out" ||
+grep -qx "stormlog: logging LPT$lpt (378h, ppdev) into $folder; poll rest 0 us; scheduling other; watchdog 1 s" "$WORK/service.out" ||
   fail "start line: $(cat "$WORK/service.out")"
 expect_uids stormlog 1001 "lpuser, no root at all"
 expect_register 378 data 70 "select line 14 latched, as on the screen"
