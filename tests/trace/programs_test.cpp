@@ -193,6 +193,41 @@ TEST_F(TracedProgram, StormlogCollectsOneEventAndResetsTheCount) {
   EXPECT_EQ(bench::EventsCollected(), 1u);
 }
 
+// Strikes while the logger sits in its port dialog touch no register, and
+// no access moves the receiver on; the first write after the dialog does.
+// They are in the trace at their own moments and with their own lengths,
+// not squeezed into that write's stamp.
+TEST_F(TracedProgram, StrikesDuringThePortDialogKeepTheirMoments) {
+  platform::fake::Reset();
+  UseBench("ports=378,plug=board,clock=1999-07-14T15:32:07");
+  platform::trace::Settings parsed;
+  char message[200] = "";
+  ASSERT_TRUE(platform::trace::ParseSettings(path.c_str(), parsed, message, sizeof message)) << message;
+  ASSERT_TRUE(platform::trace::Start(parsed, bench::kPortBackend.table(), platform::trace::TimeBase::kHostMicros,
+                                     "bench", message, sizeof message))
+      << message;
+  BenchCommandAt(100 * kMs, "strike 5 1");
+  BenchCommandAt(300 * kMs, "strike 6 2");
+  platform::fake::PushKeyAt(500 * kMs, 'J');
+  platform::fake::PushKeyAt(510 * kMs, '\r');
+  platform::fake::PushKeyAt(520 * kMs, '\r');
+  platform::fake::PushExtendedAt(800 * kMs, platform::kKeyF10);
+  platform::fake::Run(Logger);
+  const tracetest::Vcd vcd = Finish();
+  std::vector<uint64_t> rises;
+  std::vector<uint64_t> falls;
+  for (const auto& group : vcd.groups) {
+    if (group.changes.rfind("board.error=1", 0) == 0) rises.push_back(group.stamp);
+    if (group.changes.rfind("board.error=0", 0) == 0) falls.push_back(group.stamp);
+  }
+  ASSERT_EQ(rises.size(), 2u);
+  ASSERT_EQ(falls.size(), 2u);
+  EXPECT_EQ(rises[0], 100000000u);
+  EXPECT_EQ(falls[0], 101000000u);
+  EXPECT_EQ(rises[1], 300000000u);
+  EXPECT_EQ(falls[1], 302000000u);
+}
+
 // The poll passes between events write nothing: the file grows with the
 // events only, a few hundred bytes each.
 TEST_F(TracedProgram, AThousandEventsMakeAFileOfBoundedSize) {
