@@ -58,7 +58,9 @@ constexpr const char* kUsage =
     "                $LPT_DRIVE_C/Zorodavi); it must exist and may be written.\n"
     "  --poll-rest MICROSECONDS  rest between two status reads, 0..1000000\n"
     "                (default 0: none, as on the screen, at one core's cost; a\n"
-    "                rest misses Error pulses shorter than it, see stormlog(1)).\n"
+    "                rest misses Error pulses shorter than it, and more on a busy\n"
+    "                machine without real-time priority; the unit: fifo 1 and 500;\n"
+    "                see stormlog(1)).\n"
     "No screen and no keys: a line per event on standard output\n"
     "(2026-12-25T19:03:47.340 strength 74 waits 1859), one at the start and one\n"
     "at the end; errors on standard error. SIGTERM, SIGINT and SIGHUP end it\n"
@@ -182,7 +184,7 @@ void NoteSchedulingRisk(bool realtime) {
                  settings::ProgramName(), static_cast<unsigned>(pollRestMicros));
   } else if (pollRestMicros == 0 && realtime) {
     std::fprintf(stderr, "%s: note: poll rest 0 at real-time priority keeps a core from every other task; "
-                 "give a rest (--poll-rest 200)\n", settings::ProgramName());
+                 "give a rest (--poll-rest 500)\n", settings::ProgramName());
   }
   std::fflush(stderr);
 }
