@@ -7,7 +7,7 @@
 # 101 and keeps what it wrote.
 #
 # The logger runs as the unit runs it: SCHED_FIFO priority 1 with a poll
-# rest of 200 us, so that a busy machine cannot keep it from its pulses and
+# rest of 500 us, so that a busy machine cannot keep it from its pulses and
 # only the disk is judged. Where real-time priority is refused it runs at
 # rest 0 without it; a loaded machine then makes it miss a few pulses now
 # and then, so after three unclean tries less than a tenth missed passes
@@ -27,7 +27,7 @@ trap 'rm -rf "$WORK"' EXIT INT TERM
 FAILURES=0
 if chrt -f 1 true 2>/dev/null; then
   REALTIME="chrt -f 1"
-  REST=200
+  REST=500
 else
   REALTIME=""
   REST=0

@@ -87,8 +87,9 @@ void BM_PollPassTraced(benchmark::State& state) {
 }
 BENCHMARK(BM_PollPassTraced)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// One event from the stamp to the screen with the line on the disk (create
-// once, then open, write, fsync, close per event) in a temporary C: drive.
+// One event from the stamp to the screen with the line in the file (create
+// once, then open, write, close per event; the fsync off the poll path) in a
+// temporary C: drive.
 void BM_EventsRecorded(benchmark::State& state) {
   if (!SetUp(state)) return;
   char drive[] = "/tmp/stormlog-bench.XXXXXX";
