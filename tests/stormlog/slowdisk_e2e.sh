@@ -19,8 +19,11 @@ set -u
 PROGRAM=$1
 SECONDS_PER_RUN=${2:-8}
 HERE=$(dirname "$0")
-command -v strace >/dev/null 2>&1 || { echo "SKIP: strace is not installed (Debian package strace)"; exit 77; }
-command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed"; exit 77; }
+command -v strace >/dev/null 2>&1 || { echo "SKIP: strace is not installed (Debian: strace)"; exit 77; }
+command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed (Debian: python3)"; exit 77; }
+# LeakSanitizer stops a traced program (it cannot run under ptrace); the
+# sanitizer run's other tests look for leaks in the logger.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 strace -o /dev/null -e trace=none true 2>/dev/null || { echo "SKIP: strace may not trace here (ptrace refused)"; exit 77; }
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-slowdisk.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
