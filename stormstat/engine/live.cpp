@@ -80,6 +80,16 @@ uint64_t LiveWindow::CountSince(TrueMillis now, int minutes) const {
   return static_cast<uint64_t>(hour_.end() - first);
 }
 
+std::vector<TrueMillis> LiveWindow::TimesBetween(TrueMillis from, TrueMillis to) const {
+  std::vector<TrueMillis> times;
+  for (auto event = std::upper_bound(hour_.begin(), hour_.end(), from,
+                                     [](TrueMillis at, const LiveEvent& e) { return at < e.at; });
+       event != hour_.end() && event->at <= to; ++event) {
+    times.push_back(event->at);
+  }
+  return times;
+}
+
 std::array<uint64_t, kRateMinutes> LiveWindow::PerMinute(TrueMillis now) const {
   std::array<uint64_t, kRateMinutes> minutes{};
   for (const LiveEvent& event : hour_) {

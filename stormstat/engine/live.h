@@ -45,6 +45,8 @@ class LiveWindow {
 
   // Events in the `minutes` before `now`.
   uint64_t CountSince(TrueMillis now, int minutes) const;
+  // The times of the events after `from` up to `to`, oldest first.
+  std::vector<TrueMillis> TimesBetween(TrueMillis from, TrueMillis to) const;
   // Events per minute over the last hour, oldest minute first.
   std::array<uint64_t, kRateMinutes> PerMinute(TrueMillis now) const;
   const std::deque<LiveEvent>& Recent() const { return recent_; }

@@ -6,6 +6,8 @@ without a reload, the page survives the server restarting, the page's
 policy blocks nothing of its own, and it is shot at 360 and 1280 px wide.
 Then the days page with a gap and a run log: every day to today, the days
 without a file said as the terminal's table says them, readable at 360 px.
+Last the page that loses its server while strikes go on, looked at after
+25 s and 60 s.
 
 usage: serve_browser.py STORMSTAT CHROMIUM [SCREENSHOT_DIR]"""
 import json
@@ -197,6 +199,72 @@ def check_days(browser, url, folder, out_dir):
             fail(f"{cut} rows of days without a file run off the screen at {width} px")
 
 
+def check_lost_contact(browser, stormstat, work, out_dir):
+    """The page that loses its server: the windows go on by its own clock
+    for a short while, then it greys the last state with the time of its
+    last contact at the top, in the state box and in the tab title, and
+    never counts down to an all-clear by itself, while the logger goes on."""
+    folder = os.path.join(work, "lost")
+    os.mkdir(folder)
+    name, now = today_file(folder)
+    with open(name, "w", newline="") as out:
+        out.write(header_line())
+        out.write(day_line(now - 50, 30))
+    server = Server(stormstat, folder, extra=("--clear-after", "20s"))
+    try:
+        browser.call("Page.navigate", {"url": f"http://127.0.0.1:{server.port}/"})
+        browser.wait_event("Page.loadEventFired")
+        if wait_for(browser, text_of("countdown"), "no strike for 20 seconds", 10) is None:
+            fail("the all-clear text is not the server's setting of 20 s")
+        settings = browser.evaluate(text_of("settings")) or ""
+        if "all clear after 20 seconds" not in settings or "UTC" not in settings:
+            fail(f"the settings line says {settings!r}")
+        with open(name, "a", newline="") as out:
+            out.write(day_line(time.time(), 90))
+        if wait_for(browser, text_of("state"), "STORM", 5) is None:
+            fail("no STORM after a strike")
+        if wait_for(browser, text_of("last_minute"), "2", 5) is None:
+            fail("the last minute does not count both strikes")
+        if wait_for(browser, "document.title.startsWith('STORM')", True, 3) is None:
+            fail(f"the tab title is {browser.evaluate('document.title')!r} in a storm")
+        if browser.evaluate("document.getElementById('icon').getAttribute('href')") != "/favicon-storm.svg":
+            fail("the favicon does not show the storm")
+        stopped = time.monotonic()
+        last_snapshot = browser.evaluate(text_of("last_strike"))
+        server.stop()
+        server = None
+        # The strike 50 s old leaves the last minute by the page's own clock.
+        if wait_for(browser, text_of("last_minute"), "1", 11) is None:
+            fail("the last minute did not count down by the page's clock")
+        for look_at in (25, 60):
+            while time.monotonic() - stopped < look_at:
+                with open(name, "a", newline="") as out:
+                    out.write(day_line(time.time(), 40))
+                time.sleep(min(5, max(0.1, look_at - (time.monotonic() - stopped))))
+            print(f"{look_at} s after the server stopped:")
+            banner = browser.evaluate("document.getElementById('banner').className") or ""
+            state = browser.evaluate(text_of("state"))
+            print(f"  banner {banner!r}, state {state!r}, title {browser.evaluate('document.title')!r}")
+            if "stale" not in banner or state != "STORM":
+                fail(f"after {look_at} s without the server the banner is {banner!r} saying {state!r}")
+            for what, expression in (("state box", text_of("stale")), ("top", text_of("link")),
+                                     ("tab title", "document.title")):
+                said = browser.evaluate(expression) or ""
+                if not said.startswith("no contact since ") or ":" not in said[17:]:
+                    fail(f"after {look_at} s the {what} says {said!r}")
+            if browser.evaluate("document.getElementById('stale').hidden") is not False:
+                fail("the state box hides its no contact line")
+            if browser.evaluate(text_of("last_strike")) != last_snapshot:
+                fail("the last strike changed without a server")
+        for width in (360, 1280):
+            path = os.path.join(out_dir, f"stormstat-lost-{width}.png")
+            screenshot(browser, width, path)
+            print("screenshot", path)
+    finally:
+        if server:
+            server.stop()
+
+
 def main():
     stormstat, chromium = sys.argv[1], sys.argv[2]
     shots = sys.argv[3] if len(sys.argv) > 3 else None
@@ -285,6 +353,7 @@ def main():
             fail("the page does not say logger silent after the logger's end")
 
         check_days(browser, url, folder, out_dir)
+        check_lost_contact(browser, stormstat, work, out_dir)
     finally:
         if browser:
             browser.close()

@@ -64,7 +64,14 @@ svg.bar rect { fill: var(--bar); }
 figure { margin: 0 0 .5rem; }
 .pager { display: flex; justify-content: space-between; margin: 0 0 .5rem; }
 footer { color: var(--muted); font-size: .85rem; display: flex; flex-wrap: wrap; gap: .3rem 1rem; }
+.link { margin: 0 0 .6rem; font-size: .9rem; color: var(--clear); font-weight: 600; }
+.link::before { content: "\25CF  "; }
 .link.down { color: var(--storm); font-weight: 700; }
+.banner.stale { background: #7c848d; color: #eef0f2; }
+.banner.stale .state { opacity: .75; }
+.banner.stale .countdown { opacity: .6; }
+.stale-note { font-weight: 700; margin-top: .3rem; }
+body.stale .tiles, body.stale .card { opacity: .55; filter: grayscale(1); }
 @media (min-width: 720px) {
   .tiles { grid-template-columns: repeat(4, 1fr); }
   .grid2 { display: grid; grid-template-columns: 1fr 1fr; gap: .8rem; }
@@ -72,14 +79,30 @@ footer { color: var(--muted); font-size: .85rem; display: flex; flex-wrap: wrap;
 }
 )css";
 
+// A bolt on a round field: blue, or the storm's orange.
+const char* const kFavicon =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><circle cx=\"16\" cy=\"16\" r=\"16\" "
+    "fill=\"#1f5fbf\"/><path d=\"M18 3 8 18h7l-2 11 11-16h-7z\" fill=\"#facc15\"/></svg>\n";
+const char* const kStormFavicon =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><circle cx=\"16\" cy=\"16\" r=\"16\" "
+    "fill=\"#c2410c\"/><path d=\"M18 3 8 18h7l-2 11 11-16h-7z\" fill=\"#fff\"/></svg>\n";
+
 const char* const kLiveScript = R"js("use strict";
 // The live page: a snapshot from /api/now, then every change from the event
-// stream /api/stream; polling while the stream is down, and the countdown
-// ticking here between snapshots.
+// stream /api/stream; polling while the stream is down. Between snapshots
+// the windows' counts and the countdown go on by this page's clock from
+// the server's time. A page that has heard nothing for a while says so and
+// greys the last state it knows: it never counts down to an all-clear on
+// its own.
 (function () {
   var SVG = "http://www.w3.org/2000/svg";
   var POLL_MS = 2000, STREAM_RETRY_MS = 30000;
+  // The server sends a snapshot at least every 5 s.
+  var CONTACT_GRACE_MS = 12000;
+  var STORMS_MS = 300000, STORM_STRIKES_MS = 30000, STORM_DAYS = 7;
+  var WINDOWS = { last_minute: 60000, last_10_minutes: 600000, last_hour: 3600000 };
   var now = null, receivedAt = 0, source = null, pollTimer = null, retryTimer = null;
+  var yesterday = null, yesterdayDate = "", stormsAt = 0, stormState = "", stormToday = -1;
 
   function $(id) { return document.getElementById(id); }
   function setText(id, value) {
@@ -94,7 +117,21 @@ const char* const kLiveScript = R"js("use strict";
     var h = Math.floor(seconds / 3600), m = Math.floor(seconds / 60) % 60, s = seconds % 60;
     return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s);
   }
+  function plural(n, word) { return n + " " + word + (n === 1 ? "" : "s"); }
+  // 1800 -> "30 minutes", 90 -> "90 seconds", 7200 -> "2 hours".
+  function words(seconds) {
+    if (seconds % 3600 === 0) return plural(seconds / 3600, "hour");
+    if (seconds % 60 === 0) return plural(seconds / 60, "minute");
+    return plural(seconds, "second");
+  }
   function timeOf(iso) { return iso.substring(11, 19); }
+  function dateOf(iso) { return iso.substring(0, 10); }
+  function isoDay(date) { return date.getFullYear() + "-" + two(date.getMonth() + 1) + "-" + two(date.getDate()); }
+  function daysBefore(iso, days) {
+    var d = new Date(+iso.substring(0, 4), +iso.substring(5, 7) - 1, +iso.substring(8, 10) - days, 12);
+    return isoDay(d);
+  }
+  function stateWord(state) { return state === "storm" ? "STORM" : state === "all_clear" ? "ALL CLEAR" : "quiet"; }
 
   function bars(svg, scale, counts, width, height) {
     while (svg.firstChild) svg.removeChild(svg.firstChild);
@@ -130,10 +167,10 @@ const char* const kLiveScript = R"js("use strict";
       cell.textContent = "none yet";
       return;
     }
-    var today = now.time.substring(0, 10);
+    var today = dateOf(now.time);
     recent.forEach(function (strike) {
       var row = body.insertRow();
-      var day = strike.time.substring(0, 10);
+      var day = dateOf(strike.time);
       row.insertCell().textContent = (day === today ? "" : day + " ") + timeOf(strike.time);
       var strength = row.insertCell();
       strength.className = "n";
@@ -141,32 +178,106 @@ const char* const kLiveScript = R"js("use strict";
     });
   }
 
-  // What changes with the clock alone: the age of the last strike and the
-  // countdown, taken on from the snapshot's.
+  // The 24 hours up to this one: the end of yesterday, then today.
+  function drawDay() {
+    var hour = +now.time.substring(11, 13);
+    var before = yesterday || [];
+    var counts = [];
+    for (var h = hour + 1; h < 24; ++h) counts.push(before[h] || 0);
+    for (h = 0; h <= hour; ++h) counts.push(now.hours[h]);
+    bars($("hours"), "hours_top", counts, 480, 120);
+    setText("hours_from", two((hour + 1) % 24) + ":00");
+    setText("hours_mid", two((hour + 13) % 24) + ":00");
+  }
+
+  function fetchJson(url, done) {
+    fetch(url, { cache: "no-store" })
+      .then(function (response) { if (!response.ok) throw new Error(response.status); return response.json(); })
+      .then(done)
+      .catch(function () {});
+  }
+
+  function lookBack() {
+    var today = dateOf(now.time), before = daysBefore(today, 1);
+    if (yesterdayDate !== before) {
+      yesterdayDate = before;
+      fetchJson("/api/days?from=" + before + "&to=" + before, function (days) {
+        var day = days.days[0];
+        yesterday = day && day.hours ? day.hours : null;
+        if (now) drawDay();
+      });
+    }
+    // The last storm: anew when the state changes, and now and then.
+    var since = Date.now() - stormsAt;
+    if (stormState !== now.state || (stormToday !== now.today && since > STORM_STRIKES_MS) || since > STORMS_MS) {
+      stormState = now.state;
+      stormToday = now.today;
+      stormsAt = Date.now();
+      fetchJson("/api/storms?from=" + daysBefore(today, STORM_DAYS), function (list) {
+        var last = list.storms[list.storms.length - 1];
+        if (!last) {
+          setText("last_storm", "none in the last " + STORM_DAYS + " days");
+          return;
+        }
+        var end = (dateOf(last.end) === dateOf(last.start) ? "" : dateOf(last.end) + " ") + timeOf(last.end);
+        setText("last_storm", dateOf(last.start) + " " + timeOf(last.start) + " \u2013 " + end + ", " +
+                plural(last.strikes, "strike") + ", strongest " + last.strongest +
+                (now.state === "storm" ? " (going on)" : ""));
+      });
+    }
+  }
+
+  // What changes with the clock alone: the windows' counts, the age of the
+  // last strike and the countdown, taken on from the snapshot's.
   function tick() {
     if (!now) return;
-    var age = (Date.now() - receivedAt) / 1000;
-    var state = now.state, left = now.all_clear_in === null ? null : now.all_clear_in - age;
-    if (state === "storm" && left <= 0) state = now.today > 0 ? "all_clear" : "quiet";
-    $("banner").className = "banner " + state + ($("banner").classList.contains("flash") ? " flash" : "");
-    setText("state", state === "storm" ? "STORM" : state === "all_clear" ? "ALL CLEAR" : "quiet");
-    setText("countdown", state === "storm" ? "all clear in " + span(left)
-                       : state === "all_clear" ? "no strike for 30 minutes" : "no strike today");
-    setText("ago", now.seconds_since_last === null ? "" : span(now.seconds_since_last + age) + " ago");
+    var sinceSnapshot = Date.now() - receivedAt;
+    var stale = sinceSnapshot > CONTACT_GRACE_MS;
+    // Lost: all stays as it was when the page gave up on the server.
+    var age = Math.min(sinceSnapshot, CONTACT_GRACE_MS);
+    document.body.classList.toggle("stale", stale);
+    Object.keys(WINDOWS).forEach(function (id) {
+      var leaving = now.leaving[id].filter(function (ago) { return ago + age >= WINDOWS[id]; }).length;
+      setText(id, now[id] - leaving);
+    });
+    var state = now.state;
+    var banner = $("banner");
+    banner.className = "banner " + state + (stale ? " stale" : "") + (banner.classList.contains("flash") ? " flash" : "");
+    setText("state", stateWord(state));
+    // The all-clear is the server's word: here the countdown stops at 0:00.
+    var left = now.all_clear_in === null ? 0 : now.all_clear_in - age / 1000;
+    setText("countdown", stale ? "the last state known"
+                       : state === "storm" ? "all clear in " + span(left)
+                       : state === "all_clear" ? "no strike for " + words(now.clear_after_seconds)
+                       : "no strike today");
+    setText("ago", now.seconds_since_last === null ? "" : span(now.seconds_since_last + age / 1000) + " ago");
+    var lost = "no contact since " + timeOf(now.time);
+    $("stale").hidden = !stale;
+    setText("stale", lost);
+    if (stale) showLink(lost, true);
+    var title = (stale ? lost : stateWord(state) + (now.today ? " \u00b7 " + now.today + " today" : "")) +
+                " \u2013 lightning station";
+    if (document.title !== title) document.title = title;
+    var icon = !stale && state === "storm" ? "/favicon-storm.svg" : "/favicon.svg";
+    if ($("icon").getAttribute("href") !== icon) $("icon").setAttribute("href", icon);
   }
 
   function take(snapshot) {
     now = snapshot;
     receivedAt = Date.now();
-    ["today", "last_minute", "last_10_minutes", "last_hour"].forEach(function (id) { setText(id, now[id]); });
+    setText("today", now.today);
     setText("last_strike", now.last_strike === null ? "none"
-                           : now.last_strike.substring(0, 10) + " " + timeOf(now.last_strike));
+                           : dateOf(now.last_strike) + " " + timeOf(now.last_strike));
     setText("file", now.file + (now.file_seen ? "" : " (not there yet)"));
-    setText("bad_lines", now.bad_lines ? now.bad_lines + " bad lines skipped" : "");
+    setText("bad_lines", now.bad_lines ? now.bad_lines + " bad lines skipped today" : "");
+    var offset = "UTC" + now.time.slice(-6);
+    setText("settings", "all clear after " + words(now.clear_after_seconds) + " without a strike; times in " +
+            (now.zone === "UTC" ? "UTC" : (now.zone ? now.zone + " (" + offset + ")" : offset)));
     $("silent").hidden = !now.logger_silent;
     bars($("rate"), "rate_top", now.per_minute, 600, 120);
-    bars($("hours"), "hours_top", now.hours, 480, 120);
+    drawDay();
     drawRecent(now.recent);
+    lookBack();
     tick();
   }
 
@@ -181,8 +292,8 @@ const char* const kLiveScript = R"js("use strict";
         if (!response.ok) throw new Error(response.status);
         return response.json();
       })
-      .then(function (snapshot) { take(snapshot); if (!source) showLink("polling", false); })
-      .catch(function () { showLink("server unreachable", true); });
+      .then(function (snapshot) { take(snapshot); if (!source || source.readyState !== EventSource.OPEN) showLink("polling", false); })
+      .catch(function () { if (!now || Date.now() - receivedAt <= CONTACT_GRACE_MS) showLink("server unreachable", true); });
   }
   function startPolling() {
     if (pollTimer === null) pollTimer = setInterval(poll, POLL_MS);
@@ -214,7 +325,7 @@ const char* const kLiveScript = R"js("use strict";
         source = null;
         if (retryTimer === null) retryTimer = setTimeout(connect, STREAM_RETRY_MS);
       }
-      showLink(source ? "reconnecting\u2026" : "polling", true);
+      if (!now || Date.now() - receivedAt <= CONTACT_GRACE_MS) showLink(source ? "reconnecting\u2026" : "polling", true);
       startPolling();
     };
   }

@@ -1,12 +1,23 @@
 #include "stormstat/front/serve/feed.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <utility>
 
 
 namespace stormstat::serve {
+namespace {
+
+std::string ZoneAbbreviation(TrueMillis now) {
+  const time_t seconds = static_cast<time_t>(now / 1000);
+  tm local{};
+  if (localtime_r(&seconds, &local) == nullptr || local.tm_zone == nullptr) return {};
+  return local.tm_zone;
+}
+
+}  // namespace
 
 LiveFeed::LiveFeed(LiveEngine& engine, size_t strikesKept)
     : engine_(engine), strikesKept_(strikesKept), loggerWatch_(engine.Folder()) {
@@ -71,12 +82,19 @@ NowState LiveFeed::Now(TrueMillis now) const {
   NowState state;
   state.now = now;
   state.report = engine_.Alert().Report(now);
+  state.zone = ZoneAbbreviation(now);
+  state.clearAfterSeconds = engine_.Alert().Machine().Settings().clearAfter / 1000;
   state.file = DayFileName(follower.Day());
   state.fileSeen = follower.FileSeen();
   state.badLines = follower.SkippedLines();
   state.logger = logger_.state;
   state.loggerSilent = loggerSilent_;
   state.perMinute = window.PerMinute(now);
+  constexpr int kWindowMinutes[] = {1, 10, 60};
+  for (size_t i = 0; i < state.leaving.size(); ++i) {
+    const TrueMillis since = now - kWindowMinutes[i] * 60'000;
+    for (const TrueMillis at : window.TimesBetween(since, since + kExpiryHorizon)) state.leaving[i].push_back(now - at);
+  }
   state.hours = today_.HourCounts();
   const auto& recent = window.Recent();
   for (auto event = recent.rbegin(); event != recent.rend(); ++event) {

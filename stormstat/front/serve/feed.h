@@ -27,10 +27,16 @@ struct Strike {
   int strength = 0;
 };
 
+// How far ahead a snapshot says which strikes leave its windows, so that
+// a page counts them down on its own clock between snapshots.
+constexpr TrueMillis kExpiryHorizon = 20'000;
+
 struct NowState {
   TrueMillis now = 0;
   AlertReport report;  // the alert's state and the counts, as MQTT has them
   std::string file;    // YYYYMMDD.GEW
+  std::string zone;               // the time zone's abbreviation at `now` ("CET")
+  int64_t clearAfterSeconds = 0;  // the all-clear setting
   bool fileSeen = false;
   uint64_t badLines = 0;
   LoggerState logger = LoggerState::Unknown;
@@ -40,6 +46,9 @@ struct NowState {
   std::vector<Strike> recent;  // newest first, without numbers
   std::array<uint64_t, kRateMinutes> perMinute{};
   std::array<uint64_t, 24> hours{};
+  // Per window (last minute, 10 minutes, hour): the ages at `now` (ms) of
+  // the strikes that leave it within kExpiryHorizon, oldest first.
+  std::array<std::vector<TrueMillis>, 3> leaving;
 };
 
 class LiveFeed : public LiveSubscriber {

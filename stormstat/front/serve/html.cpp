@@ -27,7 +27,8 @@ std::string Head(std::string_view title, Nav current) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       EscapeHtml(title) +
-      " \xE2\x80\x93 lightning station</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n</head>\n<body>\n"
+      " \xE2\x80\x93 lightning station</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n"
+      "<link id=\"icon\" rel=\"icon\" type=\"image/svg+xml\" href=\"/favicon.svg\">\n</head>\n<body>\n"
       "<header><span class=\"brand\">\xE2\x9A\xA1 lightning station</span><nav>";
   for (const NavLink& link : kNavLinks) {
     html += std::string("<a href=\"") + link.href + "\"" + (link.nav == current ? " aria-current=\"page\"" : "") +
@@ -116,9 +117,11 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::string LivePage() {
-  return Head("Live", Nav::Live) + R"(<section id="banner" class="banner quiet" aria-live="polite">
+  return Head("Live", Nav::Live) + R"(<p id="link" class="link" role="status">connecting&hellip;</p>
+<section id="banner" class="banner quiet" aria-live="polite">
 <div id="state" class="state">loading&hellip;</div>
 <div id="countdown" class="countdown"></div>
+<div id="stale" class="stale-note" hidden></div>
 </section>
 <p id="silent" class="silent" hidden>logger silent</p>
 <section class="tiles">
@@ -127,10 +130,16 @@ std::string LivePage() {
 <div class="tile"><span id="last_hour" class="count">&ndash;</span><span class="label">last hour</span></div>
 <div class="tile"><span id="today" class="count">&ndash;</span><span class="label">today</span></div>
 </section>
+<div class="grid2">
 <section class="card">
 <h2>Last strike</h2>
 <p class="last"><span id="last_strike">&ndash;</span> <span id="ago" class="ago"></span></p>
 </section>
+<section class="card">
+<h2>Last storm</h2>
+<p id="last_storm" class="last">&ndash;</p>
+</section>
+</div>
 <div class="grid2">
 <section class="card">
 <h2>Strikes per minute, last hour <span id="rate_top" class="scale"></span></h2>
@@ -138,9 +147,9 @@ std::string LivePage() {
 <div class="axis"><span>&minus;60 min</span><span>&minus;30</span><span>now</span></div>
 </section>
 <section class="card">
-<h2>Today per hour <span id="hours_top" class="scale"></span></h2>
-<svg id="hours" class="chart" viewBox="0 0 480 120" preserveAspectRatio="none" role="img" aria-label="strikes per hour today"></svg>
-<div class="axis"><span>0</span><span>6</span><span>12</span><span>18</span><span>24</span></div>
+<h2>Last 24 hours per hour <span id="hours_top" class="scale"></span></h2>
+<svg id="hours" class="chart" viewBox="0 0 480 120" preserveAspectRatio="none" role="img" aria-label="strikes per hour over the last 24 hours"></svg>
+<div class="axis"><span id="hours_from"></span><span id="hours_mid"></span><span>now</span></div>
 </section>
 </div>
 <section class="card">
@@ -148,7 +157,7 @@ std::string LivePage() {
 <table class="recent"><thead><tr><th>time</th><th class="n">strength</th></tr></thead>
 <tbody id="recent"><tr><td colspan="2">&ndash;</td></tr></tbody></table>
 </section>
-<footer><span id="file"></span> <span id="bad_lines"></span> <span id="link" class="link">connecting&hellip;</span></footer>
+<footer><span id="settings"></span> <span id="file"></span> <span id="bad_lines"></span></footer>
 <noscript><p>The live counts need JavaScript; the <a href="/days">days</a> do not.</p></noscript>
 <script src="/live.js"></script>
 )" + Tail();

@@ -29,5 +29,7 @@ std::string ErrorPage(int status, std::string_view title, std::string_view text)
 
 extern const char* const kStyleSheet;
 extern const char* const kLiveScript;
+extern const char* const kFavicon;
+extern const char* const kStormFavicon;
 
 }  // namespace stormstat::serve

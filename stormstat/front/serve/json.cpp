@@ -31,6 +31,9 @@ std::string NowJson(const NowState& now) {
       {"recent", recent},
       {"per_minute", now.perMinute},
       {"hours", now.hours},
+      {"zone", now.zone},
+      {"clear_after_seconds", now.clearAfterSeconds},
+      {"leaving", {{"last_minute", now.leaving[0]}, {"last_10_minutes", now.leaving[1]}, {"last_hour", now.leaving[2]}}},
   });
   return document.dump();
 }
@@ -61,6 +64,17 @@ std::string DaysJson(const std::vector<DaySummary>& days) {
     });
   }
   return json({{"days", rows}}).dump();
+}
+
+std::string StormsJson(const std::vector<Storm>& storms) {
+  json rows = json::array();
+  for (const Storm& storm : storms) {
+    rows.push_back({{"start", IsoWithOffset(storm.start.at)},
+                    {"end", IsoWithOffset(storm.end.at)},
+                    {"strikes", storm.events},
+                    {"strongest", storm.strongest}});
+  }
+  return json({{"storms", rows}}).dump();
 }
 
 }  // namespace stormstat::serve

@@ -1,5 +1,5 @@
 // The JSON the page and other programs read: /api/now, a strike on the
-// event stream, /api/days.
+// event stream, /api/days, /api/storms.
 #pragma once
 
 #include <string>
@@ -13,5 +13,7 @@ namespace stormstat::serve {
 std::string NowJson(const NowState& now);
 std::string StrikeJson(const Strike& strike);
 std::string DaysJson(const std::vector<DaySummary>& days);
+// Start and end as ISO times with their offset, oldest first.
+std::string StormsJson(const std::vector<Storm>& storms);
 
 }  // namespace stormstat::serve

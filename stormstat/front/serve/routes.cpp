@@ -60,6 +60,7 @@ bool TakeRange(const Request& request, DayRange& range, bool& bothGiven, std::st
 
 bool IsReport(const std::string& path) {
   return path == "/days" || path == "/storms" || path == "/months" || path == "/chart.svg" || path == "/api/days" ||
+         path == "/api/storms" ||
          path.compare(0, kDayPrefix.size(), kDayPrefix) == 0;
 }
 
@@ -133,6 +134,10 @@ Plan Site::Route(const Request& request) const {
     plan.response = Reply("text/css; charset=utf-8", kStyleSheet, kReportCache);
   } else if (path == "/live.js") {
     plan.response = Reply("text/javascript; charset=utf-8", kLiveScript, kReportCache);
+  } else if (path == "/favicon.svg" || path == "/favicon.ico") {
+    plan.response = Reply("image/svg+xml", kFavicon, kReportCache);
+  } else if (path == "/favicon-storm.svg") {
+    plan.response = Reply("image/svg+xml", kStormFavicon, kReportCache);
   } else if (path == "/api/now") {
     plan.response = Reply(kJson, NowJson(feed_.Now(clock_())), kLiveCache);
   } else if (path == "/events.csv") {
@@ -176,13 +181,14 @@ Response Site::Report(const Request& request) const {
     return Page(MonthsPage(months, byRunLog));
   }
 
-  const bool ranged = path == "/chart.svg" || path == "/api/days";
+  const bool ranged = path == "/chart.svg" || path == "/api/days" || path == "/api/storms";
   if (!ranged) return Refusal(404, "Not Found", "No such page.");
   DayRange range;
   bool bothGiven = false;
   std::string error;
   if (!TakeRange(request, range, bothGiven, error)) return Refusal(400, "Bad Request", error + ".");
   if (path == "/api/days") return Reply(kJson, DaysJson(ReadSummaries(folder_, range, skipped, summaries_)), kLiveCache);
+  if (path == "/api/storms") return Reply(kJson, StormsJson(ReadStorms(folder_, range)), kLiveCache);
   bool found = false;
   std::string svg = SvgOfDays(folder_, range, bothGiven, found);
   if (!found) return Refusal(404, "Not Found", "No day files to chart.");
