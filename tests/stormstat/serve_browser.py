@@ -178,7 +178,7 @@ def check_days(browser, url, folder, out_dir):
                             ".map(r => r.innerText.replace(/\\s+/g, ' ').trim())") or []
     date = lambda days_ago: time.strftime("%Y-%m-%d", time.localtime(local_day(days_ago, 12)))
     expected = [date(0) + " 5", date(1) + " not recorded", date(2) + " partly recorded, hours 00-10",
-                date(3) + " 1"]
+                date(3) + " partly recorded 1"]
     if len(rows) != len(expected) or any(not row.startswith(want) for row, want in zip(rows, expected)):
         fail(f"days page rows {rows!r}, expected them to start {expected!r}")
     count = "3 days recorded (2 partly), 1 quiet, 1 not recorded"

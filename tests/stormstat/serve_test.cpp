@@ -285,7 +285,7 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
   // --by month's own row: 8 strikes on 3 storm days in 6 storms (two on the
   // 20th, the 28th's late one, three on the 29th), 3 of the 10 days from the
   // first file to the last with a file.
-  EXPECT_NE(months.body.find("<td>February 2000</td><td class=\"n\">8</td><td class=\"n\">3</td><td "
+  EXPECT_NE(months.body.find("<td>February 2000</td><td class=\"n\">8</td><td class=\"n opt\">3</td><td "
                              "class=\"n\">6</td><td>127 on <a href=\"/day/2000-02-29\">"),
             std::string::npos)
       << months.body;
@@ -360,7 +360,8 @@ TEST_F(ServeTest, TheDaysAreEveryDayToTodaySaidAsTheTableSaysThem) {
        "7 days recorded (1 partly), 4 quiet, 3 not recorded"},
       // Run B ended at its last line, 11:30 on the 29th: that day is partly recorded too.
       {"run log, long", true, mayDay,
-       {"2000-03-01 .. 2000-05-01 not recorded, 62 days", "2000-02-29 4", "2000-02-28 1", "2000-02-27 quiet",
+       {"2000-03-01 .. 2000-05-01 not recorded, 62 days", "2000-02-29 partly recorded 4", "2000-02-28 1",
+        "2000-02-27 quiet",
         "2000-02-24 .. 2000-02-26 not recorded, 3 days", "2000-02-23 partly recorded, hours 00-10",
         "2000-02-21 .. 2000-02-22 quiet, 2 days", "2000-02-20 3"},
        "7 days recorded (2 partly), 4 quiet, 65 not recorded"},
@@ -380,13 +381,74 @@ TEST_F(ServeTest, TheDaysAreEveryDayToTodaySaidAsTheTableSaysThem) {
   }
 }
 
-TEST_F(ServeTest, TheDayShowsAStormFromTheDayBeforeWhole) {
+// A storm from the day before is dated where it starts, and the storms of
+// a day are in order of start.
+TEST_F(ServeTest, TheDayShowsAStormFromTheDayBeforeWholeAndInOrder) {
   folder.Write("20000301.GEW", File({Line(2000, 3, 1, 23, 50, 0, 0, 7)}));
-  folder.Write("20000302.GEW", File({Line(2000, 3, 2, 0, 10, 0, 0, 8), Line(2000, 3, 2, 0, 15, 0, 0, 9)}));
+  folder.Write("20000302.GEW", File({Line(2000, 3, 2, 0, 10, 0, 0, 8), Line(2000, 3, 2, 0, 15, 0, 0, 9),
+                                     Line(2000, 3, 2, 15, 25, 0, 0, 60)}));
   const std::string day = Get("/day/2000-03-02").body;
-  EXPECT_NE(day.find("<td>23:50:00</td><td>2000-03-02 00:15:00</td><td class=\"n\">0:25</td><td class=\"n\">3</td>"),
-            std::string::npos)
-      << day;
+  const size_t night = day.find("<td><a href=\"/day/2000-03-01\">2000-03-01</a> 23:50:00</td><td>00:15:00</td>"
+                                "<td class=\"n opt\">0:25</td><td class=\"n\">3</td>");
+  const size_t afternoon = day.find("<td>15:25:00</td><td>15:25:00</td>");
+  EXPECT_NE(night, std::string::npos) << day;
+  EXPECT_NE(afternoon, std::string::npos) << day;
+  EXPECT_LT(night, afternoon) << "in order of start";
+  const std::string before = Get("/day/2000-03-01").body;
+  EXPECT_NE(before.find("<td>23:50:00</td><td>2000-03-02 00:15:00</td>"), std::string::npos) << before;
+}
+
+// A day without a file as the run log says it: quiet is a day like any
+// other, not recorded is not there; a file without strikes is quiet in a
+// word, and a partly recorded day and its bad lines are named.
+TEST_F(ServeTest, TheDayPagesSayWhatTheRunLogSays) {
+  folder.Write("stormlog.runs",
+               "2000-02-20T00:00:00+01:00 start LPT1 378h ppdev\n"
+               "2000-02-23T10:00:00+01:00 end LPT1 378h F10\n"
+               "2000-02-27T00:00:00+01:00 start LPT1 378h ppdev\n"
+               "2000-02-29T11:30:00+01:00 running LPT1 378h\n");
+  folder.Write("20000227.GEW", File({}));
+  folder.Append("20000220.GEW", "2000/02/20 @ 25:00:00:000  bad\r\n");
+  const struct {
+    const char* date;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"2000-02-22", 200, "Quiet: the logger ran all day and no strike came."},
+      {"2000-02-23", 200, "Quiet, partly recorded, hours 00-10: no strike came while the logger ran."},
+      {"2000-02-25", 404, "Not recorded: the logger did not run on this day."},
+      {"2000-02-27", 200, "Quiet: no strikes."},
+      {"2000-02-20", 200, "1 bad line of the file left out."},
+  };
+  for (const auto& c : cases) {
+    const Response page = Get(std::string("/day/") + c.date);
+    EXPECT_EQ(page.status, c.status) << c.date;
+    EXPECT_NE(page.body.find(c.says), std::string::npos) << c.date << "\n" << page.body;
+  }
+  const std::string days = Get("/days").body;
+  EXPECT_NE(days.find("2000-02-27</a></td><td colspan=\"6\"><span class=\"say\">quiet</span>"), std::string::npos)
+      << days;
+  EXPECT_NE(days.find("2000-02-20</a> <span class=\"mark bad\">1 bad line</span>"), std::string::npos) << days;
+  EXPECT_NE(days.find("1 bad lines skipped (on the days marked)"), std::string::npos);
+}
+
+// The hours of a day as 24 cells that keep their place, an hour not
+// recorded hatched.
+TEST_F(ServeTest, TheDaysHoursAre24CellsInPlace) {
+  folder.Write("stormlog.runs",
+               "2000-02-29T10:00:00+01:00 start LPT1 378h ppdev\n"
+               "2000-02-29T11:59:00+01:00 running LPT1 378h\n");
+  const std::string days = Get("/days").body;
+  const size_t today = days.find("<a href=\"/day/2000-02-29\">");
+  const size_t cells = days.find("<svg class=\"hours24\"", today);
+  const std::string row = days.substr(cells, days.find("</svg>", cells) - cells);
+  size_t rects = 0;
+  for (size_t at = row.find("<rect"); at != std::string::npos; at = row.find("<rect", at + 1)) ++rects;
+  EXPECT_EQ(rects, 24u);
+  EXPECT_NE(row.find("class=\"some\" x=\"80\""), std::string::npos) << "a strike is recorded, whatever the log says";
+  EXPECT_NE(row.find("<title>11:00 3</title>"), std::string::npos) << row;
+  EXPECT_NE(row.find("<title>9:00 not recorded</title>"), std::string::npos);
+  EXPECT_NE(row.find("class=\"zero\" x=\"100\""), std::string::npos) << "10:00 recorded, no strike";
 }
 
 TEST_F(ServeTest, RefusesWhatIsNotARouteOrADate) {

@@ -56,8 +56,15 @@ th { color: var(--muted); font-weight: 600; font-size: .9rem; }
 .nofile .say { display: block; max-width: calc(100vw - 10rem); }
 .nofile .say.run { max-width: calc(100vw - 3rem); }
 .scroll { overflow-x: auto; background: var(--card); border: 1px solid var(--line); border-radius: 10px; }
-.spark { font-family: "DejaVu Sans Mono", monospace; letter-spacing: -.05em; }
-.wide { width: 60%; }
+.spark { width: 8.5rem; }
+svg.hours24 { width: 8rem; height: 1.2rem; display: block; }
+svg.hours24 .some { fill: var(--bar); }
+svg.hours24 .zero { fill: var(--line); }
+svg.hours24 .missed { fill: var(--muted); opacity: .35; }
+.mark { font-size: .75rem; color: var(--muted); border: 1px solid var(--line); border-radius: 4px; padding: 0 .25rem; }
+.mark.bad { color: var(--storm); }
+.quiet .say { color: var(--muted); }
+.bars { width: 60%; }
 svg.bar { width: 100%; height: .8rem; display: block; }
 svg.bar rect { fill: var(--bar); }
 .daychart { width: 100%; height: auto; background: #fff; border-radius: 8px; }
@@ -72,6 +79,16 @@ footer { color: var(--muted); font-size: .85rem; display: flex; flex-wrap: wrap;
 .banner.stale .countdown { opacity: .6; }
 .stale-note { font-weight: 700; margin-top: .3rem; }
 body.stale .tiles, body.stale .card { opacity: .55; filter: grayscale(1); }
+/* A phone keeps the columns that matter; the page never scrolls sideways. */
+@media (max-width: 600px) {
+  .opt { display: none; }
+  figure.wide { display: none; }
+  th, td { padding: .3rem .35rem; }
+  th { white-space: normal; }
+  .mark { display: table; margin-top: .15rem; }
+  .spark { width: 6.2rem; }
+  svg.hours24 { width: 6rem; }
+}
 @media (min-width: 720px) {
   .tiles { grid-template-columns: repeat(4, 1fr); }
   .grid2 { display: grid; grid-template-columns: 1fr 1fr; gap: .8rem; }

@@ -75,27 +75,80 @@ std::string DurationText(uint32_t millis) {
   return text;
 }
 
-// A storm's end: its time, with the date when it is another day's.
+// A storm's start or end: its time, with the date when it is another day's.
 std::string StampText(const Stamp& stamp, const Date& than) {
   return (stamp.date == than ? "" : IsoDate(stamp.date) + " ") + ClockText(stamp.millis);
 }
 
-std::string StormRows(const std::vector<Storm>& storms, bool withDate) {
+// `end`: the end's time, dated where it is another day's than the row's.
+std::string StormRow(const Storm& storm, const std::string& start, const std::string& end) {
+  return "<tr>" + Cell(start, false) + Cell(end, false) +
+         "<td class=\"n opt\">" + DurationText(static_cast<uint32_t>(storm.Duration())) + "</td>" +
+         Cell(std::to_string(storm.events)) + "<td class=\"n opt\">" + MinuteText(storm.peakMinute.millis) + " (" +
+         std::to_string(storm.peakCount) + ")</td>" + Cell(StrengthText(storm.strongest)) + "</tr>\n";
+}
+
+// Newest first, each start with its date.
+std::string StormRows(const std::vector<Storm>& storms) {
   std::string rows;
   for (auto storm = storms.rbegin(); storm != storms.rend(); ++storm) {
-    const std::string start = withDate ? DayLink(storm->start.date) + " " + ClockText(storm->start.millis)
-                                       : ClockText(storm->start.millis);
-    rows += "<tr>" + Cell(start, false) + Cell(StampText(storm->end, storm->start.date), false) +
-            Cell(DurationText(static_cast<uint32_t>(storm->Duration()))) + Cell(std::to_string(storm->events)) +
-            Cell(MinuteText(storm->peakMinute.millis) + " (" + std::to_string(storm->peakCount) + ")") +
-            Cell(StrengthText(storm->strongest)) + "</tr>\n";
+    rows += StormRow(*storm, DayLink(storm->start.date) + " " + ClockText(storm->start.millis),
+                     StampText(storm->end, storm->start.date));
   }
   return rows;
 }
 
+// The storms of one day in order of start; a start or end on another day
+// has its date.
+std::string StormRowsOfDay(std::vector<Storm> storms, const Date& day) {
+  std::stable_sort(storms.begin(), storms.end(), [](const Storm& a, const Storm& b) { return a.start.at < b.start.at; });
+  std::string rows;
+  for (const Storm& storm : storms) {
+    const std::string start = StampText(storm.start, day);
+    rows += StormRow(storm, storm.start.date == day ? start : DayLink(storm.start.date) + " " + ClockText(storm.start.millis),
+                     StampText(storm.end, day));
+  }
+  return rows;
+}
+
+// A day's hours as 24 cells in place, each a bar of its count against
+// `largest`; an hour the logger did not record is hatched, as the
+// terminal's table marks it. SVG, as the page's policy allows no styles.
+std::string HourCells(const std::array<uint64_t, 24>& hours, const DayRowCover& cover, uint64_t largest) {
+  std::string svg = "<svg class=\"hours24\" viewBox=\"0 0 240 20\" preserveAspectRatio=\"none\" role=\"img\" "
+                    "aria-label=\"strikes per hour\">";
+  for (size_t h = 0; h < 24; ++h) {
+    const std::string x = std::to_string(h * 10);
+    if (cover.missed[h]) {
+      svg += "<rect class=\"missed\" x=\"" + x + "\" y=\"0\" width=\"9\" height=\"20\"><title>" +
+             std::to_string(h) + ":00 not recorded</title></rect>";
+      continue;
+    }
+    const uint64_t count = hours[h];
+    const int height = count == 0 || largest == 0 ? 1
+                                                   : std::max<int>(3, static_cast<int>(20 * count / largest));
+    svg += "<rect class=\"" + std::string(count == 0 ? "zero" : "some") + "\" x=\"" + x + "\" y=\"" +
+           std::to_string(20 - height) + "\" width=\"9\" height=\"" + std::to_string(height) + "\"><title>" +
+           std::to_string(h) + ":00 " + std::to_string(count) + "</title></rect>";
+  }
+  return svg + "</svg>";
+}
+
+std::string Mark(const std::string& text, const char* kind = "") {
+  return std::string(" <span class=\"mark") + kind + "\">" + EscapeHtml(text) + "</span>";
+}
+
+// What a day's row says beside its date: partly recorded, bad lines.
+std::string DayMarks(const DaySummary& day, const DayRowCover& cover) {
+  std::string marks;
+  if (cover.record == DayRecord::Partly) marks += Mark("partly recorded");
+  if (day.badLines > 0) marks += Mark(std::to_string(day.badLines) + (day.badLines == 1 ? " bad line" : " bad lines"), " bad");
+  return marks;
+}
+
 constexpr const char* kStormHeader =
-    "<div class=\"scroll\"><table>\n<thead><tr><th>start</th><th>end</th><th class=\"n\">h:mm</th>"
-    "<th class=\"n\">strikes</th><th class=\"n\">peak minute</th><th class=\"n\">strongest</th></tr></thead>\n"
+    "<div class=\"scroll\"><table>\n<thead><tr><th>start</th><th>end</th><th class=\"n opt\">h:mm</th>"
+    "<th class=\"n\">strikes</th><th class=\"n opt\">peak minute</th><th class=\"n\">strongest</th></tr></thead>\n"
     "<tbody>\n";
 
 }  // namespace
@@ -165,23 +218,24 @@ std::string LivePage() {
 
 std::string DaysPage(const DayList& list) {
   std::string html = Head("Days", Nav::Days) + "<h1>Days</h1>\n";
-  uint64_t files = 0, events = 0;
+  uint64_t files = 0, events = 0, largest = 0;
   int strongest = -1;
   for (const DayListRow& row : list.rows) {
     if (!row.day) continue;
     ++files;
     events += row.day->events;
     strongest = std::max(strongest, row.day->maxStrength);
+    largest = std::max(largest, *std::max_element(row.day->hours.begin(), row.day->hours.end()));
   }
   if (list.rows.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
   html += "<p>" + std::to_string(files) + (files == 1 ? " day, " : " days, ") + std::to_string(events) +
           " strikes, strongest " + StrengthText(strongest) +
-          (list.skipped > 0 ? ", " + std::to_string(list.skipped) + " bad lines skipped" : "") +
+          (list.skipped > 0 ? ", " + std::to_string(list.skipped) + " bad lines skipped (on the days marked)" : "") +
           ". <a href=\"/events.csv\">All strikes as CSV</a>, <a href=\"/chart.svg\">chart</a>.</p>\n";
   if (list.rows.size() > 1 || list.rows.front().Days() > 1) html += "<p>" + EscapeHtml(list.count) + "</p>\n";
-  html += "<div class=\"scroll\"><table>\n<thead><tr><th>date</th><th class=\"n\">strikes</th><th>first</th>"
-          "<th>last</th><th class=\"n\">max</th><th class=\"n\">mean</th><th>busiest 10 min</th>"
-          "<th>per hour 0&ndash;23</th></tr></thead>\n<tbody>\n";
+  html += "<div class=\"scroll\"><table class=\"days\">\n<thead><tr><th>date</th><th class=\"n\">strikes</th>"
+          "<th class=\"opt\">first</th><th class=\"opt\">last</th><th class=\"n\">max</th><th class=\"n opt\">mean</th>"
+          "<th class=\"opt\">busiest 10 min</th><th>per hour 0&ndash;23</th></tr></thead>\n<tbody>\n";
   // Newest first: the day a visitor asks about is usually today's.
   for (auto row = list.rows.rbegin(); row != list.rows.rend(); ++row) {
     if (!row->day) {
@@ -197,55 +251,87 @@ std::string DaysPage(const DayList& list) {
       continue;
     }
     const DaySummary* day = &*row->day;
-    const bool any = day->events > 0;
-    const std::string busiest =
-        any ? MinuteText(static_cast<uint32_t>(day->busiest.startMinute) * kMillisPerMinute) + " (" +
-                  std::to_string(day->busiest.events) + ")"
-            : "\xE2\x80\x93";
-    html += "<tr>" + Cell(DayLink(day->date), false) + Cell(std::to_string(day->events)) +
-            Cell(any ? MinuteText(day->first) : "\xE2\x80\x93", false) +
-            Cell(any ? MinuteText(day->last) : "\xE2\x80\x93", false) + Cell(StrengthText(day->maxStrength)) +
-            Cell(MeanText(day->strengthSum, day->events)) + Cell(busiest, false) +
-            "<td class=\"spark\">" + Sparkline(day->hours.data(), day->hours.size()) + "</td></tr>\n";
+    const std::string date = DayLink(day->date) + DayMarks(*day, row->cover);
+    if (day->events == 0) {
+      // One word, as a recorded day without a file says it.
+      html += "<tr class=\"quiet\">" + Cell(date, false) + "<td colspan=\"6\"><span class=\"say\">quiet</span></td>"
+              "<td class=\"spark\">" + HourCells(day->hours, row->cover, largest) + "</td></tr>\n";
+      continue;
+    }
+    const std::string busiest = MinuteText(static_cast<uint32_t>(day->busiest.startMinute) * kMillisPerMinute) +
+                                " (" + std::to_string(day->busiest.events) + ")";
+    html += "<tr>" + Cell(date, false) + Cell(std::to_string(day->events)) + "<td class=\"opt\">" +
+            MinuteText(day->first) + "</td><td class=\"opt\">" + MinuteText(day->last) + "</td>" +
+            Cell(StrengthText(day->maxStrength)) + "<td class=\"n opt\">" +
+            MeanText(day->strengthSum, day->events) + "</td><td class=\"opt\">" + busiest + "</td>" +
+            "<td class=\"spark\">" + HourCells(day->hours, row->cover, largest) + "</td></tr>\n";
   }
   return html + "</tbody></table></div>\n" + Tail();
 }
 
-std::string DayPage(const Date& date, const DaySummary* day, const std::vector<Storm>& storms, const Date* previous,
-                    const Date* next) {
+std::string DayPage(const Date& date, const DayReading& reading, const std::vector<Storm>& storms,
+                    const Date* previous, const Date* next) {
   const std::string iso = IsoDate(date);
   std::string html = Head(iso, Nav::None) + "<h1>" + iso + "</h1>\n<p class=\"pager\">";
   html += previous ? "<a href=\"/day/" + IsoDate(*previous) + "\" rel=\"prev\">&larr; " + IsoDate(*previous) + "</a>"
                    : "<span></span>";
   html += next ? "<a href=\"/day/" + IsoDate(*next) + "\" rel=\"next\">" + IsoDate(*next) + " &rarr;</a>" : "";
   html += "</p>\n";
-  if (day == nullptr) return html + "<p>No day file of this date.</p>\n" + Tail();
+  if (!reading.day) {
+    switch (reading.cover.record) {
+      case DayRecord::Recorded:
+        return html + "<p class=\"say\">Quiet: the logger ran all day and no strike came.</p>\n" + Tail();
+      case DayRecord::Partly:
+        return html + "<p class=\"say\">Quiet, " + EscapeHtml(MissingDayText(reading.cover)) +
+               ": no strike came while the logger ran.</p>\n" + Tail();
+      case DayRecord::NotRecorded:
+        return html + "<p class=\"say\">Not recorded: the logger did not run on this day.</p>\n" + Tail();
+      case DayRecord::NoFile:
+        break;
+    }
+    return html + "<p>No day file of this date.</p>\n" + Tail();
+  }
+  const DaySummary* day = &*reading.day;
   if (day->events == 0) {
-    html += "<p>No strikes.</p>\n";
+    html += "<p class=\"say\">Quiet: no strikes.</p>\n";
   } else {
     html += "<p>" + std::to_string(day->events) + (day->events == 1 ? " strike" : " strikes") + ", strength max " +
             std::to_string(day->maxStrength) + ", mean " + MeanText(day->strengthSum, day->events) + ".</p>\n";
   }
+  if (reading.cover.record == DayRecord::Partly) {
+    html += "<p class=\"say\">" + EscapeHtml(MissingDayText(reading.cover)) + ".</p>\n";
+  }
+  if (day->badLines > 0) {
+    html += "<p class=\"say\">" + std::to_string(day->badLines) +
+            (day->badLines == 1 ? " bad line" : " bad lines") + " of the file left out.</p>\n";
+  }
   const std::string range = "from=" + iso + "&amp;to=" + iso;
-  html += "<figure><img class=\"daychart\" src=\"/chart.svg?" + range + "\" alt=\"chart of " + iso +
+  // On a phone the table of hours below is the chart: the picture's text
+  // would be too small to read.
+  html += "<figure class=\"wide\"><img class=\"daychart\" src=\"/chart.svg?" + range + "\" alt=\"chart of " + iso +
           "\"></figure>\n<p><a href=\"/events.csv?" + range + "\">strikes as CSV</a>, <a href=\"/chart.svg?" +
           range + "\">chart as SVG</a></p>\n";
 
   html += "<h2>Per hour</h2>\n<div class=\"scroll\"><table class=\"hours\">\n<thead><tr><th>hour</th>"
-          "<th class=\"n\">strikes</th><th class=\"wide\"></th><th class=\"n\">max</th></tr></thead>\n<tbody>\n";
+          "<th class=\"n\">strikes</th><th class=\"bars\"></th><th class=\"n\">max</th></tr></thead>\n<tbody>\n";
   const uint64_t busiest = *std::max_element(day->hours.begin(), day->hours.end());
   for (int hour = 0; hour < 24; ++hour) {
     char label[8];
     std::snprintf(label, sizeof label, "%02d", hour);
-    const uint64_t count = day->hours[static_cast<size_t>(hour)];
+    const size_t h = static_cast<size_t>(hour);
+    const uint64_t count = day->hours[h];
+    if (reading.cover.missed[h]) {
+      html += "<tr class=\"nofile\">" + Cell(label, false) + "<td colspan=\"3\">not recorded</td></tr>\n";
+      continue;
+    }
     html += "<tr>" + Cell(label, false) + Cell(std::to_string(count)) +
-            "<td class=\"wide\">" + (count > 0 ? BarSvg(count, busiest) : "") + "</td>" +
-            Cell(count > 0 ? std::to_string(day->hourMaxStrengths[static_cast<size_t>(hour)]) : "") + "</tr>\n";
+            "<td class=\"bars\">" + (count > 0 ? BarSvg(count, busiest) : "") + "</td>" +
+            Cell(count > 0 ? std::to_string(day->hourMaxStrengths[h]) : "") + "</tr>\n";
   }
   html += "</tbody></table></div>\n<h2>Storms</h2>\n";
   if (storms.empty()) return html + "<p>None.</p>\n" + Tail();
-  html += "<p>Runs of strikes with no gap over 30 minutes, across midnight as one.</p>\n" +
-          std::string(kStormHeader) + StormRows(storms, false);
+  html += "<p>Runs of strikes with no gap over 30 minutes, across midnight as one, in order of start.</p>\n" +
+          std::string(kStormHeader) + StormRowsOfDay(storms, date);
   return html + "</tbody></table></div>\n" + Tail();
 }
 
@@ -254,29 +340,30 @@ std::string StormsPage(const std::vector<Storm>& storms) {
                      "<h1>Storms</h1>\n<p>Runs of strikes with no gap over 30 minutes, across midnight as one, "
                      "newest first.</p>\n";
   if (storms.empty()) return html + "<p>No storms yet.</p>\n" + Tail();
-  return html + kStormHeader + StormRows(storms, true) + "</tbody></table></div>\n" + Tail();
+  return html + kStormHeader + StormRows(storms) + "</tbody></table></div>\n" + Tail();
 }
 
 std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog) {
   std::string html = Head("Months", Nav::Months) + "<h1>Months</h1>\n";
   if (months.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
   html += std::string("<div class=\"scroll\"><table>\n<thead><tr><th>month</th><th class=\"n\">strikes</th>"
-                      "<th class=\"n\">storm days</th><th class=\"n\">storms</th><th>strongest</th>"
-                      "<th>busiest day</th><th class=\"n\">") +
+                      "<th class=\"n opt\">storm days</th><th class=\"n\">storms</th><th>strongest</th>"
+                      "<th class=\"opt\">busiest day</th><th class=\"n\">") +
           (byRunLog ? "days recorded</th><th class=\"n\">not recorded" : "days with a file</th><th class=\"n\">no file") +
           "</th></tr></thead>\n<tbody>\n";
   for (auto month = months.rbegin(); month != months.rend(); ++month) {
     const PeriodSums& sums = month->sums;
     const std::string name =
         std::string(kMonthNames[month->start.month - 1]) + " " + std::to_string(month->start.year);
-    html += "<tr>" + Cell(name, false) + Cell(std::to_string(sums.events)) + Cell(std::to_string(sums.stormDays)) +
+    html += "<tr>" + Cell(name, false) + Cell(std::to_string(sums.events)) + "<td class=\"n opt\">" + std::to_string(sums.stormDays) + "</td>" +
             Cell(std::to_string(sums.storms)) +
             Cell(sums.strongest >= 0 ? std::to_string(sums.strongest) + " on " + DayLink(sums.strongestDate)
                                      : "\xE2\x80\x93",
                  false) +
-            Cell(sums.busiestKnown ? DayLink(sums.busiestDate) + " (" + std::to_string(sums.busiest) + ")"
-                                   : "\xE2\x80\x93",
-                 false) +
+            "<td class=\"opt\">" +
+            (sums.busiestKnown ? DayLink(sums.busiestDate) + " (" + std::to_string(sums.busiest) + ")"
+                               : std::string("\xE2\x80\x93")) +
+            "</td>" +
             Cell(std::to_string(sums.withFile)) + Cell(std::to_string(sums.withoutFile)) + "</tr>\n";
   }
   return html + "</tbody></table></div>\n" + Tail();

@@ -18,11 +18,11 @@ std::string LivePage();
 // Every day of the list, newest first; the days without a file as the
 // terminal's table says them, and its count of days.
 std::string DaysPage(const DayList& list);
-// `day` null: there is no file of that date. `previous`/`next`: the
+// Without a file, the day as the run log says it. `previous`/`next`: the
 // neighbouring days that have files, where there are some.
 // `storms`: those that touch the day.
-std::string DayPage(const Date& date, const DaySummary* day, const std::vector<Storm>& storms, const Date* previous,
-                    const Date* next);
+std::string DayPage(const Date& date, const DayReading& reading, const std::vector<Storm>& storms,
+                    const Date* previous, const Date* next);
 std::string StormsPage(const std::vector<Storm>& storms);
 std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog);
 std::string ErrorPage(int status, std::string_view title, std::string_view text);

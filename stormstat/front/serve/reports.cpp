@@ -127,15 +127,16 @@ DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cac
     row.from = row.to = DateOfDayNumber(d);
     if (next < sink.days.size() && sink.days[next].date == row.from) {
       row.day = std::move(sink.days[next++]);
-      count.Add(CoverOfTableDay(&runLog, row.from, &row.day->hours, now), true, row.day->events > 0);
+      row.cover = CoverOfTableDay(&runLog, row.from, &row.day->hours, now);
+      count.Add(row.cover, true, row.day->events > 0);
     } else if (std::binary_search(fileDates.begin(), fileDates.end(), row.from)) {
       // Said by the table too: its file is there but could not be read.
       row.text = "file not read";
       count.AddNotRead();
     } else {
-      const DayRowCover cover = CoverOfTableDay(&runLog, row.from, nullptr, now);
-      row.text = MissingDayText(cover);
-      count.Add(cover, false, false);
+      row.cover = CoverOfTableDay(&runLog, row.from, nullptr, now);
+      row.text = MissingDayText(row.cover);
+      count.Add(row.cover, false, false);
     }
     DayListRow* previous = list.rows.empty() ? nullptr : &list.rows.back();
     if (joined && !row.day && previous != nullptr && !previous->day && previous->text == row.text) {
@@ -146,6 +147,19 @@ DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cac
   }
   list.count = count.Text(runLog.Present());
   return list;
+}
+
+DayReading ReadDay(const std::string& folder, const Date& date, TrueMillis now, SummaryCache& cache) {
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages, 0);
+  DayReading reading;
+  uint64_t skipped = 0;
+  std::vector<DaySummary> days = cache.Summaries(FindDayFiles({folder}, {date, date}, diagnostics), skipped);
+  if (!days.empty()) reading.day = std::move(days.front());
+  const RunLog runLog = ReadRunLogs({folder}, diagnostics, now);
+  reading.runLog = runLog.Present();
+  reading.cover = CoverOfTableDay(&runLog, date, reading.day ? &reading.day->hours : nullptr, now);
+  return reading;
 }
 
 std::vector<PeriodRow> ReadMonths(const std::string& folder, bool& byRunLog) {

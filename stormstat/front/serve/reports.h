@@ -18,6 +18,7 @@
 #include "stormstat/lib/csv.h"
 #include "stormstat/lib/daystats.h"
 #include "stormstat/lib/periods.h"
+#include "stormstat/lib/report.h"
 #include "stormstat/lib/sources.h"
 #include "stormstat/lib/storms.h"
 
@@ -70,6 +71,7 @@ struct DayListRow {
   Date from, to;                  // to after from: a run of days
   std::optional<DaySummary> day;  // the file's figures, if any
   std::string text;               // without a file: "quiet", "not recorded", ...
+  DayRowCover cover;              // by the run log: which hours were recorded
   int32_t Days() const { return DayNumber(to) - DayNumber(from) + 1; }
 };
 
@@ -86,6 +88,14 @@ constexpr int32_t kMostDaysOneByOne = 62;
 // Every day from the first day file to today (or the last file, if later),
 // at `now`, with the run log where the folder has one.
 DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache);
+// One day of `folder`: its file's figures, if any, and what the run log
+// says of it.
+struct DayReading {
+  std::optional<DaySummary> day;
+  DayRowCover cover;
+  bool runLog = false;  // the folder has one
+};
+DayReading ReadDay(const std::string& folder, const Date& date, TrueMillis now, SummaryCache& cache);
 
 // The days of `folder` in `range`, in order of date; `skipped` counts the
 // bad lines left out.

@@ -113,11 +113,13 @@ Response Site::Day(const std::string& when) const {
   const Date* previous = at != dates.begin() ? &*(at - 1) : nullptr;
   const auto after = at != dates.end() && *at == date ? at + 1 : at;
   const Date* next = after != dates.end() ? &*after : nullptr;
-  uint64_t skipped = 0;
-  const std::vector<DaySummary> day = ReadSummaries(folder_, {date, date}, skipped, summaries_);
-  Response response =
-      Page(DayPage(date, day.empty() ? nullptr : &day.front(), ReadStorms(folder_, {date, date}), previous, next));
-  if (day.empty()) response.status = 404;
+  const DayReading reading = ReadDay(folder_, date, clock_(), summaries_);
+  Response response = Page(DayPage(date, reading, ReadStorms(folder_, {date, date}), previous, next));
+  // A quiet day is a day like any other; one nobody recorded, or of which
+  // nothing is known, is not there.
+  const bool known = reading.day || reading.cover.record == DayRecord::Recorded ||
+                     reading.cover.record == DayRecord::Partly;
+  if (!known) response.status = 404;
   return response;
 }
 
