@@ -24,6 +24,7 @@
 #include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/feed.h"
 #include "stormstat/front/serve/listen.h"
+#include "stormstat/front/serve/metrics.h"
 #include "stormstat/front/serve/routes.h"
 #include "stormstat/lib/runlog.h"
 #include "stormstat/front/serve/runlog.h"
@@ -1038,6 +1039,50 @@ TEST_F(BigFolderServerTest, AReportNotReadHoldsUpNoOneAndTheCapIsA503) {
   }
   // The cap counts only the reports still going.
   EXPECT_EQ(Fetch(port, "/days").status, 200);
+}
+
+// What is not known is left out, not said as 0; the histogram counts up
+// to each class's top.
+TEST(MetricsTest, SaysWhatIsKnownInTheExpositionFormat) {
+  stormstat::serve::NowState now;
+  now.now = 1'000'000'000'123;
+  stormstat::serve::StrikeTally tally;
+  const std::string none = stormstat::serve::MetricsText(now, tally, {});
+  EXPECT_NE(none.find("\nstormlog_strikes_total 0\n"), std::string::npos) << none;
+  EXPECT_NE(none.find("stormlog_alert_state{state=\"quiet\"} 1\n"), std::string::npos);
+  EXPECT_EQ(none.find("stormlog_last_strike"), std::string::npos) << "no strike yet";
+  EXPECT_EQ(none.find("stormlog_logger_running"), std::string::npos) << "no run log";
+
+  now.report.anyStrike = true;
+  now.report.lastStrike = 1'000'000'000'123 - 90'500;
+  now.report.state = stormstat::AlertState::Storm;
+  now.logger = stormstat::serve::LoggerState::Down;
+  tally.strikes = 3;
+  tally.strengthSum = 5 + 9 + 127;
+  tally.classes[0] = 1;
+  tally.classes[1] = 1;
+  tally.classes[15] = 1;
+  const std::string some = stormstat::serve::MetricsText(now, tally, {7, 2});
+  for (const char* line : {"stormlog_strike_strength_bucket{le=\"7\"} 1", "stormlog_strike_strength_bucket{le=\"15\"} 2",
+                           "stormlog_strike_strength_bucket{le=\"119\"} 2", "stormlog_strike_strength_bucket{le=\"127\"} 3",
+                           "stormlog_strike_strength_bucket{le=\"+Inf\"} 3", "stormlog_strike_strength_sum 141",
+                           "stormlog_alert_state{state=\"storm\"} 1", "stormlog_alert_state{state=\"quiet\"} 0",
+                           "stormlog_last_strike_timestamp_seconds 999999909.623",
+                           "stormlog_last_strike_age_seconds 90.500", "stormlog_logger_running 0",
+                           "stormstat_web_streams 7", "stormstat_web_reports 2",
+                           "# TYPE stormlog_strikes_total counter", "# TYPE stormlog_strike_strength histogram"}) {
+    EXPECT_NE(some.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << some;
+  }
+}
+
+TEST_F(ServerTest, MetricsAreServedAsPrometheusText) {
+  Start();
+  const HttpAnswer metrics = Fetch(port, "/metrics");
+  EXPECT_EQ(metrics.status, 200);
+  EXPECT_EQ(metrics.Header("content-type"), "text/plain; version=0.0.4; charset=utf-8");
+  EXPECT_NE(metrics.body.find("\nstormlog_strikes_today 4\n"), std::string::npos) << metrics.body;
+  EXPECT_NE(metrics.body.find("\nstormstat_web_streams 0\n"), std::string::npos);
+  EXPECT_EQ(Fetch(port, "/favicon.ico").Header("content-type"), "image/svg+xml") << "no 404 on every load";
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ void LiveFeed::TodayEvent(const LiveEvent& event) {
   changed_ = true;
   if (replaying_) return;
   strikes_.push_back({nextSeq_++, event.at, event.strength});
+  ++tally_.strikes;
+  tally_.strengthSum += static_cast<uint64_t>(event.strength);
+  const int strengthClass = std::clamp(event.strength / kStrengthClassWidth, 0, kStrengthClasses - 1);
+  ++tally_.classes[static_cast<size_t>(strengthClass)];
   if (strikes_.size() > strikesKept_) strikes_.pop_front();
 }
 
@@ -60,7 +64,10 @@ void LiveFeed::Turned(const LiveNews& news) {
   const DayFollower& follower = engine_.Follower();
   replaying_ = false;
   // What was there at the start is history, not news.
-  if (news.first) strikes_.clear();
+  if (news.first) {
+    strikes_.clear();
+    tally_ = {};
+  }
   const bool loggerChanged = LookAtLogger(news.now);
   lastChanged_ = changed_ || !news.changes.empty() || loggerChanged || lastSkipped_ != follower.SkippedLines() ||
                  lastSeen_ != follower.FileSeen();
@@ -106,6 +113,11 @@ NowState LiveFeed::Now(TrueMillis now) const {
 uint64_t LiveFeed::Version() const {
   const auto lock = engine_.Lock();
   return version_;
+}
+
+StrikeTally LiveFeed::Tally() const {
+  const auto lock = engine_.Lock();
+  return tally_;
 }
 
 uint64_t LiveFeed::NextSeq() const {

@@ -13,6 +13,7 @@
 
 #include "stormstat/lib/alert.h"
 #include "stormstat/lib/daystats.h"
+#include "stormstat/lib/strengths.h"
 #include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/runlog.h"
 
@@ -51,6 +52,14 @@ struct NowState {
   std::array<std::vector<TrueMillis>, 3> leaving;
 };
 
+// The strikes read since the server started (those in the files at its
+// start not among them), for counters.
+struct StrikeTally {
+  uint64_t strikes = 0;
+  uint64_t strengthSum = 0;
+  std::array<uint64_t, kStrengthClasses> classes{};  // by --strengths' classes
+};
+
 class LiveFeed : public LiveSubscriber {
  public:
   // Subscribes to `engine`, before its first turn.
@@ -64,6 +73,7 @@ class LiveFeed : public LiveSubscriber {
   // Counts every change a turn found, so that a stream can tell it has
   // shown the newest state.
   uint64_t Version() const;
+  StrikeTally Tally() const;
   // The number the next strike will get.
   uint64_t NextSeq() const;
   // Up to `most` strikes from `seq` on; false when `seq` is no longer kept.
@@ -87,6 +97,7 @@ class LiveFeed : public LiveSubscriber {
   uint64_t lastSkipped_ = 0;
   bool lastSeen_ = false;
   std::deque<Strike> strikes_;
+  StrikeTally tally_;
   size_t strikesKept_;
   uint64_t nextSeq_ = 0;
   uint64_t version_ = 0;

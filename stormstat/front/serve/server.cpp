@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stormstat/front/serve/json.h"
+#include "stormstat/front/serve/metrics.h"
 
 namespace stormstat::serve {
 namespace {
@@ -111,6 +112,23 @@ struct Server::State {
   void ResumeStreams();
   void FillStream(Stream& stream);
   void MakeReports();
+  Response Metrics() {
+    WebCounts web;
+    {
+      std::lock_guard lock(streamsMutex);
+      web.streams = streams.size();
+    }
+    {
+      std::lock_guard lock(reportsMutex);
+      web.reports = reports.size();
+    }
+    Response reply;
+    reply.type = kMetricsType;
+    reply.cacheControl = kLiveCache;
+    reply.policy = kDataPolicy;
+    reply.body = MetricsText(feed.Now(site.Time()), feed.Tally(), web);
+    return reply;
+  }
   // With reportsMutex held.
   void Enqueue(const std::shared_ptr<Report>& report) {
     report->queued = true;
@@ -463,6 +481,7 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
   QueryTally query{&request};
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &query);
   if (request.path == kStreamPath) return OpenStream(state, connection, request.method == "HEAD");
+  if (request.path == kMetricsPath) return Send(connection, state.Metrics());
   Plan plan = state.site.Route(request);
   if (!plan.body) return Send(connection, plan.response);
   return StartReport(state, connection, *call, std::move(plan));
