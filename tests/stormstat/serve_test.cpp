@@ -212,23 +212,40 @@ TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
   EXPECT_EQ(Now()["file_seen"], false);
 }
 
-TEST_F(ServeTest, ApiDaysIsTheTableOfTheDaysAsked) {
+// Every day of the span, a day without a file as the run log says it,
+// times in ISO 8601 with their offset, bad lines per day.
+TEST_F(ServeTest, ApiDaysIsEveryDayOfTheSpanAsked) {
+  folder.Append("20000220.GEW", "not an event\r\n");
   const json all = json::parse(Get("/api/days").body);
-  ASSERT_EQ(all["days"].size(), 3u);
+  ASSERT_EQ(all["days"].size(), 10u) << "the 20th to today, the 29th";
   const json& day = all["days"][0];
   EXPECT_EQ(day["date"], "2000-02-20");
+  EXPECT_EQ(day["file"], true);
   EXPECT_EQ(day["events"], 3);
-  EXPECT_EQ(day["first"], "14:00");
-  EXPECT_EQ(day["last"], "20:00");
+  EXPECT_EQ(day["first"], "2000-02-20T14:00:00+01:00");
+  EXPECT_EQ(day["last"], "2000-02-20T20:00:00+01:00");
   EXPECT_EQ(day["max_strength"], 90);
   EXPECT_DOUBLE_EQ(day["mean_strength"].get<double>(), 50.0);
-  EXPECT_EQ(day["busiest_10_minutes"]["start"], "14:00");
+  EXPECT_EQ(day["busiest_10_minutes"]["start"], "2000-02-20T14:00:00+01:00");
   EXPECT_EQ(day["busiest_10_minutes"]["events"], 1);
   EXPECT_EQ(day["hours"][14], 2);
+  EXPECT_EQ(day["bad_lines"], 1);
+  EXPECT_EQ(all["bad_lines"], 1);
+  const json& gap = all["days"][1];
+  EXPECT_EQ(gap["date"], "2000-02-21");
+  EXPECT_EQ(gap["file"], false);
+  EXPECT_EQ(gap["says"], "no file");
+  EXPECT_TRUE(gap["events"].is_null()) << "no run log: nobody knows";
 
-  const json two = json::parse(Get("/api/days", {{"from", "2000-02-28"}, {"to", "2000-02-29"}}).body);
-  ASSERT_EQ(two["days"].size(), 2u);
-  EXPECT_EQ(two["days"][1]["events"], 4);
+  folder.Write("stormlog.runs", "2000-02-20T00:00:00+01:00 start LPT1 378h ppdev\n"
+                                "2000-02-22T00:00:00+01:00 end LPT1 378h F10\n");
+  const json two = json::parse(Get("/api/days", {{"from", "2000-02-21"}, {"to", "2000-02-23"}}).body);
+  ASSERT_EQ(two["days"].size(), 3u);
+  EXPECT_EQ(two["days"][0]["says"], "quiet");
+  EXPECT_EQ(two["days"][0]["events"], 0);
+  EXPECT_EQ(two["days"][2]["says"], "not recorded");
+  EXPECT_TRUE(two["days"][2]["events"].is_null());
+  EXPECT_EQ(json::parse(Get("/api/days", {{"from", "2000-02-28"}, {"to", "2000-02-29"}}).body)["days"][1]["events"], 4);
 }
 
 // The bytes of `stormstat ARGS... FOLDER`.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "stormstat/front/nowjson.h"
+#include "stormstat/lib/clock.h"
 #include "stormstat/lib/report.h"
 #include "stormstat/lib/truetime.h"
 
@@ -10,6 +11,16 @@ namespace stormstat::serve {
 namespace {
 
 using nlohmann::json;
+
+const char* RecordName(DayRecord record) {
+  switch (record) {
+    case DayRecord::Recorded: return "recorded";
+    case DayRecord::Partly: return "partly recorded";
+    case DayRecord::NotRecorded: return "not recorded";
+    case DayRecord::NoFile: break;
+  }
+  return "unknown";
+}
 
 json EventJson(TrueMillis at, int strength) { return {{"time", IsoWithOffset(at)}, {"strength", strength}}; }
 
@@ -44,26 +55,42 @@ std::string StrikeJson(const Strike& strike) {
   return document.dump();
 }
 
-std::string DaysJson(const std::vector<DaySummary>& days) {
+std::string DaysJson(const DayList& list) {
   json rows = json::array();
-  for (const DaySummary& day : days) {
+  for (const DayListRow& row : list.rows) {
+    const char* record = RecordName(row.cover.record);
+    if (!row.day) {
+      // Known quiet: none; not recorded or not known: nobody can say.
+      const bool quiet = row.cover.record == DayRecord::Recorded || row.cover.record == DayRecord::Partly;
+      rows.push_back({{"date", IsoDate(row.from)}, {"file", row.text == "file not read"}, {"record", record},
+                      {"says", row.text}, {"events", quiet ? json(0) : json(nullptr)}});
+      continue;
+    }
+    const DaySummary& day = *row.day;
     const bool any = day.events > 0;
+    const auto at = [&](uint32_t millis, bool last) {
+      return json(IsoWithOffset(last ? TrueOfLocal(day.date, millis, INT64_MAX)
+                                     : TrueOfLocalAfter(day.date, millis, INT64_MIN)));
+    };
     rows.push_back({
         {"date", IsoDate(day.date)},
+        {"file", true},
+        {"record", record},
         {"events", day.events},
-        {"first", any ? json(MinuteText(day.first)) : json(nullptr)},
-        {"last", any ? json(MinuteText(day.last)) : json(nullptr)},
+        {"first", any ? at(day.first, false) : json(nullptr)},
+        {"last", any ? at(day.last, true) : json(nullptr)},
         {"max_strength", any ? json(day.maxStrength) : json(nullptr)},
         {"mean_strength", any ? json(static_cast<double>(day.strengthSum) / static_cast<double>(day.events))
                               : json(nullptr)},
         {"busiest_10_minutes",
-         any ? json({{"start", MinuteText(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute)},
+         any ? json({{"start", at(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute, false)},
                      {"events", day.busiest.events}})
              : json(nullptr)},
         {"hours", day.hours},
+        {"bad_lines", day.badLines},
     });
   }
-  return json({{"days", rows}}).dump();
+  return json({{"days", rows}, {"bad_lines", list.skipped}}).dump();
 }
 
 std::string StormsJson(const std::vector<Storm>& storms) {

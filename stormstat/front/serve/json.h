@@ -12,7 +12,9 @@ namespace stormstat::serve {
 
 std::string NowJson(const NowState& now);
 std::string StrikeJson(const Strike& strike);
-std::string DaysJson(const std::vector<DaySummary>& days);
+// Every day of the list, oldest first: its file's figures with ISO times
+// and their offset, its bad lines, and what the run log says of it.
+std::string DaysJson(const DayList& list);
 // Start and end as ISO times with their offset, oldest first.
 std::string StormsJson(const std::vector<Storm>& storms);
 

@@ -106,18 +106,21 @@ std::vector<DaySummary> ReadSummaries(const std::string& folder, const DayRange&
   return cache.Summaries(FindDayFiles({folder}, range, diagnostics), skipped);
 }
 
-DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache) {
+DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache, const DayRange* span) {
   std::ostringstream messages;
   Diagnostics diagnostics(messages, 0);
-  const std::vector<DayFile> files = FindDayFiles({folder}, {}, diagnostics);
+  const std::vector<DayFile> files = FindDayFiles({folder}, span ? *span : DayRange{}, diagnostics);
   const RunLog runLog = ReadRunLogs({folder}, diagnostics, now);
   SummarySink sink;
   DayList list;
   sink.days = cache.Summaries(files, list.skipped);
-  if (files.empty()) return list;
-  const int32_t first = DayNumber(files.front().date);
-  const int32_t last = std::max(DayNumber(files.back().date), DayNumber(LocalOf(now).date));
-  const bool joined = last - first + 1 > kMostDaysOneByOne;
+  const int32_t today = DayNumber(LocalOf(now).date);
+  const bool fromGiven = span && span->from.year > 1, toGiven = span && span->to.year < 9999;
+  if (files.empty() && !(fromGiven && toGiven)) return list;
+  const int32_t first = fromGiven ? DayNumber(span->from) : files.empty() ? today : DayNumber(files.front().date);
+  const int32_t last = toGiven ? DayNumber(span->to) : std::max(files.empty() ? first : DayNumber(files.back().date), today);
+  // A span asked for by its ends is listed day by day, however long.
+  const bool joined = span == nullptr && last - first + 1 > kMostDaysOneByOne;
   std::vector<Date> fileDates;
   for (const DayFile& file : files) fileDates.push_back(file.date);
   DayCount count;

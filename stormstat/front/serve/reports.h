@@ -87,7 +87,8 @@ constexpr int32_t kMostDaysOneByOne = 62;
 
 // Every day from the first day file to today (or the last file, if later),
 // at `now`, with the run log where the folder has one.
-DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache);
+// With `span`, its days alone (an end not given: as without), one by one.
+DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cache, const DayRange* span = nullptr);
 // One day of `folder`: its file's figures, if any, and what the run log
 // says of it.
 struct DayReading {

@@ -174,7 +174,6 @@ Response Site::Report(const Request& request) const {
   const std::string& path = request.path;
   if (path.compare(0, kDayPrefix.size(), kDayPrefix) == 0) return Day(path.substr(kDayPrefix.size()));
 
-  uint64_t skipped = 0;
   if (path == "/days") return Page(DaysPage(ReadDayList(folder_, clock_(), summaries_)));
   if (path == "/storms") return Page(StormsPage(ReadStorms(folder_, {})));
   if (path == "/months") {
@@ -189,7 +188,10 @@ Response Site::Report(const Request& request) const {
   bool bothGiven = false;
   std::string error;
   if (!TakeRange(request, range, bothGiven, error)) return Refusal(400, "Bad Request", error + ".");
-  if (path == "/api/days") return Reply(kJson, DaysJson(ReadSummaries(folder_, range, skipped, summaries_)), kLiveCache);
+  if (path == "/api/days") {
+    const bool any = range.from.year > 1 || range.to.year < 9999;
+    return Reply(kJson, DaysJson(ReadDayList(folder_, clock_(), summaries_, any ? &range : nullptr)), kLiveCache);
+  }
   if (path == "/api/storms") return Reply(kJson, StormsJson(ReadStorms(folder_, range)), kLiveCache);
   bool found = false;
   std::string svg = SvgOfDays(folder_, range, bothGiven, found);
