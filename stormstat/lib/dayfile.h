@@ -83,6 +83,7 @@ class Diagnostics {
   // a thread of its own, joined in order.
   void Absorb(const Diagnostics& part, const std::string& text);
 
+  uint64_t ShownPerFile() const { return shownPerFile_; }
   uint64_t SkippedLines() const { return skipped_; }
   uint64_t FileErrors() const { return fileErrors_; }
   int ExitCode() const { return fileErrors_ > 0 ? 2 : (skipped_ > 0 || missing_ > 0 ? 1 : 0); }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <cerrno>
 #include <cstdlib>
@@ -258,7 +259,7 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
         if (stop || next >= days.size()) return;
         index = next++;
         // Made here: NewPart need not be safe to call from two threads.
-        read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text);
+        read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text, diagnostics.ShownPerFile());
         read[index].part = parts.NewPart();
       }
       ReadDate(days[index], *read[index].diagnostics, *read[index].part);
@@ -270,8 +271,24 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
     }
   };
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  try {
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had (a small machine's limit): those there are
+    // do the work; with none, this thread reads each day as it joins it.
+  }
   for (size_t index = 0; index < days.size(); ++index) {
+    if (workers.empty()) {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (next == index) {
+        next = index + 1;
+        read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text, diagnostics.ShownPerFile());
+        read[index].part = parts.NewPart();
+        lock.unlock();
+        ReadDate(days[index], *read[index].diagnostics, *read[index].part);
+        read[index].done = true;
+      }
+    }
     {
       std::unique_lock<std::mutex> lock(mutex);
       changed.wait(lock, [&] { return read[index].done; });
