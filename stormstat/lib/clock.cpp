@@ -101,7 +101,6 @@ TrueMillis LocalDayCache::TrueOfLocalAfter(const Date& date, uint32_t millis, Tr
   return dayStart_ + millis;
 }
 
-TrueMillis LineClock::At(const Date& date, uint32_t millis) { return At(date, millis, INT64_MIN, INT64_MAX); }
 
 TrueMillis LineClock::At(const Date& date, uint32_t millis, TrueMillis notBefore, TrueMillis notAfter) {
   if (date != day_) {

@@ -55,6 +55,12 @@ TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBef
 class LocalDayCache {
  public:
   TrueMillis TrueOfLocalAfter(const Date& date, uint32_t millis, TrueMillis notBefore);
+  // The true time of the day's midnight when `date` is the day looked up
+  // last and it has one offset throughout: the fast way for a line.
+  bool UniformDay(const Date& date, TrueMillis& dayStart) const {
+    dayStart = dayStart_;
+    return uniform_ && date == date_;
+  }
 
  private:
   Date date_{};
@@ -70,7 +76,16 @@ class LocalDayCache {
 // line of the days before.
 class LineClock {
  public:
-  TrueMillis At(const Date& date, uint32_t millis);
+  TrueMillis At(const Date& date, uint32_t millis) {
+    // Nearly every line: a day of one offset, looked up already.
+    TrueMillis dayStart = 0;
+    if (date == day_ && zone_.UniformDay(date, dayStart)) {
+      last_ = dayStart + millis;
+      if (last_ > latest_) latest_ = last_;
+      return last_;
+    }
+    return At(date, millis, INT64_MIN, INT64_MAX);
+  }
   // The same for a line read live: written no earlier than `notBefore`
   // (it was not there at an earlier look) and no later than `notAfter`
   // (a line read now is not ahead of the clock).
