@@ -64,11 +64,41 @@ void Line(std::ostream& out, double x1, double y1, double x2, double y2, const c
       << "\" " << style << "/>\n";
 }
 
+// The time axis in minutes from the span's first midnight. A short span
+// runs on true time: a day the autumn change lengthens is 25 hours wide,
+// one the spring change shortens 23. A long one gives every day its width.
 struct TimeAxis {
   int32_t firstDay = 0;
   int32_t dayCount = 1;
+  // Where each day starts, and the end, in minutes from the span's start.
+  std::vector<int64_t> dayStarts;
+  bool trueTime = false;
+  TrueMillis spanStart = 0;
+
+  void Lay(bool onTrueTime) {
+    trueTime = onTrueTime;
+    dayStarts.clear();
+    spanStart = trueTime ? TrueOfLocal(DateOfDayNumber(firstDay), 0, INT64_MIN) : 0;
+    for (int32_t d = 0; d <= dayCount; ++d) {
+      dayStarts.push_back(trueTime ? (TrueOfLocal(DateOfDayNumber(firstDay + d), 0, INT64_MIN) - spanStart) / 60'000
+                                   : int64_t{d} * kMinutesPerDay);
+    }
+  }
+  int64_t Minutes() const { return dayStarts.back(); }
+  int64_t DayLength(int32_t d) const { return dayStarts[static_cast<size_t>(d) + 1] - dayStarts[static_cast<size_t>(d)]; }
+  // The start of local hour `h` (0..24) of day `d`; a skipped hour starts
+  // where the next does.
+  int64_t HourStart(int32_t d, int h) const {
+    if (h >= 24) return dayStarts[static_cast<size_t>(d) + 1];
+    if (!trueTime) return dayStarts[static_cast<size_t>(d)] + h * 60;
+    const TrueMillis at = TrueOfLocal(DateOfDayNumber(firstDay + d), static_cast<uint32_t>(h) * 3'600'000u, INT64_MIN);
+    return (at - spanStart) / 60'000;
+  }
+  bool HourExists(int32_t d, int h) const {
+    return !trueTime || ReadingsOf(DateOfDayNumber(firstDay + d), static_cast<uint32_t>(h) * 3'600'000u).count > 0;
+  }
   double X(double minuteOfSpan) const {
-    return kLeft + minuteOfSpan / (static_cast<double>(dayCount) * kMinutesPerDay) * kPlotWidth;
+    return kLeft + minuteOfSpan / static_cast<double>(Minutes()) * kPlotWidth;
   }
 };
 
@@ -80,18 +110,19 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
   if (hourStep > 0) {
     for (int d = 0; d < days; ++d) {
       for (int h = 0; h < 24; h += hourStep) {
-        const double x = axis.X(static_cast<double>(d) * kMinutesPerDay + h * 60);
+        if (!axis.HourExists(d, h)) continue;
+        const double x = axis.X(static_cast<double>(axis.HourStart(d, h)));
         Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
         Text(out, x, bottom + 18, (h < 10 ? "0" : "") + std::to_string(h) + ":00", "middle");
       }
     }
-    const double end = axis.X(static_cast<double>(days) * kMinutesPerDay);
+    const double end = axis.X(static_cast<double>(axis.Minutes()));
     Line(out, end, bottom, end, bottom + 5, "stroke=\"#333\"");
     Text(out, end, bottom + 18, "24:00", "middle");
   }
   // In doubles: a span of thousands of years has more minutes than an int.
   const auto tick = [&](int32_t day, const std::string& label, bool grid) {
-    const double x = axis.X(static_cast<double>(day) * kMinutesPerDay);
+    const double x = axis.X(static_cast<double>(axis.dayStarts[static_cast<size_t>(day)]));
     Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
     if (!label.empty()) Text(out, x, bottom + 18, label, "middle");
     if (grid && day > 0) Line(out, x, kTop, x, bottom, "stroke=\"#999\" stroke-dasharray=\"3,3\"");
@@ -100,14 +131,15 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
     // Each day's name under its middle, midnights as grid lines.
     for (int d = 0; d < days; ++d) {
       const std::string date = IsoDate(DateOfDayNumber(axis.firstDay + d));
-      Text(out, axis.X((d + 0.5) * kMinutesPerDay), bottom + (hourStep > 0 ? 36 : 18),
+      Text(out, axis.X(static_cast<double>(axis.dayStarts[static_cast<size_t>(d)]) + 0.5 * static_cast<double>(axis.DayLength(d))),
+           bottom + (hourStep > 0 ? 36 : 18),
            days <= 7 ? date : date.substr(5), "middle");
       if (d > 0) tick(d, "", true);
     }
   } else {
     for (const DateTick& mark : DateTicks(axis.firstDay, days, kPlotWidth)) {
       if (mark.minor) {
-        const double x = axis.X(static_cast<double>(mark.day) * kMinutesPerDay);
+        const double x = axis.X(static_cast<double>(axis.dayStarts[static_cast<size_t>(mark.day)]));
         Line(out, x, bottom, x, bottom + 3, "stroke=\"#333\"");
       } else {
         tick(mark.day, mark.label, mark.grid);
@@ -164,8 +196,8 @@ void WriteNotRecorded(std::ostream& out, const std::vector<HourSpan>& hours, con
   if (hours.empty()) return;
   out << "<g " << kNotRecordedFill << ">\n";
   for (const auto& [from, to] : hours) {
-    const double x = axis.X(static_cast<double>(from) * 60);
-    const double width = axis.X(static_cast<double>(to) * 60) - x;
+    const double x = axis.X(static_cast<double>(from));
+    const double width = axis.X(static_cast<double>(to)) - x;
     out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(kTop) << "\" width=\"" << Num(width) << "\" height=\""
         << Num(kPlotHeight) << "\"/>\n";
   }
@@ -240,6 +272,7 @@ void SvgChart::BeginDay(const Date& date) {
   if (!days_.empty() && days_.back().number == number) return;
   days_.push_back({});
   days_.back().number = number;
+  days_.back().midnight = TrueOfLocal(date, 0, INT64_MIN);
   if (!SpanIsLong()) {
     days_.back().detail = std::make_unique<Detail>();
   } else if (!detailDropped_) {
@@ -249,15 +282,16 @@ void SvgChart::BeginDay(const Date& date) {
   }
 }
 
-void SvgChart::Strike(const EventLine& event, TrueMillis) {
+void SvgChart::Strike(const EventLine& event, TrueMillis at) {
   Day& day = days_.back();
   ++day.events;
   day.strongest = std::max(day.strongest, event.strength);
   day.hoursWithEvents |= uint32_t{1} << (event.millis / kMillisPerHour);
   if (day.detail != nullptr) {
-    ++day.detail->slots[event.millis / (10 * kMillisPerMinute)];
-    day.detail->strengths[event.millis / kMillisPerMinute][event.strength / 64] |= uint64_t{1}
-                                                                                   << (event.strength % 64);
+    const auto minute = static_cast<size_t>(
+        std::clamp<TrueMillis>((at - day.midnight) / TrueMillis{kMillisPerMinute}, 0, kMostMinutesInADay - 1));
+    ++day.detail->slots[minute / 10];
+    day.detail->strengths[minute][event.strength / 64] |= uint64_t{1} << (event.strength % 64);
   }
   ++events_;
 }
@@ -312,11 +346,12 @@ void SvgChart::Write(std::ostream& out) const {
   }
   axis.dayCount = std::max(axis.dayCount, 1);
   const bool longSpan = axis.dayCount > kMostDaysInDetail;
+  axis.Lay(!longSpan);
 
   // Short spans: one bar per ten minutes, or where those are narrower than
   // a pixel, the busiest ten minutes of each pixel column. Long ones: one
   // bar per day, or the busiest day of each pixel column.
-  const int64_t slotCount = longSpan ? int64_t{axis.dayCount} : int64_t{axis.dayCount} * kSlotsPerDay;
+  const int64_t slotCount = longSpan ? int64_t{axis.dayCount} : axis.Minutes() / 10;
   const bool slotBars = slotCount <= kColumns;
   std::vector<uint64_t> bars(static_cast<size_t>(slotBars ? slotCount : kColumns), 0);
   const auto barOf = [&](int64_t slot) { return static_cast<size_t>(slotBars ? slot : slot * kColumns / slotCount); };
@@ -332,21 +367,27 @@ void SvgChart::Write(std::ostream& out) const {
       continue;
     }
     if (day.detail == nullptr) continue;
-    for (int s = 0; s < kSlotsPerDay; ++s) {
-      const size_t at = barOf(offset * kSlotsPerDay + s);
-      bars[at] = std::max<uint64_t>(bars[at], day.detail->slots[s]);
+    const int64_t start = axis.dayStarts[static_cast<size_t>(offset)];
+    const int64_t length = std::min<int64_t>(axis.DayLength(static_cast<int32_t>(offset)), kMostMinutesInADay);
+    for (int64_t s = 0; s < length / 10; ++s) {
+      const size_t at = barOf(start / 10 + s);
+      bars[at] = std::max<uint64_t>(bars[at], day.detail->slots[static_cast<size_t>(s)]);
     }
-    for (int m = 0; m < kMinutesPerDay; ++m) {
-      const int64_t minute = offset * kMinutesPerDay + m;
-      auto& column = points[static_cast<size_t>(minute * kColumns / (slotCount * 10))];
-      column[0] |= day.detail->strengths[m][0];
-      column[1] |= day.detail->strengths[m][1];
+    for (int64_t m = 0; m < length; ++m) {
+      auto& column = points[static_cast<size_t>((start + m) * kColumns / (slotCount * 10))];
+      column[0] |= day.detail->strengths[static_cast<size_t>(m)][0];
+      column[1] |= day.detail->strengths[static_cast<size_t>(m)][1];
     }
   }
   const uint64_t largest = std::max<uint64_t>(1, *std::max_element(bars.begin(), bars.end()));
   const uint64_t step = TickStep(largest);
   const uint64_t top = (largest + step - 1) / step * step;
-  const std::vector<HourSpan> notRecorded = NotRecorded(axis.firstDay, axis.dayCount);
+  // The hours not recorded as minutes of the axis.
+  std::vector<HourSpan> notRecorded = NotRecorded(axis.firstDay, axis.dayCount);
+  for (auto& [from, to] : notRecorded) {
+    from = axis.HourStart(static_cast<int32_t>(from / 24), static_cast<int>(from % 24));
+    to = axis.HourStart(static_cast<int32_t>(to / 24), static_cast<int>(to % 24));
+  }
 
   const std::string first = IsoDate(DateOfDayNumber(axis.firstDay));
   const std::string last = IsoDate(DateOfDayNumber(axis.firstDay + axis.dayCount - 1));

@@ -46,15 +46,19 @@ class SvgChart : public DaySink {
   // What a short span draws of a day: the bar counts, and which strengths
   // occur in each minute (a point per minute and strength is all a chart
   // can show). Not kept over long spans, which draw the day's sums alone.
+  // Of true time from the local midnight: a day the autumn change
+  // lengthens has an hour more.
+  static constexpr int kMostMinutesInADay = 25 * 60;
   struct Detail {
-    std::array<uint32_t, kSlotsPerDay> slots{};
-    std::array<std::array<uint64_t, 2>, 1440> strengths{};  // per minute, bit per strength
+    std::array<uint32_t, kMostMinutesInADay / 10> slots{};
+    std::array<std::array<uint64_t, 2>, kMostMinutesInADay> strengths{};  // per minute, bit per strength
   };
   struct Day {
     int32_t number = 0;
     uint64_t events = 0;
     int strongest = -1;
     uint32_t hoursWithEvents = 0;  // bit per hour
+    TrueMillis midnight = 0;       // the true time of its local midnight
     std::unique_ptr<Detail> detail;
   };
 

@@ -292,3 +292,38 @@ TEST(SvgAxisTest, DatesMonthsAndYearsLabelledApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The autumn day on true time: 25 hours wide, the repeated hour's two
+// passes in bars of their own (02:00-02:10 once each), the hours after it
+// an hour further on; a day without the change as ever.
+TEST(SvgTest, TheAutumnDayIsTwentyFiveHoursWide) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  constexpr uint32_t kMinute = 60'000;
+  using Events = std::vector<std::pair<uint32_t, int>>;
+  const std::string svg = Chart(Events{{125 * kMinute, 50},
+                                       {126 * kMinute, 90},
+                                       {170 * kMinute, 10},
+                                       {125 * kMinute + 30'000, 90},
+                                       {126 * kMinute + 30'000, 20}},
+                                Date{2026, 10, 25});
+  const std::string bars = svg.substr(svg.find("<g fill=\"#3b6fb6\""));
+  const std::string barGroup = bars.substr(0, bars.find("</g>"));
+  // 150 slots of 5.47 px: the first pass's 02:00 (slot 12), 02:50 (17),
+  // the second pass's 02:00 (18), two events each but 02:50.
+  EXPECT_EQ(Count(barGroup, "<rect"), 3u) << barGroup;
+  for (const char* bar : {"<rect x=\"136.1\" y=\"56\" width=\"4.4\" height=\"352\"/>",
+                          "<rect x=\"163.5\" y=\"232\" width=\"4.4\" height=\"176\"/>",
+                          "<rect x=\"168.9\" y=\"56\" width=\"4.4\" height=\"352\"/>"}) {
+    EXPECT_NE(barGroup.find(bar), std::string::npos) << bar << "\n" << barGroup;
+  }
+  // 04:00 is 300 true minutes after midnight; 24:00 at the right end.
+  EXPECT_NE(svg.find("<text x=\"234\" y=\"426\" text-anchor=\"middle\">04:00</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<text x=\"890\" y=\"426\" text-anchor=\"middle\">24:00</text>"), std::string::npos) << svg;
+
+  const std::string plain = Chart(Events{{125 * kMinute, 50}}, Date{2026, 10, 24});
+  EXPECT_NE(plain.find("<text x=\"138.3\" y=\"426\" text-anchor=\"middle\">02:00</text>"), std::string::npos) << plain;
+}
+
+}  // namespace
