@@ -134,7 +134,7 @@ strike() {
 # count FILE PATTERN: the lines of FILE holding the fixed text PATTERN.
 count() { grep -cF -- "$2" "$1" 2>/dev/null; }
 
-for folder in days days-down days-order days-late; do mkdir -p "$WORK/$folder"; done
+for folder in days days-down days-kept days-order days-late; do mkdir -p "$WORK/$folder"; done
 cat >"$WORK/fd-hook" <<EOF
 #!/bin/sh
 ls -1 /proc/self/fd | tr '\n' ' ' >"$WORK/fds"
@@ -295,6 +295,26 @@ end "$DOWN"
 [ "$(grep -c '^alert' "$WORK/hooks")" = 1 ] && [ "$(grep -c '^clear' "$WORK/hooks")" = 1 ] ||
   fail "the hooks ran: $(cat "$WORK/hooks")"
 
+# --- Nothing kept here (the state folder lost): the broker's retained
+# state is taken as the last told, so a storm under way is not warned of
+# twice.
+watch kept1 "$WORK/days-kept" --mqtt "127.0.0.1:$PORT" --mqtt-topic test/kept --on-alert "$WORK/on-alert"
+KEPT=$WATCH
+wait_for "$WORK/kept1" "mqtt: connected"
+: >"$WORK/hooks"
+strike "$WORK/days-kept" 0 61
+wait_for "$WORK/hooks" "alert storm"
+end "$KEPT"
+rm -rf "$STATE_DIRECTORY"
+watch kept2 "$WORK/days-kept" --mqtt "127.0.0.1:$PORT" --mqtt-topic test/kept --on-alert "$WORK/on-alert"
+KEPT=$WATCH
+wait_for "$WORK/kept2" "the broker's retained state storm taken as the last told"
+wait_for "$WORK/kept2" "mqtt: connected"
+sleep 1
+end "$KEPT"
+grep -F " storm: a storm has begun" "$WORK/kept2" && fail "a storm under way warned of twice"
+[ "$(grep -c '^alert' "$WORK/hooks")" = 1 ] || fail "the hook ran again: $(cat "$WORK/hooks")"
+
 # --- Lines out of order count as --day counts them.
 sub order-live -t 'test/order/state'
 watch order "$WORK/days-order" --mqtt "127.0.0.1:$PORT" --mqtt-topic test/order --alert-strikes 3 \
@@ -333,5 +353,5 @@ sleep 1
 end "$LATE"
 
 [ "$FAILURES" = 0 ] || { echo "$FAILURES failure(s)"; for f in "$WORK"/first "$WORK"/wrong "$WORK"/tls "$WORK"/roof* \
-  "$WORK"/down? "$WORK"/order "$WORK"/late; do echo "== $f"; grep -v "fd-hook: xxx" "$f"; done; exit 1; }
+  "$WORK"/down? "$WORK"/kept? "$WORK"/order "$WORK"/late; do echo "== $f"; grep -v "fd-hook: xxx" "$f"; done; exit 1; }
 echo "ok"

@@ -84,6 +84,8 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   mosquitto_will_set(client, AvailabilityTopic(publisher->prefix_).c_str(), static_cast<int>(offline.size()),
                      offline.data(), kQos, true);
   mosquitto_connect_callback_set(client, OnConnect);
+  mosquitto_subscribe_callback_set(client, OnSubscribe);
+  mosquitto_message_callback_set(client, OnMessage);
   mosquitto_disconnect_callback_set(client, OnDisconnect);
   mosquitto_log_callback_set(client, OnLog);
   mosquitto_publish_callback_set(client, OnPublish);
@@ -205,7 +207,11 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     KeepFromChildren(client);
     publisher->accepted_ = true;
     publisher->connected_ = true;
-    ++publisher->connections_;
+    // The first connection reads what the broker keeps of the state, for
+    // a start that has nothing kept of its own.
+    if (++publisher->connections_ == 1) {
+      mosquitto_subscribe(client, nullptr, StateTopic(publisher->prefix_).c_str(), kQos);
+    }
     publisher->Tell("connected");
   } else {
     // "Connection Refused: not authorised." -> "not authorised"
@@ -215,6 +221,47 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     if (!why.empty() && why.back() == '.') why.pop_back();
     publisher->refusal_ = why;
   }
+}
+
+void MqttPublisher::OnSubscribe(mosquitto*, void* self, int, int, const int*) {
+  auto* publisher = static_cast<MqttPublisher*>(self);
+  std::lock_guard<std::mutex> hold(publisher->newsLock_);
+  publisher->subscribedAt_ = std::chrono::steady_clock::now();
+  publisher->subscribed_ = true;
+}
+
+void MqttPublisher::OnMessage(mosquitto* client, void* self, const mosquitto_message* message) {
+  auto* publisher = static_cast<MqttPublisher*>(self);
+  // Only the retained one: what this run publishes comes back unretained.
+  if (message == nullptr || !message->retain || message->payload == nullptr) return;
+  const std::string word(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
+  std::lock_guard<std::mutex> hold(publisher->newsLock_);
+  for (const AlertState state : {AlertState::Quiet, AlertState::Storm, AlertState::AllClear}) {
+    if (word == AlertStateName(state)) {
+      publisher->retained_ = state;
+      publisher->retainedKnown_ = true;
+    }
+  }
+  mosquitto_unsubscribe(client, nullptr, StateTopic(publisher->prefix_).c_str());
+}
+
+bool MqttPublisher::RetainedState(int64_t millis, AlertState& state) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::milliseconds(millis);
+  std::unique_lock<std::mutex> hold(newsLock_);
+  // The broker sends what it keeps right after its SUBACK.
+  const auto done = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    return retainedKnown_ || now >= until ||
+           (subscribed_ && now - subscribedAt_ >= std::chrono::milliseconds(kMqttRetainedWait));
+  };
+  while (!done()) {
+    hold.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    hold.lock();
+  }
+  if (retainedKnown_) state = retained_;
+  return retainedKnown_;
 }
 
 void MqttPublisher::OnDisconnect(mosquitto*, void* self, int) {

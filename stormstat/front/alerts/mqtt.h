@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +38,8 @@ constexpr int kMqttLongestRetry = 30;     // s
 // A clean stop waits this long at most for the broker to take the
 // "offline" and the DISCONNECT.
 constexpr int64_t kMqttStopWait = 2'000;  // ms
+// The broker's retained state follows its SUBACK within this.
+constexpr int64_t kMqttRetainedWait = 500;  // ms
 
 class MqttPublisher {
  public:
@@ -58,6 +61,10 @@ class MqttPublisher {
   void Tend(const AlertReport& report);
   // "offline", then DISCONNECT; waits for the network thread.
   void Stop();
+  // Before anything is published: the state the broker keeps retained
+  // under the prefix (what a run before published), waiting at most
+  // `millis` for the connection; false when there is none to be had.
+  bool RetainedState(int64_t millis, AlertState& state);
 
  private:
   MqttPublisher() = default;
@@ -78,6 +85,8 @@ class MqttPublisher {
   static void OnDisconnect(mosquitto*, void* self, int code);
   static void OnLog(mosquitto*, void* self, int level, const char* text);
   static void OnPublish(mosquitto*, void* self, int mid);
+  static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+  static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
 
   mosquitto* client_ = nullptr;
   std::function<void(const std::string&)> say_;
@@ -95,6 +104,11 @@ class MqttPublisher {
   std::condition_variable wake_;
   bool stopping_ = false;          // under newsLock_
   std::vector<std::string> news_;  // from the network thread
+  // The broker's retained state, under newsLock_.
+  bool subscribed_ = false;
+  std::chrono::steady_clock::time_point subscribedAt_;
+  bool retainedKnown_ = false;
+  AlertState retained_ = AlertState::Quiet;
   // Of the attempt under way (network thread only): why the broker said
   // no, and the library's last complaint.
   std::string refusal_;

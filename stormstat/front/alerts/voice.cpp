@@ -27,6 +27,9 @@ namespace {
 // The kept state follows the strikes handed on at most this often; a
 // change of state is kept at once.
 constexpr int64_t kKeepEvery = 5'000;  // ms
+// How long a start with nothing kept waits for the broker's retained
+// state.
+constexpr int64_t kRetainedStateWait = 3'000;  // ms
 // While a hook has output to give, a turn at least this often reads it.
 constexpr int64_t kHookOutputTurn = 50;  // ms
 
@@ -165,10 +168,20 @@ std::unique_ptr<AlertVoice> AlertVoice::Start(const AlertOptions& given, LiveEng
   std::string why;
   // Nothing kept (a first start, no state folder): nothing was told, and
   // a storm under way is warned of.
-  if (!voice->statePath_.empty() && !ReadKeptState(voice->statePath_, engine.Folder(), voice->told_, why) &&
-      !why.empty()) {
-    voice->Note(why);
+  const bool kept = !voice->statePath_.empty() && ReadKeptState(voice->statePath_, engine.Folder(), voice->told_, why);
+  if (!why.empty()) voice->Note(why);
+#if LPT_HAVE_MOSQUITTO
+  // Nothing kept here (a new state folder, none at all): what the broker
+  // keeps retained is what was announced last.
+  AlertState retained = AlertState::Quiet;
+  if (!kept && voice->mqtt_ && voice->mqtt_->RetainedState(kRetainedStateWait, retained)) {
+    voice->told_.state = retained;
+    voice->Note("mqtt: nothing kept of the last run here; the broker's retained state " +
+                std::string(AlertStateName(retained)) + " taken as the last told");
   }
+#else
+  (void)kept;
+#endif
   engine.ResumeAlert(voice->told_, kStrikeBacklogAtStart);
   return voice;
 }
