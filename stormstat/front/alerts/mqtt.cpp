@@ -116,8 +116,8 @@ bool MqttPublisher::WaitOrStop(int64_t millis) {
 
 void MqttPublisher::Run() {
   int retry = kMqttFirstRetry;
-  for (bool first = true;; first = false) {
-    const std::string reason = Attempt(first);
+  for (;;) {
+    const std::string reason = Attempt();
     {
       std::lock_guard<std::mutex> hold(newsLock_);
       if (stopping_) return;
@@ -131,7 +131,7 @@ void MqttPublisher::Run() {
   }
 }
 
-std::string MqttPublisher::Attempt(bool first) {
+std::string MqttPublisher::Attempt() {
   refusal_.clear();
   {
     std::lock_guard<std::mutex> hold(newsLock_);
@@ -139,8 +139,9 @@ std::string MqttPublisher::Attempt(bool first) {
   }
   accepted_ = false;
   errno = 0;
-  int code = first ? mosquitto_connect_async(client_, host_.c_str(), port_, kMqttKeepAlive)
-                   : mosquitto_reconnect_async(client_);
+  // Each try from the settings anew: a first one that failed early may
+  // have left the library without them.
+  int code = mosquitto_connect_async(client_, host_.c_str(), port_, kMqttKeepAlive);
   const int saved = errno;
   KeepFromChildren(client_);
   if (code == MOSQ_ERR_SUCCESS) {

@@ -76,7 +76,7 @@ class MqttPublisher {
   void Run();
   // One connection from its attempt to its end; the reason it ended, or
   // empty after a stop.
-  std::string Attempt(bool first);
+  std::string Attempt();
   void Tell(const std::string& item);
   std::string LibraryError();
   bool WaitOrStop(int64_t millis);
