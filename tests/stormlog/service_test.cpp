@@ -4,10 +4,12 @@
 // named at start checked against the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "logger_fixture.h"
+#include "platform/fake/files.h"
 #include "platform/fake/report.h"
 #include "platform/fake/runlog.h"
 #include "platform/fake/service.h"
@@ -130,3 +132,28 @@ TEST_F(ServiceTest, AFailedFileStepStopsTheServiceAsTheScreenLogger) {
 }
 
 }  // namespace
+
+// Unattended as on the screen: a strike that came and went during a slow
+// file step is an event of its own, found after it; what the receiver
+// counted while the service was stopped is cleared and told to the run log.
+TEST_F(ServiceTest, StrikesUnseenInAFileStepOrAStopReachNoOtherEvent) {
+  Service("clock=1999-07-14T15:32:07", 3 * kSecond);
+  platform::fake::SetCloseMicros(10 * kMs);
+  At(100 * kMs, "strike 42 2");
+  At(106 * kMs, "strike 9 1");  // during the first close
+  platform::fake::At(1000 * kMs, [] {
+    BenchCommand("strike 124 2");
+    platform::fake::Advance(100 * kMs);
+    platform::fake::ContinueAfterStop();
+  });
+  At(2000 * kMs, "strike 26");
+  EXPECT_EQ(Run().exitCode, 0);
+  const std::vector<std::string> events = ServiceLinesStartingWith("event ");
+  ASSERT_EQ(events.size(), 3u) << testing::PrintToString(platform::fake::ServiceLines());
+  EXPECT_NE(events[0].find(" strength 42 "), std::string::npos) << events[0];
+  EXPECT_NE(events[1].find(" strength 9 waits 0 "), std::string::npos) << events[1];
+  EXPECT_NE(events[2].find(" strength 26 "), std::string::npos) << events[2];
+  const auto& records = platform::fake::RunLogRecords();
+  EXPECT_EQ(std::count(records.begin(), records.end(), "missed 9 write"), 1) << testing::PrintToString(records);
+  EXPECT_EQ(std::count(records.begin(), records.end(), "missed 124 stop"), 1) << testing::PrintToString(records);
+}
