@@ -71,8 +71,8 @@ void PeriodTable::BeginDay(const Date& date) {
   days_.push_back({date, 0, -1, 0});
 }
 
-void PeriodTable::Strike(const EventLine& event, TrueMillis) {
-  storms_.Event(event);
+void PeriodTable::Strike(const EventLine& event, TrueMillis at) {
+  storms_.Add(event, at);
   Day& day = days_.back();
   ++day.events;
   if (event.strength > day.strongest) {

@@ -43,6 +43,9 @@ class StormFinder : public DaySink {
   void BeginDay(const Date& date) override;
   void EndDay() override;
 
+  // A strike whose true time is known already (an output that feeds its
+  // days on).
+  void Add(const EventLine& event, TrueMillis at) { Strike(event, at); }
   // After the last day: the storms found.
   const std::vector<Storm>& Storms() const { return storms_; }
 
