@@ -246,17 +246,23 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
   };
   std::vector<Day> read(days.size());
   std::mutex mutex;
-  std::condition_variable changed;
-  size_t next = 0, joined = 0;
+  // One for the joining thread, waiting for the next day; one for the
+  // workers, waiting for room ahead of the join: each woken only when
+  // someone waits on it.
+  std::condition_variable dayDone, roomAhead;
+  size_t next = 0, joined = 0, waitingForRoom = 0;
   const size_t ahead = kDaysAheadPerThread * threads;
-  bool stop = false;
   const auto work = [&] {
     for (;;) {
       size_t index = 0;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return stop || next >= days.size() || next < joined + ahead; });
-        if (stop || next >= days.size()) return;
+        while (next < days.size() && next >= joined + ahead) {
+          ++waitingForRoom;
+          roomAhead.wait(lock);
+          --waitingForRoom;
+        }
+        if (next >= days.size()) return;
         index = next++;
         // Made here: NewPart need not be safe to call from two threads.
         read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text, diagnostics.ShownPerFile());
@@ -267,7 +273,7 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
         std::lock_guard<std::mutex> lock(mutex);
         read[index].done = true;
       }
-      changed.notify_all();
+      dayDone.notify_one();
     }
   };
   std::vector<std::thread> workers;
@@ -291,7 +297,7 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
     }
     {
       std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return read[index].done; });
+      dayDone.wait(lock, [&] { return read[index].done; });
     }
     Day& day = read[index];
     diagnostics.Absorb(*day.diagnostics, day.text.str());
@@ -299,11 +305,13 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
     day.part.reset();
     day.diagnostics.reset();
     day.text = std::ostringstream();
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
       joined = index + 1;
+      wake = waitingForRoom > 0;
     }
-    changed.notify_all();
+    if (wake) roomAhead.notify_all();
   }
   for (std::thread& worker : workers) worker.join();
 }
