@@ -180,7 +180,7 @@ bool SchedulingText(char* text, size_t size) {
 void NoteSchedulingRisk(bool realtime) {
   if (pollRestMicros != 0 && !realtime) {
     std::fprintf(stderr, "%s: note: poll rest %u us without real-time priority: on a busy machine the poll may "
-                 "wake too late for short pulses (the unit's CPUSchedulingPolicy=fifo avoids it; see the README)\n",
+                 "wake too late for short pulses (the unit's CPUSchedulingPolicy=fifo avoids it; see stormlog(1))\n",
                  settings::ProgramName(), static_cast<unsigned>(pollRestMicros));
   } else if (pollRestMicros == 0 && realtime) {
     std::fprintf(stderr, "%s: note: poll rest 0 at real-time priority keeps a core from every other task; "
