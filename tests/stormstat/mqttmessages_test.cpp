@@ -112,6 +112,9 @@ TEST(MqttMessagesTest, DiscoveryNamesTheDeviceAfterThePrefix) {
       EXPECT_EQ(payload["state_class"], "measurement");
     }
   }
+  const auto upper = nlohmann::json::parse(stormstat::DiscoveryConfigs("stormlog/Roof", "9.9")[0].payload);
+  EXPECT_EQ(upper["unique_id"], "stormlog_Roof_storm");
+  EXPECT_EQ(upper["default_entity_id"], "binary_sensor.stormlog_roof_storm") << "entity ids are lower case";
 }
 
 // Two stations whose prefixes look alike once made ids must not share
@@ -124,7 +127,8 @@ TEST(MqttMessagesTest, NodeIdsOfDifferentPrefixesDiffer) {
       {"stormlog/roof", "stormlog_roof"},
       {"stormlog/station-2", "stormlog_station-2"},
       {"stormlog_roof", nullptr},
-      {"stormlog/Roof", nullptr},
+      {"stormlog/Roof", "stormlog_Roof"},
+      {"stormlog/ROOF", "stormlog_ROOF"},
       {"stormlog/roof+1", nullptr},
       {"stormlog/roof 1", nullptr},
       {"stormlog//roof", nullptr},

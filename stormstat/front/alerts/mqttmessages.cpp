@@ -31,8 +31,9 @@ uint32_t PrefixHash(const std::string& prefix) {
   return hash;
 }
 
-// Lower-case letters, digits and hyphens, in segments that are not empty:
-// such a prefix becomes its node id with each / made _, the id people see.
+// Letters, digits and hyphens, in segments that are not empty (a host's
+// name): such a prefix becomes its node id with each / made _, the id
+// people see.
 bool PlainPrefix(const std::string& prefix) {
   bool segmentEmpty = true;
   for (const char c : prefix) {
@@ -41,10 +42,18 @@ bool PlainPrefix(const std::string& prefix) {
       segmentEmpty = true;
       continue;
     }
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
     segmentEmpty = false;
   }
   return !segmentEmpty;
+}
+
+// Entity ids are lower case.
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
 }
 
 // ISO 8601 with the milliseconds the day file gives.
@@ -105,7 +114,7 @@ std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const s
   const auto base = [&](const char* domain, const std::string& object, const std::string& name) {
     return json{{"name", name},
                 {"unique_id", node + "_" + object},
-                {"default_entity_id", std::string(domain) + "." + node + "_" + object},
+                {"default_entity_id", std::string(domain) + "." + Lower(node) + "_" + object},
                 {"device", device},
                 {"availability_topic", AvailabilityTopic(prefix)},
                 {"payload_available", "online"},
