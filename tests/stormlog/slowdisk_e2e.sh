@@ -25,9 +25,6 @@ command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed (De
 # sanitizer run's other tests look for leaks in the logger.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 strace -o /dev/null -e trace=none true 2>/dev/null || { echo "SKIP: strace may not trace here (ptrace refused)"; exit 77; }
-# LeakSanitizer cannot run under ptrace; the sanitizer build's other checks
-# still can.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-slowdisk.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
 FAILURES=0
