@@ -68,7 +68,9 @@ endforeach()
 # Every settings file is a conffile of the package.
 set(LPT_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Folder of the systemd units, under the prefix")
 set(LPT_CONFFILES "" CACHE INTERNAL "")
+set(LPT_UNITS "" CACHE INTERNAL "")  # for the package's maintainer scripts
 function(lpt_install_unit name)
+  set(LPT_UNITS ${LPT_UNITS} ${name}.service CACHE INTERNAL "")
   # The unit names its program under /usr; another prefix gets its own path.
   set(unit ${lpt_install_root}/packaging/${name}.service)
   install(CODE "file(READ \"${unit}\" lpt_unit)
@@ -95,6 +97,12 @@ endfunction()
 # libsystemd it would never start, so it is left out.
 if(TARGET stormlog AND LPT_HAVE_SYSTEMD)
   lpt_install_unit(stormlog)
+  # What the unit's first start at boot needs: ppdev loaded before it, and
+  # the port's node a systemd device to be ordered on.
+  install(FILES ${lpt_install_root}/packaging/modules-load.conf DESTINATION lib/modules-load.d
+          RENAME lpt-tools.conf PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  install(FILES ${lpt_install_root}/packaging/60-lpt-tools.rules DESTINATION lib/udev/rules.d
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 elseif(TARGET stormlog)
   message(STATUS "stormlog.service left out: it needs the notify protocol (libsystemd-dev)")
 endif()

@@ -2,7 +2,8 @@
 #   cmake --build build --target package
 # makes build/lpt-tools_VERSION_ARCH.deb, VERSION from project() and ARCH
 # from dpkg. Its dependencies are worked out by dpkg-shlibdeps from the
-# programs; the package has no maintainer scripts.
+# programs. Its maintainer scripts do for the systemd units what Debian's
+# helpers do for a unit installed but not enabled.
 set(LPT_PACKAGE_MAINTAINER "lpt-tools maintainers <maintainers@users.noreply.c-seed-6332f08d.example>"
     CACHE STRING "Maintainer field of the Debian package and its changelog")
 
@@ -35,10 +36,18 @@ They run in a terminal on a real port (through ppdev, or with direct I/O as
 root) or on a built-in simulated bench. The same programs built as DOS .COM
 files lie in /usr/share/lpt-tools/dos when the build made them.]=])
 # The settings in /etc are the administrator's: dpkg keeps changes to them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "")
 if(LPT_CONFFILES)
   list(JOIN LPT_CONFFILES "\n" lpt_conffiles)
   file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "${lpt_conffiles}\n")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 endif()
+if(LPT_UNITS)
+  list(JOIN LPT_UNITS " " LPT_UNITS)
+  foreach(script postinst prerm postrm)
+    configure_file(${lpt_install_root}/packaging/${script}.in ${CMAKE_BINARY_DIR}/packaging/${script} @ONLY)
+    list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/${script})
+  endforeach()
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -29,8 +29,10 @@ bool ServicePass();
 // the status counts it.
 void ServiceEventLogged(lpt::TextView reportText, lpt::TextView dayFile);
 
-// Something that is no event but needs telling (a line held high): one line
-// where errors go.
+// Something that is no event but needs telling, one line where errors go:
+// a warning for what is wrong (a line held high), a notice for what is
+// well again (the line fallen).
+void ServiceWarning(lpt::TextView text);
 void ServiceNotice(lpt::TextView text);
 
 // The end ServicePass announced: the run log's end, one last line with the

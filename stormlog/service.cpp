@@ -57,7 +57,7 @@ void NoticeErrorLineHeld(const LoggedEvent& event) {
   lpt::Text text;
   text.Append("Error line held high since ");
   text.Append(HeldSince);
-  platform::ServiceNotice(text);
+  platform::ServiceWarning(text);
 }
 
 void NoticeErrorLineFallen() {

@@ -9,6 +9,7 @@ bool ServiceRequested() { return false; }
 void ServiceReady(lpt::TextView, lpt::TextView, int16_t, uint16_t) {}
 bool ServicePass() { return false; }
 void ServiceEventLogged(lpt::TextView, lpt::TextView) {}
+void ServiceWarning(lpt::TextView) {}
 void ServiceNotice(lpt::TextView) {}
 void ServiceEnd(uint32_t) { EndProgram(0); }
 

@@ -55,6 +55,8 @@ void ServiceEventLogged(lpt::TextView reportText, lpt::TextView dayFile) {
   platform::fake::lines.push_back("event " + platform::fake::Bytes(reportText) + " " + platform::fake::Bytes(dayFile));
 }
 
+void ServiceWarning(lpt::TextView text) { platform::fake::lines.push_back("warning " + platform::fake::Bytes(text)); }
+
 void ServiceNotice(lpt::TextView text) { platform::fake::lines.push_back("notice " + platform::fake::Bytes(text)); }
 
 void ServiceEnd(uint32_t eventsLogged) {

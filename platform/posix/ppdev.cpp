@@ -1,6 +1,8 @@
 // Ports reached through the kernel's ppdev driver: each /dev/parportN opened
 // and claimed exclusively, each register access one ioctl.
 #include <fcntl.h>
+#include <grp.h>
+#include <unistd.h>
 #include <sys/ioctl.h>  // first: linux/ppdev.h needs its _IO macros
 #include <linux/ppdev.h>
 
@@ -20,6 +22,7 @@ constexpr uint8_t kControlLines = 0x0F;  // Strobe, Autofeed, Init, Select-In: a
 constexpr uint8_t kDirectionBit = 0x20;  // set: the data lines are inputs
 constexpr int kDirectionUnknown = -1;
 constexpr size_t kPathSize = 256;
+constexpr int kMaxGroups = 256;
 
 struct Device {
   int fd = -1;
@@ -36,10 +39,36 @@ Device* DeviceOf(uint8_t port) {
   return &devices[port];
 }
 
+// Whether this process is in group lp already: then joining it is no fix.
+bool InGroupLp() {
+  const group* lp = getgrnam("lp");
+  if (lp == nullptr) return false;
+  if (getegid() == lp->gr_gid) return true;
+  gid_t groups[kMaxGroups];
+  const int count = getgroups(kMaxGroups, groups);
+  for (int i = 0; i < count; ++i) {
+    if (groups[i] == lp->gr_gid) return true;
+  }
+  return false;
+}
+
 bool OpenFailed(const char* path, int error, const Failure& failure) {
   switch (error) {
-    case EACCES:
     case EPERM:
+      // The node's mode would say EACCES: EPERM is a device policy (a
+      // unit's DeviceAllow=, a container's), which group lp cannot mend.
+      return failure.Report(kExitNoPermission,
+                            "%s: not permitted by the device policy: a unit's DeviceAllow=char-ppdev takes effect "
+                            "only when ppdev was loaded before the unit started (sudo modprobe ppdev, then restart "
+                            "it)",
+                            path);
+    case EACCES:
+      if (InGroupLp()) {
+        return failure.Report(kExitNoPermission,
+                              "%s: permission denied, though in group lp: the node is not group lp's yet "
+                              "(udev gives it to lp; ls -l %s)",
+                              path, path);
+      }
       return failure.Report(kExitNoPermission,
                             "%s: permission denied: join group lp (sudo usermod -aG lp $USER, then log in again)",
                             path);

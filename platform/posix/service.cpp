@@ -17,6 +17,7 @@
 
 #include "platform/hosttime.h"
 #include "platform/portrequest.h"
+#include "platform/posix/journal.h"
 #include "platform/posix/notify.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
@@ -190,11 +191,12 @@ void NoteSchedulingRisk(bool realtime) {
 }
 
 // One line to a stream, code page 437 as UTF-8, control codes as '?',
-// flushed at once: under a service manager each line is a journal entry.
-void PutLine(FILE* to, const char* prefix, lpt::TextView text) {
+// flushed at once: under a service manager each line is a journal entry, at
+// `priority`.
+void PutLine(FILE* to, journal::Priority priority, lpt::TextView text) {
   char line[lpt::kMaxTextLength * 3 + 64] = "";
   size_t length = 0;
-  for (const char* p = prefix; *p != '\0' && length + 1 < sizeof line; ++p) line[length++] = *p;
+  for (const char* p = journal::Prefix(to, priority); *p != '\0' && length + 1 < sizeof line; ++p) line[length++] = *p;
   line[length] = '\0';
   utf8::AppendCp437(text, true, line, sizeof line, length);
   std::fputs(line, to);
@@ -242,6 +244,7 @@ void EndLine(const char* reason) {
 // the last line where the events went.
 void OnEnd(int exitCode, const char* reportLine) {
   if (reportLine != nullptr) {
+    std::fputs(journal::Prefix(stderr, exitCode != 0 ? journal::Priority::kError : journal::Priority::kInfo), stderr);
     std::fputs(reportLine, stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -384,7 +387,7 @@ bool ServicePass() {
 }
 
 void ServiceEventLogged(lpt::TextView reportText, lpt::TextView dayFile) {
-  service::PutLine(stdout, "", reportText);
+  service::PutLine(stdout, journal::Priority::kInfo, reportText);
   char path[files::kMaxPathLength];
   if (files::MapDosPath(dayFile, files::DriveCDirectory(), path, sizeof path) == kDosOk &&
       std::strcmp(path, service::dayFile) != 0) {
@@ -398,7 +401,9 @@ void ServiceEventLogged(lpt::TextView reportText, lpt::TextView dayFile) {
   service::SendStatus(false);
 }
 
-void ServiceNotice(lpt::TextView text) { service::PutLine(stderr, "", text); }
+void ServiceWarning(lpt::TextView text) { service::PutLine(stderr, journal::Priority::kWarning, text); }
+
+void ServiceNotice(lpt::TextView text) { service::PutLine(stderr, journal::Priority::kNotice, text); }
 
 void ServiceEnd(uint32_t) {
   files::StopOnFailedSync();

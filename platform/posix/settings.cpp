@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/exitcodes.h"
+#include "platform/posix/journal.h"
 #include "platform/plaintext.h"
 
 #ifndef LPT_VERSION
@@ -63,7 +64,8 @@ void PrintPlain(const char* text, FILE* to) {
 }
 
 int RefuseArgument(FILE* err, const char* what, const char* value, const char* rest) {
-  std::fprintf(err, "%s: %s", programName, what);
+  // Under a service manager a refusal is an error.
+  std::fprintf(err, "%s%s: %s", journal::Prefix(err, journal::Priority::kError), programName, what);
   if (value != nullptr) {
     std::fputs(" '", err);
     PrintPlain(value, err);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/exitcodes.h"
+#include "platform/posix/journal.h"
 #include "platform/posix/localetext.h"
 #include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
@@ -26,7 +27,9 @@ void Report(const char* message) {
   std::string shown(std::strlen(message) * MB_LEN_MAX + 1, '\0');
   size_t length = 0;
   localetext::AppendUtf8(message, shown.data(), shown.size(), length);
-  std::fprintf(stderr, "%s: %s\n", platform::posix::settings::ProgramName(), shown.c_str());
+  // A refusal ends the program: under a service manager an error.
+  std::fprintf(stderr, "%s%s: %s\n", journal::Prefix(stderr, journal::Priority::kError),
+               platform::posix::settings::ProgramName(), shown.c_str());
 }
 
 int Refuse(const char* message, int exitCode) {

@@ -302,6 +302,41 @@ void StopOnFailedSync() {
 
 void SetLastPath(const char* path) { Remember(path); }
 
+namespace {
+
+constexpr const char* kHomeFolders[] = {"/home", "/root", "/run/user"};
+
+bool UnderHome(const char* path) {
+  for (const char* top : kHomeFolders) {
+    const size_t length = std::strlen(top);
+    if (std::strncmp(path, top, length) == 0 && (path[length] == '/' || path[length] == '\0')) return true;
+  }
+  return false;
+}
+
+// Run by systemd (which gives every unit's process INVOCATION_ID), a folder
+// the program may not reach or write is the unit's sandbox more often than
+// the folder's mode: the setting of the unit to change, or nullptr.
+const char* UnitFix(const char* path, int error, char* fix, size_t fixSize) {
+  if (std::getenv("INVOCATION_ID") == nullptr) return nullptr;
+  const char* unit = platform::posix::settings::ProgramName();
+  if (UnderHome(path)) {
+    std::snprintf(fix, fixSize, "the unit hides /home (ProtectHome=): override it (sudo systemctl edit %s) with "
+                  "ProtectHome=tmpfs, BindPaths=%s and User= the folder's owner", unit, path);
+  } else if (error == EROFS) {
+    std::snprintf(fix, fixSize, "the unit may write only its own folders: override it (sudo systemctl edit %s) "
+                  "with ReadWritePaths=%s", unit, path);
+  } else if (error == EACCES || error == EPERM) {
+    std::snprintf(fix, fixSize, "the unit's user (a user of its own, in group lp) may not write it: chgrp lp and "
+                  "chmod 2775 the folder, or override the unit (sudo systemctl edit %s) with User= its owner", unit);
+  } else {
+    return nullptr;
+  }
+  return fix;
+}
+
+}  // namespace
+
 uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize) {
   char mapped[kMaxPathLength];
   const char* driveC = DriveCDirectory();
@@ -324,9 +359,12 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
   struct stat info {};
   // With --folder the folder is named directly, else through drive C:.
   const char* other = FolderPlaced() ? "name another with --folder" : "set LPT_DRIVE_C to another directory";
+  char fix[kMaxPathLength + 200];
   if (stat(mapped, &info) != 0 && (errno == EACCES || errno == EPERM)) {
-    std::snprintf(message, messageSize, "the folder %s may not be reached (%s): allow it, or %s", shown,
-                  std::strerror(errno), other);
+    const int error = errno;
+    const char* unitFix = UnitFix(shown, error, fix, sizeof fix);
+    std::snprintf(message, messageSize, "the folder %s may not be reached (%s): %s%s", shown, std::strerror(error),
+                  unitFix != nullptr ? unitFix : "allow it, or ", unitFix != nullptr ? "" : other);
     return kDosAccessDenied;
   }
   if (!S_ISDIR(info.st_mode)) {
@@ -340,8 +378,10 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
   }
   // For the ids the program runs with (root is given up before this).
   if (faccessat(AT_FDCWD, mapped, W_OK | X_OK, AT_EACCESS) != 0) {
-    std::snprintf(message, messageSize, "the folder %s may not be written (%s): allow it (chmod u+w), or %s",
-                  shown, std::strerror(errno), other);
+    const int error = errno;
+    const char* unitFix = UnitFix(shown, error, fix, sizeof fix);
+    std::snprintf(message, messageSize, "the folder %s may not be written (%s): %s%s", shown, std::strerror(error),
+                  unitFix != nullptr ? unitFix : "allow it (chmod u+w), or ", unitFix != nullptr ? "" : other);
     return kDosAccessDenied;
   }
   return kDosOk;

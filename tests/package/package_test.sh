@@ -5,7 +5,9 @@
 # on the bench in tmux to its main screen and ended with F10, and the package
 # removed without a file left behind. As another user the install part is
 # skipped (exit 77, a skip for ctest). A package that is installed already
-# is left alone, and one installed here is removed on any way out.
+# is left alone; one removed but not purged is installed over its kept
+# settings and left removed again; one installed here is removed on any
+# way out.
 #
 # usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -u
@@ -40,9 +42,12 @@ dpkg_waiting() {
 }
 
 INSTALLED=0
+# Removed but not purged before: the administrator's settings are theirs,
+# so the run ends removed again, not purged.
+LEAVE_AS=-P
 e2e_cleanup_more() {
   if [ "$INSTALLED" = 1 ]; then
-    if ! dpkg_waiting -P lpt-tools; then
+    if ! dpkg_waiting "$LEAVE_AS" lpt-tools; then
       echo "FAIL: lpt-tools could not be removed again:"
       cat "$WORK/dpkg.log"
     fi
@@ -76,9 +81,29 @@ dpkg-deb -x "$deb" "$root" || stop "dpkg-deb -x failed"
 dpkg-deb -e "$deb" "$WORK/control" || stop "dpkg-deb -e failed"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e '/\/$/d' >"$WORK/files"
 
-for script in preinst postinst prerm postrm config; do
-  [ -e "$WORK/control/$script" ] && bad "the package has a maintainer script: $script"
+# The maintainer scripts of the units, as Debian's helpers would make them;
+# none that the units do not need.
+units=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/lib/systemd/system/\(.*\.service\)$|\1|p')
+for script in preinst config; do
+  [ -e "$WORK/control/$script" ] && bad "the package has a maintainer script it does not need: $script"
 done
+for script in postinst prerm postrm; do
+  if [ -z "$units" ]; then
+    [ -e "$WORK/control/$script" ] && bad "$script without a unit to look after"
+    continue
+  fi
+  [ -x "$WORK/control/$script" ] || { bad "no executable maintainer script $script"; continue; }
+  sh -n "$WORK/control/$script" || bad "$script is no valid shell script"
+  for unit in $units; do
+    grep -q "^UNITS=\".*$unit" "$WORK/control/$script" || bad "$script does not look after $unit"
+  done
+done
+if echo "$units" | grep -qx stormlog.service; then
+  [ "$(grep -v '^#' "$root/usr/lib/modules-load.d/lpt-tools.conf" 2>/dev/null)" = ppdev ] ||
+    bad "no modules-load.d file that loads ppdev before the logger"
+  grep -q 'TAG+="systemd"' "$root/usr/lib/udev/rules.d/60-lpt-tools.rules" 2>/dev/null ||
+    bad "no udev rule that makes the ppdev nodes systemd devices"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libncursesw6; do
   case "$depends" in
@@ -148,17 +173,25 @@ fi
 exec 9>"$LOCK"
 flock -w 600 9 || stop "another run held $LOCK for 10 minutes"
 state=$(dpkg-query -W -f '${db:Status-Status}' lpt-tools 2>/dev/null)
-if [ -n "$state" ] && [ "$state" != not-installed ]; then
-  [ "$FAILURES" -eq 0 ] || e2e_end ""
-  echo "SKIP: lpt-tools is $state on this system already; it is left alone and not installed again"
-  exit 77
-fi
+case "$state" in
+  "" | not-installed) ;;
+  config-files)
+    LEAVE_AS=-r
+    echo "note: lpt-tools was removed but not purged here: its settings are kept, and it is left so again"
+    ;;
+  *)
+    [ "$FAILURES" -eq 0 ] || e2e_end ""
+    echo "SKIP: lpt-tools is $state on this system already; it is left alone and not installed again"
+    exit 77
+    ;;
+esac
 
 # A system set to leave out manual pages and documents (a slim container)
 # still gets all of this package, so that what follows sees what a full
 # system gets.
 INSTALLED=1
-if ! dpkg_waiting --path-include='*' -i "$deb"; then
+# Settings kept from before stay as they are (no question asked).
+if ! dpkg_waiting --path-include='*' --force-confold -i "$deb"; then
   cat "$WORK/dpkg.log"
   stop "dpkg -i failed"
 fi
@@ -217,6 +250,11 @@ while read -r file; do
     [ -e "$file" ] && bad "$file left behind by dpkg -r"
   fi
 done <"$WORK/files"
+if [ "$LEAVE_AS" = -r ]; then
+  INSTALLED=0
+  e2e_end "package: built, lintian-clean, installed, porttest run on the bench, removed (not purged: it was not before)"
+  exit 0
+fi
 if ! dpkg_waiting -P lpt-tools; then
   cat "$WORK/dpkg.log"
   stop "dpkg -P failed"

@@ -173,6 +173,9 @@ struct FailureCase {
 TEST_F(PpdevTest, RefusedOpenOrClaimEndsWithTheDeviceAndTheFix) {
   const FailureCase cases[] = {
       {"no permission", "/dev/parport0", EACCES, nullptr, 0, 10, "/dev/parport0: permission denied: join group lp"},
+      {"device policy", "/dev/parport0", EPERM, nullptr, 0, 10, "/dev/parport0: not permitted by the device policy: a "
+                                                                "unit's DeviceAllow=char-ppdev takes effect only when "
+                                                                "ppdev was loaded"},
       {"no node", "/dev/parport1", ENOENT, nullptr, 0, 12, "/dev/parport1: no such device: load the ppdev module"},
       {"no driver", "/dev/parport0", ENODEV, nullptr, 0, 12, "modprobe ppdev"},
       {"odd error", "/dev/parport0", EIO, nullptr, 0, 13, "/dev/parport0: cannot open: Input/output error (the kernel"},

@@ -94,14 +94,17 @@ TEST_F(ServiceTest, AHeldLineIsToldOnceWhenItStaysAndOnceWhenItFalls) {
   At(5 * kSecond, "strike 17");
   const platform::fake::RunResult result = Run();
   EXPECT_EQ(result.exitCode, 0);
+  // The held line is a warning, its fall a notice (journal priorities).
+  const std::vector<std::string> warnings = ServiceLinesStartingWith("warning ");
   const std::vector<std::string> notices = ServiceLinesStartingWith("notice ");
-  ASSERT_EQ(notices.size(), 2u);
-  EXPECT_EQ(notices[0].substr(0, 45), "notice Error line held high since 1999-07-14T");
-  EXPECT_EQ(notices[0].substr(45, 8), "15:32:07");
+  ASSERT_EQ(warnings.size(), 1u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(warnings[0].substr(0, 46), "warning Error line held high since 1999-07-14T");
+  EXPECT_EQ(warnings[0].substr(46, 8), "15:32:07");
   // Low again at 4 s, give or take a clock tick.
-  EXPECT_EQ(notices[1].substr(0, 48), "notice Error line low again at 1999-07-14T15:32:");
-  EXPECT_TRUE(notices[1].substr(48, 2) == "10" || notices[1].substr(48, 2) == "11") << notices[1];
-  EXPECT_EQ(notices[1].substr(notices[1].size() - 41), ", held high since " + notices[0].substr(34));
+  EXPECT_EQ(notices[0].substr(0, 48), "notice Error line low again at 1999-07-14T15:32:");
+  EXPECT_TRUE(notices[0].substr(48, 2) == "10" || notices[0].substr(48, 2) == "11") << notices[0];
+  EXPECT_EQ(notices[0].substr(notices[0].size() - 41), ", held high since " + warnings[0].substr(35));
   // Nothing logged for the held line; the strike after it is logged alone,
   // its count not swollen by what the line left behind.
   const std::vector<std::string> events = ServiceLinesStartingWith("event ");

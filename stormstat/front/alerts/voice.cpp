@@ -11,6 +11,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/posix/journal.h"
 #include "stormstat/front/alerts/keptstate.h"
 #include "stormstat/lib/truetime.h"
 #if LPT_HAVE_MOSQUITTO
@@ -114,8 +115,12 @@ std::string MinuteLine(const AlertReport& report) {
 
 namespace {
 
-void Say(const std::string& line) {
-  std::cout << line << '\n';
+using platform::posix::journal::Priority;
+
+// Under systemd the journal's priority comes with the line: a storm and its
+// all-clear are notices, a watch that failed an error.
+void Say(const std::string& line, Priority priority = Priority::kInfo) {
+  std::cout << platform::posix::journal::Prefix(stdout, priority) << line << '\n';
   std::cout.flush();
 }
 
@@ -189,7 +194,8 @@ std::unique_ptr<AlertVoice> AlertVoice::Start(const AlertOptions& given, LiveEng
 void AlertVoice::Note(const std::string& text) const { Say(IsoWithOffset(TrueNow()) + " " + text); }
 
 void AlertVoice::Announce(const AlertChange& change, const AlertReport& report, bool atStart) {
-  Say(ChangeLine(change, report, options_.settings, atStart));
+  const bool told = change.to == AlertState::Storm || change.to == AlertState::AllClear;
+  Say(ChangeLine(change, report, options_.settings, atStart), told ? Priority::kNotice : Priority::kInfo);
   const std::string& hook = HookOf(change, options_);
   if (!hook.empty()) hooks_.Start(hook, HookVariables(change.to, report));
   told_.state = change.to;
@@ -302,8 +308,9 @@ void AlertVoice::End(const LiveEngine::Ending& ending) {
   hooks_.EndAll();
   if (role_ == Role::Watch) {
     const char* name = ending.signal != 0 ? sigabbrev_np(ending.signal) : nullptr;
-    Note("watch ended: " +
-         (ending.failure.empty() ? "signal " + std::string(name != nullptr ? name : "?") : ending.failure));
+    Say(IsoWithOffset(TrueNow()) + " watch ended: " +
+            (ending.failure.empty() ? "signal " + std::string(name != nullptr ? name : "?") : ending.failure),
+        ending.failure.empty() ? Priority::kInfo : Priority::kError);
   }
 #if LPT_HAVE_MOSQUITTO
   if (mqtt_) mqtt_->Stop();
