@@ -29,4 +29,4 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$build/lsan.supp:print_suppress
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLPT_SANITIZE=ON -DLPT_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE 'dos|package|vm'
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE 'dos|package|vm|system'

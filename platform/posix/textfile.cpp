@@ -30,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -316,17 +317,26 @@ bool UnderHome(const char* path) {
 
 // Run by systemd (which gives every unit's process INVOCATION_ID), a folder
 // the program may not reach or write is the unit's sandbox more often than
-// the folder's mode: the setting of the unit to change, or nullptr.
-const char* UnitFix(const char* path, int error, char* fix, size_t fixSize) {
+// the folder's mode: the settings of the unit to change, or nullptr. A
+// folder both read-only to the unit and not the unit user's is told both at
+// once (the kernel names only the mode).
+const char* UnitFix(const char* real, const char* path, int error, char* fix, size_t fixSize) {
   if (std::getenv("INVOCATION_ID") == nullptr) return nullptr;
   const char* unit = platform::posix::settings::ProgramName();
-  if (UnderHome(path)) {
+  struct statvfs mount {};
+  const bool readOnly = error == EROFS || (statvfs(real, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0);
+  const bool notTheUsers = error == EACCES || error == EPERM;
+  if (UnderHome(real)) {
     std::snprintf(fix, fixSize, "the unit hides /home (ProtectHome=): override it (sudo systemctl edit %s) with "
                   "ProtectHome=tmpfs, BindPaths=%s and User= the folder's owner", unit, path);
-  } else if (error == EROFS) {
+  } else if (readOnly && notTheUsers) {
+    std::snprintf(fix, fixSize, "the unit may write only its own folders, and its user (a user of its own, in group "
+                  "lp) not this one: override it (sudo systemctl edit %s) with ReadWritePaths=%s, and chgrp lp and "
+                  "chmod 2775 the folder (or User= its owner)", unit, path);
+  } else if (readOnly) {
     std::snprintf(fix, fixSize, "the unit may write only its own folders: override it (sudo systemctl edit %s) "
                   "with ReadWritePaths=%s", unit, path);
-  } else if (error == EACCES || error == EPERM) {
+  } else if (notTheUsers) {
     std::snprintf(fix, fixSize, "the unit's user (a user of its own, in group lp) may not write it: chgrp lp and "
                   "chmod 2775 the folder, or override the unit (sudo systemctl edit %s) with User= its owner", unit);
   } else {
@@ -362,7 +372,7 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
   char fix[kMaxPathLength + 200];
   if (stat(mapped, &info) != 0 && (errno == EACCES || errno == EPERM)) {
     const int error = errno;
-    const char* unitFix = UnitFix(shown, error, fix, sizeof fix);
+    const char* unitFix = UnitFix(mapped, shown, error, fix, sizeof fix);
     std::snprintf(message, messageSize, "the folder %s may not be reached (%s): %s%s", shown, std::strerror(error),
                   unitFix != nullptr ? unitFix : "allow it, or ", unitFix != nullptr ? "" : other);
     return kDosAccessDenied;
@@ -379,7 +389,7 @@ uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize)
   // For the ids the program runs with (root is given up before this).
   if (faccessat(AT_FDCWD, mapped, W_OK | X_OK, AT_EACCESS) != 0) {
     const int error = errno;
-    const char* unitFix = UnitFix(shown, error, fix, sizeof fix);
+    const char* unitFix = UnitFix(mapped, shown, error, fix, sizeof fix);
     std::snprintf(message, messageSize, "the folder %s may not be written (%s): %s%s", shown, std::strerror(error),
                   unitFix != nullptr ? unitFix : "allow it (chmod u+w), or ", unitFix != nullptr ? "" : other);
     return kDosAccessDenied;
