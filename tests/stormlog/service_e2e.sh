@@ -154,6 +154,38 @@ if wait_for_line "$WORK/held.out" "^stormlog: logging"; then
   [ "$(sed 1d "$FOLDER/20261225.GEW" | wc -l)" = 1 ] || fail "the held line was logged: $(cat "$FOLDER/20261225.GEW")"
 fi
 
+# ---- under systemd: each line into the journal's stream with its priority ----
+# Standard output and standard error share one stream, which JOURNAL_STREAM
+# names by device and inode, as systemd does.
+SCENARIO=journal
+journal=$WORK/journal.log
+: >"$journal"
+stream=$(stat -c '%d:%i' "$journal")
+JOURNAL_STREAM=$stream LPT_BENCH=ports=378 timeout 20 "$PROGRAM" --service --port 4 >>"$journal" 2>&1 </dev/null
+grep -qx "<3>stormlog: --port: use 1, 2 or 3 (LPT1..LPT3), not '4' (see stormlog --help)" "$journal" ||
+  fail "a bad argument is no error: $(cat "$journal")"
+JOURNAL_STREAM=$stream LPT_BENCH=ports=378 timeout 20 "$PROGRAM" --service --port 1 --folder "$WORK/missing" \
+  >>"$journal" 2>&1 </dev/null
+grep -q "^<3>stormlog: the folder $WORK/missing does not exist" "$journal" || fail "a missing folder is no error: $(cat "$journal")"
+mkfifo "$WORK/journal.fifo"
+mkdir -p "$WORK/journal.d"
+JOURNAL_STREAM=$stream LPT_BENCH="ports=378,clock=2026-12-25T19:03:40,control=$WORK/journal.fifo" \
+  env --default-signal=INT "$PROGRAM" --service --port 1 --folder "$WORK/journal.d" >>"$journal" 2>&1 </dev/null &
+PID=$!
+if wait_for_line "$journal" "^stormlog: logging"; then
+  exec 3>"$WORK/journal.fifo"
+  echo "error high" >&3
+  wait_for_line "$journal" "^<4>Error line held high since 2026-12-25T19:03:4" 50
+  echo "error low" >&3
+  wait_for_line "$journal" "^<5>Error line low again at " 50
+  echo "strike 5" >&3
+  wait_for_line "$journal" "^<6>2026-12-25T19:03:4.\.[0-9]* strength 5 waits " 50
+  exec 3>&-
+  stop TERM
+fi
+# Away from the journal's stream, no line has a prefix.
+grep -q "^<" "$WORK/held.err" "$WORK/held.out" && fail "a prefix off the journal: $(cat "$WORK/held.err")"
+
 # ---- a runtime stop: the report line on standard error, its exit code ----
 mkfifo "$WORK/stop.fifo"
 start stop "control=$WORK/stop.fifo"
