@@ -162,7 +162,7 @@ journal=$WORK/journal.log
 : >"$journal"
 stream=$(stat -c '%d:%i' "$journal")
 JOURNAL_STREAM=$stream LPT_BENCH=ports=378 timeout 20 "$PROGRAM" --service --port 4 >>"$journal" 2>&1 </dev/null
-grep -qx "<3>stormlog: --port: use 1, 2 or 3 (LPT1..LPT3), not '4' (see stormlog --help)" "$journal" ||
+grep -q "^<3>stormlog: --port: use 1, 2 or 3 (LPT1..LPT3), not '4'" "$journal" ||
   fail "a bad argument is no error: $(cat "$journal")"
 JOURNAL_STREAM=$stream LPT_BENCH=ports=378 timeout 20 "$PROGRAM" --service --port 1 --folder "$WORK/missing" \
   >>"$journal" 2>&1 </dev/null

@@ -85,6 +85,21 @@ for unit in stormlog stormstat-web stormstat-watch; do
   echo "NOTE security $unit $(systemd-analyze security --no-pager "$unit" 2>/dev/null | tail -n 1)"
 done
 
+# --- A node that is not group lp's: the message does not send the service,
+# which is in group lp, to join it.
+check=node-not-lps-told-as-such
+chgrp root /dev/parport0
+systemctl restart stormlog 2>/dev/null
+wait_for 20 'journal -u stormlog -t stormlog -p err | grep -q "permission denied"'
+said=$(journal -u stormlog -t stormlog -p err | grep "permission denied" | tail -n 1)
+case $said in
+  *"/dev/parport0: permission denied, though in group lp: the node is not group lp's yet"*) pass $check ;;
+  *) fail $check "\"$said\"" ;;
+esac
+chgrp lp /dev/parport0
+systemctl restart stormlog
+wait_for 20 '[ "$(show stormlog ActiveState)" = active ]' || fail $check "not back: $(journal -u stormlog | tail -n 3)"
+
 # --- Refused starts: at priority err in the journal, and not tried again.
 check=refusal-is-an-error-not-retried
 setting stormlog STORMLOG_PORT 2
