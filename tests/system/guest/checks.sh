@@ -215,16 +215,18 @@ systemctl restart stormlog
 # ever ran; then they read its folder through their binds.
 systemctl stop stormlog
 mv "$STATE" "$STATE.aside"
-check=web-before-the-logger-ever-ran
-systemctl start stormstat-web 2>/dev/null
+check=web-and-watch-before-the-logger-ever-ran
+systemctl start stormstat-web stormstat-watch 2>/dev/null
 sleep 2
-if [ "$(show stormstat-web ActiveState)" = failed ]; then
-  fail $check "failed: $(journal -u stormstat-web | tail -n 3)"
-elif ! journal -u stormstat-web -p warning | grep -q "stormlog.service has never run on this PC"; then
-  fail $check "no warning: $(journal -u stormstat-web | tail -n 3)"
-else
-  pass $check
-fi
+for unit in stormstat-web stormstat-watch; do
+  if [ "$(show $unit ActiveState)" != inactive ]; then
+    fail $check "$unit $(show $unit ActiveState): $(journal -u $unit | tail -n 3)"
+  elif ! journal -u $unit -p warning | grep -q "stormlog.service has never run on this PC"; then
+    fail $check "$unit: no warning: $(journal -u $unit | tail -n 3)"
+  else
+    pass "$check $unit"
+  fi
+done
 mv "$STATE.aside" "$STATE"
 systemctl start stormlog
 check=web-and-watch-read-the-logger-folder
