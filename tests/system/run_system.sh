@@ -99,15 +99,13 @@ cp "$MODULES/modules.order" "$MODULES/modules.builtin" "$MODULES/modules.builtin
   "$ROOT/usr/lib/modules/$KVERSION/" 2>/dev/null
 depmod -b "$ROOT/usr" "$KVERSION" 2>/dev/null || depmod -b "$ROOT" "$KVERSION" || fail "depmod failed"
 
-# Installed and enabled as a user would, into the image; the logger rests
-# 1 ms between polls so that it does not take the emulated CPU whole.
+# Installed and enabled as a user would, into the image.
 cp "$DEB" "$ROOT/root/lpt-tools.deb"
 cp "$WORK/pkg/next.deb" "$ROOT/root/lpt-tools-next.deb"
 chroot "$ROOT" dpkg -i /root/lpt-tools.deb >"$WORK/install.log" 2>&1 || {
   cat "$WORK/install.log"
   fail "dpkg -i into the image failed"
 }
-sed -i 's/^STORMLOG_POLL_REST=.*/STORMLOG_POLL_REST=1000/' "$ROOT/etc/default/stormlog"
 chroot "$ROOT" systemctl enable stormlog >/dev/null 2>&1 || fail "systemctl enable stormlog failed in the image"
 chroot "$ROOT" useradd -m -s /bin/sh tester || fail "useradd failed in the image"
 mkdir -p "$ROOT/usr/local/lib/lpt-system"
