@@ -34,15 +34,20 @@ char* Digits(char* out, uint32_t value, int width) {
   return out + width;
 }
 
-// "1999-07-14T15:32:07.450" into `out`.
-char* Timestamp(char* out, const Date& date, uint32_t millis) {
-  const uint32_t seconds = millis / 1000;
+// "1999-07-14T" into `out`.
+char* DatePart(char* out, const Date& date) {
   out = Digits(out, static_cast<uint32_t>(date.year), 4);
   *out++ = '-';
   out = Digits(out, static_cast<uint32_t>(date.month), 2);
   *out++ = '-';
   out = Digits(out, static_cast<uint32_t>(date.day), 2);
   *out++ = 'T';
+  return out;
+}
+
+// "15:32:07.450" into `out`.
+char* TimePart(char* out, uint32_t millis) {
+  const uint32_t seconds = millis / 1000;
   out = Digits(out, seconds / 3600, 2);
   *out++ = ':';
   out = Digits(out, seconds / 60 % 60, 2);
@@ -52,25 +57,32 @@ char* Timestamp(char* out, const Date& date, uint32_t millis) {
   return Digits(out, millis % 1000, 3);
 }
 
+// The longest row: a timestamp with its offset, a comma, 127 and the LF.
+constexpr size_t kLongestRow = 40;
+
 }  // namespace
 
 void CsvWriter::EndDay() {
   // In order of time, lines of one millisecond in the order of their lines.
   const auto earlier = [](const Row& a, const Row& b) { return a.at < b.at; };
   if (!std::is_sorted(rows_.begin(), rows_.end(), earlier)) std::stable_sort(rows_.begin(), rows_.end(), earlier);
-  text_.clear();
-  char row[64];
+  // Written straight into the day's text: a row is at most kLongestRow.
+  text_.resize(rows_.size() * kLongestRow);
+  char* end = text_.data();
   std::string offsetText;
   int64_t offsetOf = INT64_MIN;
   const int64_t dayStart = int64_t{DayNumber(date_)} * kMillisPerDay;
+  char datePart[16];
+  const size_t dateLength = static_cast<size_t>(DatePart(datePart, date_) - datePart);
   for (const Row& r : rows_) {
-    char* end = row;
     if (utc_) {
       const int64_t day = r.at >= 0 ? r.at / kMillisPerDay : (r.at - kMillisPerDay + 1) / kMillisPerDay;
-      end = Timestamp(end, DateOfDayNumber(static_cast<int32_t>(day)), static_cast<uint32_t>(r.at - day * kMillisPerDay));
+      end = DatePart(end, DateOfDayNumber(static_cast<int32_t>(day)));
+      end = TimePart(end, static_cast<uint32_t>(r.at - day * kMillisPerDay));
       *end++ = 'Z';
     } else {
-      end = Timestamp(end, date_, r.millis);
+      end = std::copy(datePart, datePart + dateLength, end);
+      end = TimePart(end, r.millis);
       const int64_t offset = (dayStart + r.millis - r.at) / 1000;
       if (offset != offsetOf) {
         offsetOf = offset;
@@ -82,8 +94,8 @@ void CsvWriter::EndDay() {
     const uint32_t strength = static_cast<uint32_t>(r.strength);
     end = Digits(end, strength, strength >= 100 ? 3 : strength >= 10 ? 2 : 1);
     *end++ = '\n';
-    text_.append(row, static_cast<size_t>(end - row));
   }
+  text_.resize(static_cast<size_t>(end - text_.data()));
   out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
   rows_.clear();
 }
