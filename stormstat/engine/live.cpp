@@ -165,6 +165,13 @@ bool DayFollower::ReadNew() {
     return false;
   }
   if (fd < 0) {
+    // Deleted after it was read: its strikes are no longer the day's, and
+    // a file made anew under its name is read from its start.
+    if (fileSeen_ && errno == ENOENT) {
+      window_.DropDay(day_);
+      forgotten_ += diagnostics_.SkippedLines() - skippedAtOpen_;
+      Open(day_);
+    }
     fileSeen_ = false;
     lookedAt_ = now_;
     return false;

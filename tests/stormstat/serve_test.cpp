@@ -186,6 +186,7 @@ TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
   EXPECT_EQ(Now()["today"], 1);
   EXPECT_EQ(Now()["hours"][11], 0);
   EXPECT_EQ(Now()["last_hour"], 0);
+  EXPECT_EQ(Now()["last_strike"], "2000-02-29T09:00:00+01:00") << "the strikes cut off are gone";
 
   // Replaced by a new file (another inode) of the same length and more.
   const std::string replacement = File({Line(2000, 2, 29, 9, 0, 0, 0, 1), Line(2000, 2, 29, 11, 58, 0, 0, 2)});
@@ -210,6 +211,9 @@ TEST_F(ServeTest, AFileCutBackOrReplacedIsCountedAnewAndNotSentAsNewStrikes) {
   std::filesystem::remove(folder / "20000229.GEW");
   Turn(now);
   EXPECT_EQ(Now()["file_seen"], false);
+  EXPECT_EQ(Now()["today"], 0) << "a file gone holds no strikes";
+  EXPECT_EQ(Now()["last_minute"], 0);
+  EXPECT_EQ(Now()["last_strike"], "2000-02-28T23:50:00+01:00") << "yesterday's last";
 }
 
 // Every day of the span, a day without a file as the run log says it,

@@ -89,6 +89,16 @@ NowState LiveFeed::Now(TrueMillis now) const {
   NowState state;
   state.now = now;
   state.report = engine_.Alert().Report(now);
+  // The files' last strike: the alert's may be one since cut off or deleted.
+  state.report.anyStrike = window.AnyEvent();
+  if (state.report.anyStrike) {
+    state.report.lastStrike = window.Last().at;
+    state.report.lastStrength = window.Last().strength;
+    state.report.secondsSinceLast = std::max<int64_t>(0, (now - state.report.lastStrike) / 1000);
+  } else {
+    state.report.lastStrike = 0;
+    state.report.secondsSinceLast = -1;
+  }
   state.zone = ZoneAbbreviation(now);
   state.clearAfterSeconds = engine_.Alert().Machine().Settings().clearAfter / 1000;
   state.file = DayFileName(follower.Day());
