@@ -12,6 +12,7 @@ Last the page that loses its server while strikes go on, looked at after
 usage: serve_browser.py STORMSTAT CHROMIUM [SCREENSHOT_DIR]"""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -192,11 +193,31 @@ def check_days(browser, url, folder, out_dir):
         page_width = browser.evaluate("document.documentElement.scrollWidth")
         if page_width != width:
             fail(f"the days page is {page_width} px wide at {width} px")
-        # What a day without a file was is read without scrolling.
+        # What a day without a file was, and a day's marks, are read without scrolling.
         cut = browser.evaluate("Array.from(document.querySelectorAll('.nofile .say'))"
                                ".filter(e => e.getBoundingClientRect().right > innerWidth).length")
         if cut != 0:
             fail(f"{cut} rows of days without a file run off the screen at {width} px")
+        cells = browser.evaluate("Array.from(document.querySelectorAll('svg.hours24'))"
+                                 ".filter(e => e.getBoundingClientRect().right > innerWidth).length")
+        if cells != 0:
+            fail(f"{cells} rows' hours run off the screen at {width} px")
+    # A day's page: on a phone its table of hours is the chart, at 1280 px
+    # the picture too; neither wider than the screen.
+    browser.call("Page.navigate", {"url": url + "day/" + date(3)})
+    browser.wait_event("Page.loadEventFired")
+    for width, shown in ((360, "none"), (1280, "block")):
+        browser.call("Emulation.setDeviceMetricsOverride",
+                     {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": width < 600})
+        time.sleep(0.3)
+        display = browser.evaluate("getComputedStyle(document.querySelector('figure')).display")
+        if display != shown:
+            fail(f"the day's chart picture is {display!r} at {width} px")
+        if browser.evaluate("document.documentElement.scrollWidth") != width:
+            fail(f"the day page is wider than {width} px")
+        marked = browser.evaluate("document.querySelectorAll('tr.nofile').length")
+        if marked != 10:
+            fail(f"{marked} hours of the day said not recorded, expected 10 (00-09)")
 
 
 def check_lost_contact(browser, stormstat, work, out_dir):
@@ -314,6 +335,9 @@ def main():
             fail(f"last minute shows {browser.evaluate(text_of('last_minute'))!r}")
         if browser.evaluate("window.notReloaded === true") is not True:
             fail("the page was reloaded")
+        storm = browser.evaluate(text_of("last_storm")) or ""
+        if not re.search(r" [34] strikes, strongest 101 \(going on\)$", storm):
+            fail(f"the last storm says {storm!r}")
 
         # The server goes away and comes back on the same port.
         port = server.port
