@@ -82,7 +82,7 @@ case $status in
   *) fail $check "status \"$status\"" ;;
 esac
 for unit in stormlog stormstat-web stormstat-watch; do
-  echo "NOTE security $unit $(systemd-analyze security --no-pager "$unit" 2>/dev/null | tail -n 1)"
+  echo "NOTE security $unit $(systemd-analyze security --no-pager "$unit" 2>/dev/null | tail -n 1) (RestrictRealtime=$(show $unit RestrictRealtime))"
 done
 
 # --- A node that is not group lp's: the message does not send the service,
