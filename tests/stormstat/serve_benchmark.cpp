@@ -60,15 +60,9 @@ std::string LineNow(int strength) {
   return stormstattest::Line(local.date, local.millis, strength) + "\r\n";
 }
 
-// A server on a folder with a busy hour behind it.
-struct Station {
-  Station() {
-    std::string content = std::string(stormstattest::kHeader) + "\r\n";
-    const stormstat::LocalTime local = stormstat::LocalOf(stormstat::TrueNow());
-    for (uint32_t i = 0; i < 2000 && i * 1000 < local.millis; ++i) {
-      content += stormstattest::Line(local.date, local.millis - i * 1000, static_cast<int>(i % 128)) + "\r\n";
-    }
-    folder.Write(TodayName(), content);
+// A server on 127.0.0.1 on the folder that a fixture writes first.
+struct Served {
+  void Serve() {
     engine.Turn(stormstat::TrueNow());
     server = std::make_unique<stormstat::serve::Server>(site, feed);
     stormstat::serve::ListenAddress address;
@@ -84,6 +78,19 @@ struct Station {
   stormstat::serve::Site site{folder.Path(), feed};
   std::unique_ptr<stormstat::serve::Server> server;
   uint16_t port = 0;
+};
+
+// A server on a folder with a busy hour behind it.
+struct Station : Served {
+  Station() {
+    std::string content = std::string(stormstattest::kHeader) + "\r\n";
+    const stormstat::LocalTime local = stormstat::LocalOf(stormstat::TrueNow());
+    for (uint32_t i = 0; i < 2000 && i * 1000 < local.millis; ++i) {
+      content += stormstattest::Line(local.date, local.millis - i * 1000, static_cast<int>(i % 128)) + "\r\n";
+    }
+    folder.Write(TodayName(), content);
+    Serve();
+  }
 };
 
 void RaiseFileLimit() {
@@ -117,40 +124,44 @@ bool AskNow(int fd, std::string& buffer) {
   }
 }
 
+// kClients clients asking /api/now on kept-alive connections for
+// kLoadTime: requests a second, p50, p99 and failures into `state`.
+void LoadNow(uint16_t port, benchmark::State& state) {
+  std::vector<std::vector<double>> latencies(kClients);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  const auto end = Clock::now() + kLoadTime;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      const int fd = stormstattest::ConnectLoopback(port);
+      std::string buffer;
+      while (Clock::now() < end) {
+        const auto start = Clock::now();
+        if (!AskNow(fd, buffer)) {
+          ++failures;
+          break;
+        }
+        latencies[static_cast<size_t>(c)].push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      }
+      close(fd);
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  std::vector<double> all;
+  for (const auto& one : latencies) all.insert(all.end(), one.begin(), one.end());
+  std::sort(all.begin(), all.end());
+  const double seconds = std::chrono::duration<double>(kLoadTime).count();
+  state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
+  state.counters["p50_us"] = all.empty() ? 0 : all[all.size() / 2];
+  state.counters["p99_us"] = all.empty() ? 0 : all[all.size() * 99 / 100];
+  state.counters["failures"] = failures.load();
+}
+
 void BM_ApiNow64Clients(benchmark::State& state) {
   RaiseFileLimit();
   Station station;
-  for (auto _ : state) {
-    std::vector<std::vector<double>> latencies(kClients);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> clients;
-    const auto end = Clock::now() + kLoadTime;
-    for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back([&, c] {
-        const int fd = stormstattest::ConnectLoopback(station.port);
-        std::string buffer;
-        while (Clock::now() < end) {
-          const auto start = Clock::now();
-          if (!AskNow(fd, buffer)) {
-            ++failures;
-            break;
-          }
-          latencies[static_cast<size_t>(c)].push_back(
-              std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-        close(fd);
-      });
-    }
-    for (std::thread& client : clients) client.join();
-    std::vector<double> all;
-    for (const auto& one : latencies) all.insert(all.end(), one.begin(), one.end());
-    std::sort(all.begin(), all.end());
-    const double seconds = std::chrono::duration<double>(kLoadTime).count();
-    state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
-    state.counters["p50_us"] = all.empty() ? 0 : all[all.size() / 2];
-    state.counters["p99_us"] = all.empty() ? 0 : all[all.size() * 99 / 100];
-    state.counters["failures"] = failures.load();
-  }
+  for (auto _ : state) LoadNow(station.port, state);
 }
 BENCHMARK(BM_ApiNow64Clients)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -158,7 +169,7 @@ constexpr int kYearDays = 365;
 constexpr int kStrikesPerDay = 10'000;
 
 // A server on a year of day files, 10,000 strikes a day, none of them today.
-struct YearStation {
+struct YearStation : Served {
   YearStation() {
     for (int32_t d = 0; d < kYearDays; ++d) {
       const stormstat::Date date = stormstat::DateOfDayNumber(stormstat::DayNumber({2025, 1, 1}) + d);
@@ -168,21 +179,8 @@ struct YearStation {
       }
       folder.Write(stormstat::DayFileName(date), content);
     }
-    engine.Turn(stormstat::TrueNow());
-    server = std::make_unique<stormstat::serve::Server>(site, feed);
-    stormstat::serve::ListenAddress address;
-    address.port = 0;
-    std::string error;
-    if (!server->Start(address, error)) std::fprintf(stderr, "%s\n", error.c_str());
-    port = server->Port();
+    Serve();
   }
-
-  stormstattest::TempFolder folder;
-  stormstat::LiveEngine engine{folder.Path()};
-  stormstat::serve::LiveFeed feed{engine};
-  stormstat::serve::Site site{folder.Path(), feed};
-  std::unique_ptr<stormstat::serve::Server> server;
-  uint16_t port = 0;
 };
 
 // One whole /events.csv, read and dropped: its bytes, or 0 when it did
@@ -223,37 +221,9 @@ void BM_ApiNow64ClientsWhile8YearDownloads(benchmark::State& state) {
     }
     // The downloads under way before the clock starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<std::vector<double>> latencies(kClients);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> clients;
-    const auto end = Clock::now() + kLoadTime;
-    for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back([&, c] {
-        const int fd = stormstattest::ConnectLoopback(station.port);
-        std::string buffer;
-        while (Clock::now() < end) {
-          const auto start = Clock::now();
-          if (!AskNow(fd, buffer)) {
-            ++failures;
-            break;
-          }
-          latencies[static_cast<size_t>(c)].push_back(
-              std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-        close(fd);
-      });
-    }
-    for (std::thread& client : clients) client.join();
+    LoadNow(station.port, state);
     loading = false;
     for (std::thread& downloader : downloaders) downloader.join();
-    std::vector<double> all;
-    for (const auto& one : latencies) all.insert(all.end(), one.begin(), one.end());
-    std::sort(all.begin(), all.end());
-    const double seconds = std::chrono::duration<double>(kLoadTime).count();
-    state.counters["requests_per_s"] = static_cast<double>(all.size()) / seconds;
-    state.counters["p50_us"] = all.empty() ? 0 : all[all.size() / 2];
-    state.counters["p99_us"] = all.empty() ? 0 : all[all.size() * 99 / 100];
-    state.counters["failures"] = failures.load();
     state.counters["year_downloads_done"] = downloads.load();
     state.counters["year_downloads_broken"] = broken.load();
   }
