@@ -10,6 +10,7 @@ namespace {
 enum class Option {
   Heading, Day, Csv, Utc, Svg, By, Strengths, Storms, Gap, Follow, Watch, Serve, Listen,
   AlertStrikes, AlertWindow, ClearAfter, OnAlert, OnClear, Mqtt, MqttTopic, MqttAuth, MqttCafile,
+  MqttStation,
   From, To, Help, Version,
 };
 
@@ -71,6 +72,9 @@ constexpr OptionRow kOptionTable[] = {
      "user on the first line, password on the second; the file\n"
      "must not be readable by group or others"},
     {Option::MqttCafile, "--mqtt-cafile", "FILE", "TLS to the broker, checked against these CAs (port 8883)"},
+    {Option::MqttStation, "--mqtt-station", "ID",
+     "the station's id in Home Assistant (made from the prefix);\n"
+     "one another station has taken on the broker is refused"},
     {Option::Heading, nullptr, nullptr, "Days:"},
     {Option::From, "--from", "YYYY-MM-DD", "leave out the days before"},
     {Option::To, "--to", "YYYY-MM-DD", "leave out the days after"},
@@ -196,6 +200,20 @@ bool TakeTopic(const std::string& value, MqttSettings& mqtt, std::string& error)
   return true;
 }
 
+// An id of Home Assistant's discovery: its node id and the start of every
+// unique and entity id.
+bool TakeStation(const std::string& value, MqttSettings& mqtt, std::string& error) {
+  constexpr size_t kLongestStation = 64;
+  const bool fine = !value.empty() && value.size() <= kLongestStation &&
+                    value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
+  if (!fine) {
+    error = "--mqtt-station needs an id of lower-case letters, digits, - and _ (at most 64), not \"" + value + "\"";
+    return false;
+  }
+  mqtt.station = value;
+  return true;
+}
+
 bool TakeStrikes(const std::string& value, int& strikes, std::string& error) {
   int number = 0;
   for (const char c : value) {
@@ -245,6 +263,8 @@ bool TakeAlertOption(Option option, const std::string& name, const std::string& 
       return TakeNonEmpty(name, value, "a file name", alert.mqtt.auth, error);
     case Option::MqttCafile:
       return TakeNonEmpty(name, value, "a file name", alert.mqtt.cafile, error);
+    case Option::MqttStation:
+      return TakeStation(value, alert.mqtt, error);
     default:
       break;
   }
@@ -266,8 +286,9 @@ bool CheckAlertOptions(const Options& options, std::string& error) {
     return false;
   }
   const MqttSettings& mqtt = alert.mqtt;
-  if (mqtt.host.empty() && (!mqtt.topic.empty() || !mqtt.auth.empty() || !mqtt.cafile.empty())) {
-    error = "--mqtt-topic, --mqtt-auth and --mqtt-cafile go with --mqtt";
+  if (mqtt.host.empty() &&
+      (!mqtt.topic.empty() || !mqtt.auth.empty() || !mqtt.cafile.empty() || !mqtt.station.empty())) {
+    error = "--mqtt-topic, --mqtt-auth, --mqtt-cafile and --mqtt-station go with --mqtt";
     return false;
   }
   return true;

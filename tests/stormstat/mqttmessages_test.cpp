@@ -117,6 +117,28 @@ TEST(MqttMessagesTest, DiscoveryNamesTheDeviceAfterThePrefix) {
   EXPECT_EQ(upper["default_entity_id"], "binary_sensor.stormlog_roof_storm") << "entity ids are lower case";
 }
 
+// Whatever another program left retained under a node id is read without
+// harm: only a config of this program's shape names its station.
+TEST(MqttMessagesTest, AConfigNamesItsStationOnlyWhenItIsOfOurMaking) {
+  const struct {
+    const char* payload;
+    const char* owner;
+  } cases[] = {
+      {R"({"availability_topic":"stormlog/roof/availability"})", "stormlog/roof"},
+      {R"({"availability_topic":"availability"})", ""},
+      {R"({"availability_topic":7})", ""},
+      {R"({"state_topic":"x/state"})", ""},
+      {"[1,2", ""},
+      {"", ""},
+      {"ON", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stormstat::ConfigOwner(c.payload), c.owner) << c.payload;
+  for (const auto& config : stormstat::DiscoveryConfigs("stormlog/roof", "9.9", "roof")) {
+    EXPECT_EQ(stormstat::ConfigOwner(config.payload), "stormlog/roof");
+    EXPECT_EQ(config.topic.find("/roof/"), config.topic.find('/', 14)) << config.topic;
+  }
+}
+
 // Two stations whose prefixes look alike once made ids must not share
 // a device: the second would overwrite the first's retained configs.
 TEST(MqttMessagesTest, NodeIdsOfDifferentPrefixesDiffer) {

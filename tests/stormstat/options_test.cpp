@@ -81,7 +81,7 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
       {{"--serve", "--listen="}, "--listen needs an address [ADDR:]PORT"},
       {{"--serve", "--day", "2000-01-01"}, "--serve shows every day: it cannot go with --day, --from or --to"},
       {{"--follow", "--on-alert", "/bin/true"}, "--on-alert, --on-clear and --mqtt go with --watch or --serve"},
-      {{"--watch", "--mqtt-auth", "f"}, "--mqtt-topic, --mqtt-auth and --mqtt-cafile go with --mqtt"},
+      {{"--watch", "--mqtt-auth", "f"}, "--mqtt-topic, --mqtt-auth, --mqtt-cafile and --mqtt-station go with --mqtt"},
       {{"--watch", "--alert-strikes", "0"}, "--alert-strikes needs a number of 1 to 100000, not \"0\""},
       {{"--watch", "--alert-strikes=1e3"}, "--alert-strikes needs a number of 1 to 100000, not \"1e3\""},
       {{"--watch", "--alert-strikes", "99999999999"},
@@ -98,6 +98,12 @@ TEST(OptionsTest, RefusesWhatCannotBeFollowed) {
        "--mqtt-topic needs a topic prefix without +, # or a / at the end, not \"a/#\""},
       {{"--watch", "--mqtt", "h", "--mqtt-topic", "a/"},
        "--mqtt-topic needs a topic prefix without +, # or a / at the end, not \"a/\""},
+      {{"--watch", "--mqtt", "h", "--mqtt-station", "Roof"},
+       "--mqtt-station needs an id of lower-case letters, digits, - and _ (at most 64), not \"Roof\""},
+      {{"--watch", "--mqtt", "h", "--mqtt-station", "roof/1"},
+       "--mqtt-station needs an id of lower-case letters, digits, - and _ (at most 64), not \"roof/1\""},
+      {{"--watch", "--mqtt-station", "roof"},
+       "--mqtt-topic, --mqtt-auth, --mqtt-cafile and --mqtt-station go with --mqtt"},
   };
   for (const auto& c : cases) {
     stormstat::Options options;
@@ -112,7 +118,8 @@ TEST(OptionsTest, TakesTheAlertsSettingsAndWhereItsChangesGo) {
   std::string error;
   ASSERT_TRUE(stormstat::ParseOptions({"--watch", "dir", "--alert-strikes", "3", "--alert-window=90s", "--clear-after",
                                        "1h", "--on-alert", "/usr/local/bin/warn", "--on-clear=/bin/true", "--mqtt",
-                                       "broker.lan:1884", "--mqtt-topic", "house/storm", "--mqtt-auth", "/etc/a"},
+                                       "broker.lan:1884", "--mqtt-topic", "house/storm", "--mqtt-auth", "/etc/a",
+                                       "--mqtt-station", "roof_2"},
                                       options, error))
       << error;
   EXPECT_EQ(options.output, Output::Watch);
@@ -127,6 +134,7 @@ TEST(OptionsTest, TakesTheAlertsSettingsAndWhereItsChangesGo) {
   EXPECT_EQ(alert.mqtt.port, 1884);
   EXPECT_EQ(alert.mqtt.topic, "house/storm");
   EXPECT_EQ(alert.mqtt.auth, "/etc/a");
+  EXPECT_EQ(alert.mqtt.station, "roof_2");
 
   for (const auto& [value, host, port] : {std::tuple{"[::1]:1999", "::1", 1999}, {"[fe80::1]", "fe80::1", 0},
                                           {"127.0.0.1", "127.0.0.1", 0}, {"localhost:1", "localhost", 1}}) {

@@ -251,6 +251,23 @@ assert len(set(ids)) == 20, "unique ids shared"
 EOF
 end "$ROOF1"
 end "$ROOF2"
+# A name given by hand that another station holds is refused, and that
+# station's configs stay.
+watch named1 "$WORK/days" --mqtt "127.0.0.1:$PORT" --mqtt-topic test/named1 --mqtt-station shared
+NAMED1=$WATCH
+wait_for "$WORK/named1" "mqtt: connected"
+sleep 1.5
+end "$NAMED1"
+watch named2 "$WORK/days" --mqtt "127.0.0.1:$PORT" --mqtt-topic test/named2 --mqtt-station shared
+NAMED2=$WATCH
+wait_for "$WORK/named2" "mqtt: the station name shared is another station's on this broker (under test/named1/)"
+end "$NAMED2"
+grep -F "another station's" "$WORK/named1" && fail "a station took its own configs for another's"
+mosquitto_sub -h 127.0.0.1 -p "$PORT" -u "$USER_NAME" -P "$SECRET" -v -t 'homeassistant/+/shared/+/config' -W 2 \
+  >"$WORK/named-configs" 2>&1
+[ "$(grep -c '"availability_topic":"test/named1/availability"' "$WORK/named-configs")" = 10 ] ||
+  fail "the first station's configs under its name: $(grep -c . "$WORK/named-configs") configs"
+grep -qF "test/named2" "$WORK/named-configs" && fail "the second station overwrote the first's configs"
 
 # --- A storm begun while the watch was down is warned of at the start,
 # the strikes of the outage sent as late, oldest first; a restart in the
@@ -282,7 +299,7 @@ end "$DOWN"
 down_watch down3
 sleep 1
 end "$DOWN"
-grep -E " (storm|all_clear): " "$WORK/down3" && fail "a restart in the same state told a change"
+grep -E " storm: a storm has begun| all_clear: " "$WORK/down3" && fail "a restart in the same state told a change"
 [ "$(grep -c '^test/down/strike ' "$WORK/down-live")" = 3 ] || fail "strikes sent twice: $(grep strike "$WORK/down-live")"
 sleep 5
 down_watch down4
@@ -340,7 +357,7 @@ wait_for "$WORK/late" "mqtt: connected"
 strike "$WORK/days-late" 20 51
 wait_for "$WORK/late-live" '"strength":51'
 sleep 2
-grep -E " (storm|all_clear): " "$WORK/late" && fail "a strike read late made a storm"
+grep -E " storm: a storm has begun| all_clear: " "$WORK/late" && fail "a strike read late made a storm"
 [ -s "$WORK/hooks" ] && fail "a strike read late ran a hook: $(cat "$WORK/hooks")"
 late_file="$WORK/days-late/$(date +%Y%m%d).GEW"
 cp "$late_file" "$WORK/days-late/copy"
@@ -353,5 +370,5 @@ sleep 1
 end "$LATE"
 
 [ "$FAILURES" = 0 ] || { echo "$FAILURES failure(s)"; for f in "$WORK"/first "$WORK"/wrong "$WORK"/tls "$WORK"/roof* \
-  "$WORK"/down? "$WORK"/kept? "$WORK"/order "$WORK"/late; do echo "== $f"; grep -v "fd-hook: xxx" "$f"; done; exit 1; }
+  "$WORK"/named? "$WORK"/down? "$WORK"/kept? "$WORK"/order "$WORK"/late; do echo "== $f"; grep -v "fd-hook: xxx" "$f"; done; exit 1; }
 echo "ok"

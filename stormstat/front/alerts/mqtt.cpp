@@ -41,6 +41,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   publisher->say_ = std::move(say);
   publisher->prefix_ = settings.topic.empty() ? DefaultTopicPrefix() : settings.topic;
   publisher->host_ = settings.host;
+  publisher->station_ = settings.station;
   publisher->port_ = settings.port != 0 ? settings.port : (settings.cafile.empty() ? 1883 : 8883);
   const bool v6 = settings.host.find(':') != std::string::npos;
   publisher->where_ = (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(publisher->port_);
@@ -212,6 +213,11 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     // a start that has nothing kept of its own.
     if (++publisher->connections_ == 1) {
       mosquitto_subscribe(client, nullptr, StateTopic(publisher->prefix_).c_str(), kQos);
+      // A name given by hand may be another station's already: its
+      // configs kept on the broker say whose.
+      if (!publisher->station_.empty()) {
+        mosquitto_subscribe(client, nullptr, publisher->StationConfigs().c_str(), kQos);
+      }
     }
     publisher->Tell("connected");
   } else {
@@ -228,15 +234,20 @@ void MqttPublisher::OnSubscribe(mosquitto*, void* self, int, int, const int*) {
   auto* publisher = static_cast<MqttPublisher*>(self);
   std::lock_guard<std::mutex> hold(publisher->newsLock_);
   publisher->subscribedAt_ = std::chrono::steady_clock::now();
-  publisher->subscribed_ = true;
+  publisher->subscribed_ = ++publisher->subscriptions_ == (publisher->station_.empty() ? 1 : 2);
 }
 
 void MqttPublisher::OnMessage(mosquitto* client, void* self, const mosquitto_message* message) {
   auto* publisher = static_cast<MqttPublisher*>(self);
   // Only the retained one: what this run publishes comes back unretained.
-  if (message == nullptr || !message->retain || message->payload == nullptr) return;
+  if (message == nullptr || !message->retain || message->payload == nullptr || message->topic == nullptr) return;
   const std::string word(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
   std::lock_guard<std::mutex> hold(publisher->newsLock_);
+  if (message->topic != StateTopic(publisher->prefix_)) {
+    const std::string owner = ConfigOwner(word);
+    if (!owner.empty() && owner != publisher->prefix_) publisher->takenBy_ = owner;
+    return;
+  }
   for (const AlertState state : {AlertState::Quiet, AlertState::Storm, AlertState::AllClear}) {
     if (word == AlertStateName(state)) {
       publisher->retained_ = state;
@@ -244,6 +255,38 @@ void MqttPublisher::OnMessage(mosquitto* client, void* self, const mosquitto_mes
     }
   }
   mosquitto_unsubscribe(client, nullptr, StateTopic(publisher->prefix_).c_str());
+}
+
+std::string MqttPublisher::StationConfigs() const { return "homeassistant/+/" + station_ + "/+/config"; }
+
+bool MqttPublisher::RetainedKnown() {
+  std::lock_guard<std::mutex> hold(newsLock_);
+  return subscribed_ && std::chrono::steady_clock::now() - subscribedAt_ >= std::chrono::milliseconds(kMqttRetainedWait);
+}
+
+void MqttPublisher::SendDiscovery() {
+  for (const DiscoveryConfig& config : DiscoveryConfigs(prefix_, LPT_VERSION, station_)) {
+    Send(config.topic, config.payload, true);
+  }
+}
+
+void MqttPublisher::CheckStation() {
+  // Once, when the broker has said what it keeps under the name.
+  if (stationChecked_ || !RetainedKnown()) return;
+  stationChecked_ = true;
+  mosquitto_unsubscribe(client_, nullptr, StationConfigs().c_str());
+  std::string owner;
+  {
+    std::lock_guard<std::mutex> hold(newsLock_);
+    owner = takenBy_;
+  }
+  if (!owner.empty()) {
+    stationTaken_ = true;
+    say_("mqtt: the station name " + station_ + " is another station's on this broker (under " + owner +
+         "/): its discovery configs are left as they are; give this one another --mqtt-station");
+    return;
+  }
+  if (Greeted()) SendDiscovery();
 }
 
 bool MqttPublisher::RetainedState(int64_t millis, AlertState& state) {
@@ -322,11 +365,11 @@ void MqttPublisher::Tend(const AlertReport& report) {
       say_("mqtt: " + where_ + ": " + item.substr(item.find(' ') + 1));
     }
   }
+  if (!station_.empty()) CheckStation();
   if (!fresh_ || !Greeted()) return;
   bool sent = Send(AvailabilityTopic(prefix_), "online", true);
-  for (const DiscoveryConfig& config : DiscoveryConfigs(prefix_, LPT_VERSION)) {
-    sent = Send(config.topic, config.payload, true) && sent;
-  }
+  // A name given by hand waits for the broker's word on it.
+  if (station_.empty() || (stationChecked_ && !stationTaken_)) SendDiscovery();
   sent = Send(StateTopic(prefix_), std::string(AlertStateName(report.state)), true) && sent;
   sent = Send(RatesTopic(prefix_), RatesJson(report), true) && sent;
   stateSent_ = sent;

@@ -85,6 +85,10 @@ class MqttPublisher {
   static void OnDisconnect(mosquitto*, void* self, int code);
   static void OnLog(mosquitto*, void* self, int level, const char* text);
   static void OnPublish(mosquitto*, void* self, int mid);
+  std::string StationConfigs() const;
+  bool RetainedKnown();
+  void SendDiscovery();
+  void CheckStation();
   static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
 
@@ -92,6 +96,9 @@ class MqttPublisher {
   std::function<void(const std::string&)> say_;
   std::string prefix_;
   std::string host_;
+  std::string station_;  // --mqtt-station; empty: the node id from the prefix
+  bool stationChecked_ = false;
+  bool stationTaken_ = false;
   int port_ = 0;
   std::string where_;  // host:port for the journal
   std::atomic<bool> connected_{false};
@@ -105,7 +112,9 @@ class MqttPublisher {
   bool stopping_ = false;          // under newsLock_
   std::vector<std::string> news_;  // from the network thread
   // The broker's retained state, under newsLock_.
-  bool subscribed_ = false;
+  bool subscribed_ = false;  // every SUBACK of the first connection in
+  int subscriptions_ = 0;
+  std::string takenBy_;  // the prefix of another station with configs under --mqtt-station
   std::chrono::steady_clock::time_point subscribedAt_;
   bool retainedKnown_ = false;
   AlertState retained_ = AlertState::Quiet;

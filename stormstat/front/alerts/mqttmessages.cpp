@@ -105,8 +105,20 @@ std::string RatesJson(const AlertReport& report) {
   return rates.dump();
 }
 
-std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const std::string& version) {
-  const std::string node = NodeId(prefix);
+std::string ConfigOwner(const std::string& payload) {
+  const json config = json::parse(payload, nullptr, false);
+  if (!config.is_object() || !config.contains("availability_topic") || !config["availability_topic"].is_string()) {
+    return "";
+  }
+  const std::string topic = config["availability_topic"];
+  const std::string end = "/availability";
+  if (topic.size() <= end.size() || topic.compare(topic.size() - end.size(), end.size(), end) != 0) return "";
+  return topic.substr(0, topic.size() - end.size());
+}
+
+std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const std::string& version,
+                                              const std::string& station) {
+  const std::string node = station.empty() ? NodeId(prefix) : station;
   const json device = {{"identifiers", json::array({node})},
                        {"name", "Lightning station " + prefix.substr(prefix.rfind('/') + 1)},
                        {"model", "stormlog"},

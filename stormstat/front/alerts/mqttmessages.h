@@ -41,7 +41,12 @@ struct DiscoveryConfig {
 };
 // The station as one device: the storm binary sensor, the alert's state,
 // the strike rates, the time since and of the last strike and its strength.
-std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const std::string& version);
+// `station`: the node id --mqtt-station names, instead of NodeId(prefix).
+std::vector<DiscoveryConfig> DiscoveryConfigs(const std::string& prefix, const std::string& version,
+                                              const std::string& station = "");
+// The prefix of the station a retained discovery config is of; empty for
+// one that is not of this program's making.
+std::string ConfigOwner(const std::string& payload);
 
 struct MqttLogin {
   std::string user;

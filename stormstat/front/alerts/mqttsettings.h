@@ -13,6 +13,7 @@ struct MqttSettings {
   std::string auth;   // file of user and password
   bool authFromSystemd = false;  // systemd's credential: its folder guards it
   std::string cafile;
+  std::string station;  // Home Assistant's node id; empty: made from the topic
 };
 
 }  // namespace stormstat
