@@ -31,7 +31,7 @@ platform::PortTable Table() {
 
 // The simulated SPP port latches every bit it is given: it has no limits.
 const platform::PortBackend kPortBackend = {
-    "bench", Open, ReadRegister, WriteRegister, Reset, Table, 0, kBusAccessNanos,
+    "bench", Open, ReadRegister, WriteRegister, Reset, Table, 0, kBusAccessNanos, nullptr,
 };
 
 namespace {

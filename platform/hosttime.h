@@ -21,4 +21,8 @@ pcclock::Reading HostLocalTime();
 // time gets the offset it has.
 pcclock::Reading HostLocalTimeWithOffset(int32_t& utcOffsetSeconds);
 
+// The host's local time `nanos` before now (the moment of a timestamp on the
+// monotonic clock, told from how long ago it was).
+pcclock::Reading HostLocalTimeBefore(uint64_t nanos);
+
 }  // namespace platform

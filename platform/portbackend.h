@@ -1,5 +1,5 @@
 // The port backends of the hosted platforms (the Linux terminal, the test
-// fake): the simulated bench, ppdev and direct I/O on Linux. A backend only
+// fake): the simulated bench, ppdev, direct I/O and GPIO on Linux. A backend only
 // moves bytes to and from the registers of the ports it opened;
 // platform/hostports turns addresses into (port, register), answers FFh
 // where no register is and keeps writes off the status register, so every
@@ -23,6 +23,20 @@ struct PortTable {
 
 // What a backend cannot do, as bits of PortBackend::limits.
 constexpr uint8_t kPortControlReadIsCopy = 0x02;  // control reads give the driver's copy, not the register
+
+// A port that timestamps the changes of its Error line (GPIO's edge
+// events) offers them here, so a loop can sleep until one comes.
+struct StatusEdges {
+  // Readable while a change waits to be read; -1 when there is none to wait
+  // for.
+  int (*fd)();
+  // True when a rise already taken from the kernel waits for a status read,
+  // which fd() no longer tells.
+  bool (*waiting)();
+  // The moment (CLOCK_MONOTONIC, ns) of the rise that the last status read
+  // reported as Error high, once; false where it is not known.
+  bool (*takeRise)(uint64_t& monotonicNanos);
+};
 
 struct PortBackend {
   const char* name;
@@ -52,6 +66,9 @@ struct PortBackend {
   // of its accesses is stretched to this long, a real port's time, so loops
   // that count accesses count as on hardware. 0: the backend takes its own.
   uint16_t accessNanos;
+
+  // Null: the backend cannot tell when a status line changes.
+  const StatusEdges* edges;
 };
 
 }  // namespace platform

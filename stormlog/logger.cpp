@@ -12,6 +12,7 @@
 #include "platform/portio.h"
 #include "platform/program.h"
 #include "platform/runlog.h"
+#include "platform/statuschange.h"
 #include "screenkit/cursor.h"
 #include "screenkit/keys.h"
 #include "screenkit/textout.h"
@@ -27,6 +28,10 @@ namespace stormlog {
 namespace {
 
 bool EndRequested = false;
+
+// The longest sleep where the port tells Error's changes: the run log's
+// hourly record still comes in time.
+constexpr uint16_t kIdleWaitMs = 1000;
 
 constexpr auto kTitle = "   Demoprogramm für Durarazo-DE-Abfrage   "_cp;
 constexpr auto kStrengthLabel = "Stärke"_cp;
@@ -127,7 +132,7 @@ bool PollOnce() {
   if (EventBegins(status)) RecordEvent();
   lptport::WriteLevelAt(3, 10, "HIGH", error);
   platform::RunLogPass();
-  return platform::KeyPressed();
+  return platform::KeyPressedOrStatusChange(kIdleWaitMs);
 }
 
 void RunLogger() {

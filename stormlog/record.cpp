@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/runlog.h"
+#include "platform/statuschange.h"
 #include "screenkit/textout.h"
 #include "stormlog/logfile.h"
 #include "stormlog/receiver.h"
@@ -27,10 +28,14 @@ void StampEvent(LoggedEvent& event) {
   // date then be the next day's, the event is the new day's: it goes into
   // the new file with the new day's time, not with yesterday's time. The
   // second date tells on which side of midnight the first one was read.
-  const platform::TimeOfDay seen = platform::ReadTime();
-  event.date = platform::ReadDate();
-  const platform::TimeOfDay after = platform::ReadTime();
-  event.time = TimeForDate(seen, after, event.date, platform::ReadDate());
+  // A port that timestamps its edges knows the moment of the rise, however
+  // late the program looked.
+  if (!platform::TakeErrorRiseMoment(event.date, event.time)) {
+    const platform::TimeOfDay seen = platform::ReadTime();
+    event.date = platform::ReadDate();
+    const platform::TimeOfDay after = platform::ReadTime();
+    event.time = TimeForDate(seen, after, event.date, platform::ReadDate());
+  }
   event.milliStamp = TakeMilliStamp(Stamps, event.time.hundredths);
   event.timeText = TimeText(event.time, event.milliStamp);
   event.dateText = DateText(event.date);

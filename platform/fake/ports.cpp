@@ -44,7 +44,7 @@ void ReleaseOwnPorts() {}
 platform::PortTable OwnTable() { return ports.bios; }  // as the test set it
 
 const platform::PortBackend kOwnPorts = {
-    "fake", OpenOwnPorts, ReadNoRegister, WriteNoRegister, ReleaseOwnPorts, OwnTable, 0, 0,
+    "fake", OpenOwnPorts, ReadNoRegister, WriteNoRegister, ReleaseOwnPorts, OwnTable, 0, 0, nullptr,
 };
 
 }  // namespace

@@ -86,7 +86,7 @@ platform::PortTable Table() { return discovery::TableOf(granted); }
 
 // The instructions reach every bit of every register.
 const platform::PortBackend kDirect = {
-    "direct", Open, Read, Write, Release, Table, 0, 0,
+    "direct", Open, Read, Write, Release, Table, 0, 0, nullptr,
 };
 
 }  // namespace platform::posix::ports

@@ -17,8 +17,10 @@
 #include "platform/posix/clock.h"
 #include "platform/posix/keydecoder.h"
 #include "platform/posix/keyinput.h"
+#include "platform/posix/ports.h"
 #include "platform/posix/programend.h"
 #include "platform/posix/terminal.h"
+#include "platform/statuschange.h"
 #include "platform/posix/utf8.h"
 
 namespace {
@@ -37,16 +39,18 @@ uint64_t restEndNs = 0;  // where the last rest of a poll loop was to end
 bool inputEnded = false;
 bool singleByteLocale = false;  // of LC_CTYPE when the input was set
 
-// Sleeps until input is there, the terminal was resized, or `timeoutNs`
-// passed (kForever: no limit); true when input is there.
+// Sleeps until input is there, the terminal was resized, `edgeFd` (when
+// not -1) became readable, or `timeoutNs` passed (kForever: no limit); true
+// when input is there.
 // A terminal that has not yet taken the last frame gets the rest (and then
 // the screen as it is) as soon as it can take it.
-bool WaitForInput(uint64_t timeoutNs) {
-  pollfd fds[3] = {{inputFd, POLLIN, 0},
+bool WaitForInput(uint64_t timeoutNs, int edgeFd = -1) {
+  pollfd fds[4] = {{inputFd, POLLIN, 0},
                    {platform::posix::term::WakeFd(), POLLIN, 0},
-                   {platform::posix::term::OutputWaitFd(), POLLOUT, 0}};
+                   {platform::posix::term::OutputWaitFd(), POLLOUT, 0},
+                   {edgeFd, POLLIN, 0}};
   timespec timeout{static_cast<time_t>(timeoutNs / 1000000000u), static_cast<long>(timeoutNs % 1000000000u)};
-  const int ready = ppoll(fds, 3, timeoutNs == kForever ? nullptr : &timeout, nullptr);
+  const int ready = ppoll(fds, 4, timeoutNs == kForever ? nullptr : &timeout, nullptr);
   if (ready <= 0) return false;
   if (fds[1].revents != 0) platform::posix::term::DrainWake();
   if (fds[2].revents != 0) platform::posix::term::Flush();
@@ -188,6 +192,23 @@ bool KeyPressedAfterRest(uint16_t microseconds) {
   } else if (WaitForInput(rest)) {
     ReadInput(platform::posix::clock::MonotonicNanos());
   }
+  now = platform::posix::clock::MonotonicNanos();
+  lastLookNs = now;
+  ExpireEscapeIfDue(now);
+  return decoder.HasKey();
+}
+
+bool KeyPressedOrStatusChange(uint16_t milliseconds) {
+  const StatusEdges* edges = platform::posix::ports::Active().edges;
+  const int edgeFd = edges != nullptr ? edges->fd() : -1;
+  if (edgeFd < 0 || inputEnded) return KeyPressed();
+  if (decoder.HasKey()) return true;
+  if (edges->waiting()) return KeyPressed();  // the status read is due now
+  platform::posix::term::Flush();
+  uint64_t now = platform::posix::clock::MonotonicNanos();
+  uint64_t timeout = uint64_t{milliseconds} * 1000000u;
+  if (decoder.Pending() && EscapeWaitLeft(now) < timeout) timeout = EscapeWaitLeft(now);
+  if (WaitForInput(timeout, edgeFd)) ReadInput(platform::posix::clock::MonotonicNanos());
   now = platform::posix::clock::MonotonicNanos();
   lastLookNs = now;
   ExpireEscapeIfDue(now);

@@ -21,12 +21,16 @@ void ReleaseNothing() {}
 platform::PortTable NoTable() { return platform::PortTable{}; }
 
 const platform::PortBackend kNoPorts = {
-    "none", OpenNothing, ReadNothing, WriteNothing, ReleaseNothing, NoTable, 0, 0,
+    "none", OpenNothing, ReadNothing, WriteNothing, ReleaseNothing, NoTable, 0, 0, nullptr,
 };
 
-// The backends LPT_ACCESS names; a registered simulation (the bench), when
-// its variable is set, takes their place.
-const platform::PortBackend* const kRealPorts[] = {&kPpdev, &kDirect};
+// The backends LPT_ACCESS names, and room for the ones a build adds (GPIO
+// where libgpiod was found); a registered simulation (the bench), when its
+// variable is set, takes their place.
+constexpr size_t kMaxRealPorts = 4;
+const platform::PortBackend* realPorts[kMaxRealPorts] = {&kPpdev, &kDirect};
+size_t realPortCount = 2;
+constexpr const char* kGpioAccess = "gpio";
 
 const platform::PortBackend* active = &kNoPorts;
 const platform::hostports::Simulation* simulated = nullptr;
@@ -34,13 +38,17 @@ const platform::hostports::Simulation* simulated = nullptr;
 bool ChooseAccess(const platform::PortBackend*& chosen, const Failure& failure) {
   const char* value = getenv("LPT_ACCESS");
   if (value == nullptr || *value == '\0') value = kPpdev.name;
-  for (const platform::PortBackend* backend : kRealPorts) {
-    if (strcmp(value, backend->name) == 0) {
-      chosen = backend;
+  for (size_t i = 0; i < realPortCount; ++i) {
+    if (strcmp(value, realPorts[i]->name) == 0) {
+      chosen = realPorts[i];
       return true;
     }
   }
-  return failure.Report(kExitBadSetting, "LPT_ACCESS=%.40s is unknown: use ppdev or direct", value);
+  if (strcmp(value, kGpioAccess) == 0) {
+    return failure.Report(kExitBadSetting,
+                          "LPT_ACCESS=gpio: this build has no GPIO access (it was built without libgpiod-dev)");
+  }
+  return failure.Report(kExitBadSetting, "LPT_ACCESS=%.40s is unknown: use ppdev, direct or gpio", value);
 }
 
 // LPT_TRACE, once the ports are open and root is given up, so that the file
@@ -61,6 +69,10 @@ bool StartTrace(const platform::PortBackend*& backend, bool simulatedTime, char*
 }
 
 }  // namespace
+
+void RegisterAccess(const platform::PortBackend& backend) {
+  if (realPortCount < kMaxRealPorts) realPorts[realPortCount++] = &backend;
+}
 
 bool SetUp(char* message, size_t messageSize, int& exitCode) {
   Release();

@@ -1,7 +1,8 @@
 // Where the Linux platform's ports come from: the simulated bench when
 // LPT_BENCH is set, else the parallel ports the kernel knows
 // (/proc/sys/dev/parport, /dev/parportN), reached through ppdev or, with
-// LPT_ACCESS=direct, through ioperm and in/out instructions.
+// LPT_ACCESS=direct, through ioperm and in/out instructions; or, with
+// LPT_ACCESS=gpio, one port on GPIO lines.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,10 @@ namespace platform::posix::ports {
 // 12 no such device (driver not loaded), 13 another access failure. A PC
 // without ports is no failure: Count() is then 0.
 bool SetUp(char* message, size_t messageSize, int& exitCode);
+
+// A backend the build adds among LPT_ACCESS's choices (GPIO), by a static
+// registration in its own file, so this one names no library.
+void RegisterAccess(const platform::PortBackend& backend);
 
 // The backend SetUp chose, where every register access goes (through
 // platform/hostports): before the set-up and after the release one without

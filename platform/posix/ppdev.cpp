@@ -189,7 +189,7 @@ platform::PortTable Table() { return discovery::TableOf(claimed); }
 // reads from its copy of bits 0..3, and its claim writes control 0Ch.
 const platform::PortBackend kPpdev = {
     "ppdev", Open, Read, Write, Release, Table,
-    platform::kPortControlReadIsCopy, 0,
+    platform::kPortControlReadIsCopy, 0, nullptr,
 };
 
 }  // namespace platform::posix::ports

@@ -5,6 +5,7 @@
 #include "platform/posix/service.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -41,6 +42,9 @@ int16_t port = 0;
 const char* folder = nullptr;
 uint32_t pollRestMicros = 0;
 timespec nextLook{};  // the end of the rest under way
+// The longest sleep on a port that tells its changes: keep-alives (half the
+// watchdog's 30 s) and the run log's hourly record come in time.
+constexpr int kEdgeWaitMs = 1000;
 volatile sig_atomic_t endSignal = 0;
 
 // What the status tells: the events of the day file last written to.
@@ -61,7 +65,8 @@ constexpr const char* kUsage =
     "                (default 0: none, as on the screen, at one core's cost; a\n"
     "                rest misses Error pulses shorter than it, and more on a busy\n"
     "                machine without real-time priority; the unit: fifo 1 and 500;\n"
-    "                see stormlog(1)).\n"
+    "                see stormlog(1)). With LPT_ACCESS=gpio the service sleeps\n"
+    "                until Error's edge instead and takes no rest.\n"
     "No screen and no keys: a line per event on standard output\n"
     "(2026-12-25T19:03:47.340 strength 74 waits 1859), one at the start and one\n"
     "at the end; errors on standard error. SIGTERM, SIGINT and SIGHUP end it\n"
@@ -365,8 +370,12 @@ void ServiceReady(lpt::TextView dosFolder, lpt::TextView todayFile, int16_t port
   settings::PrintPlain(where, stdout);
   char scheduling[32];
   const bool realtime = service::SchedulingText(scheduling, sizeof scheduling);
-  std::fprintf(stdout, "; poll rest %u us; scheduling %s; ", static_cast<unsigned>(service::pollRestMicros),
-               scheduling);
+  if (ports::Active().edges != nullptr) {
+    std::fprintf(stdout, "; waits on Error's edges; scheduling %s; ", scheduling);
+  } else {
+    std::fprintf(stdout, "; poll rest %u us; scheduling %s; ", static_cast<unsigned>(service::pollRestMicros),
+                 scheduling);
+  }
   if (!notify::Available()) {
     std::fputs("no notify (built without libsystemd)\n", stdout);
   } else if (watchdog == 0) {
@@ -381,7 +390,18 @@ void ServiceReady(lpt::TextView dosFolder, lpt::TextView todayFile, int16_t port
 }
 
 bool ServicePass() {
-  if (service::pollRestMicros != 0) service::RestUntilNextLook();
+  const StatusEdges* edges = ports::Active().edges;
+  const int edgeFd = edges != nullptr ? edges->fd() : -1;
+  if (edgeFd >= 0) {
+    // The port tells Error's changes: sleep until one, a signal (poll is
+    // never restarted after a handler) or the next look at the keep-alives.
+    if (!edges->waiting()) {
+      pollfd edge = {edgeFd, POLLIN, 0};
+      poll(&edge, 1, service::kEdgeWaitMs);
+    }
+  } else if (service::pollRestMicros != 0) {
+    service::RestUntilNextLook();
+  }
   notify::KeepAlive(platform::HostMicros());
   return service::endSignal == 0;
 }

@@ -30,7 +30,7 @@ platform::PortTable Table() { return table; }
 bool Open(const char*, char*, size_t, int&) { return true; }
 void Release() {}
 
-const platform::PortBackend kRecorder = {"recorder", Open, Read, Write, Release, Table, 0, 0};
+const platform::PortBackend kRecorder = {"recorder", Open, Read, Write, Release, Table, 0, 0, nullptr};
 
 TEST(HostPorts, AddressesBecomePortAndRegister) {
   reached.clear();

@@ -26,7 +26,7 @@ void ReleaseAtOnce() {}
 platform::PortTable TableAtOnce() { return platform::PortTable{1, {kBase, 0, 0}}; }
 
 const platform::PortBackend kAtOnce = {
-    "at once", OpenAtOnce, ReadAtOnce, WriteAtOnce, ReleaseAtOnce, TableAtOnce, 0, 0,
+    "at once", OpenAtOnce, ReadAtOnce, WriteAtOnce, ReleaseAtOnce, TableAtOnce, 0, 0, nullptr,
 };
 
 // The Linux port layer's read before any port is set up: what every
