@@ -14,14 +14,19 @@ constexpr const char* kLineNames[kPortLineCount] = {
 
 constexpr const char* kLineList = "D0..D7, Strobe, Autofeed, Init, SelectIn, Error, Select, PaperEnd, Ack, Busy";
 constexpr uint32_t kMaxOffset = 65535;
+constexpr uint32_t kMaxNumber = 9999999;
 constexpr size_t kMaxNameLength = 16;
 constexpr uint32_t kUnset = 0xFFFFFFFFu;
+constexpr const char* kSettleName = "settle";
+constexpr uint32_t kMaxSettleMicros = 100000;
 
-bool Refuse(char* message, size_t messageSize, const char* format, const char* a = "", const char* b = "",
-            unsigned n = 0) {
-  snprintf(message, messageSize, format, a, b, n);
+template <typename... Args>
+bool Refuse(char* message, size_t messageSize, const char* format, Args... args) {
+  snprintf(message, messageSize, format, args...);
   return false;
 }
+
+bool Refuse(char* message, size_t messageSize, const char* text) { return Refuse(message, messageSize, "%s", text); }
 
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsNameChar(char c) {
@@ -80,6 +85,15 @@ bool ParseChip(const char*& p, LineMap& map, char* message, size_t messageSize) 
   return true;
 }
 
+bool TakeSettle(uint32_t micros, LineMap& map, char* message, size_t messageSize) {
+  if (map.settleMicros != kUnset) return Refuse(message, messageSize, "LPT_GPIO: settle is given twice");
+  if (micros > kMaxSettleMicros) {
+    return Refuse(message, messageSize, "LPT_GPIO: settle=%u: at most 100000 microseconds", static_cast<unsigned>(micros));
+  }
+  map.settleMicros = micros;
+  return true;
+}
+
 bool ParseEntry(const char*& p, LineMap& map, char* message, size_t messageSize) {
   char name[kMaxNameLength + 1];
   size_t length = 0;
@@ -89,11 +103,11 @@ bool ParseEntry(const char*& p, LineMap& map, char* message, size_t messageSize)
   }
   name[length] = '\0';
   if (length == 0) {
-    snprintf(message, messageSize, "LPT_GPIO: unexpected character (code %u): use NAME=OFFSET entries",
-             static_cast<unsigned>(static_cast<unsigned char>(*p)));
-    return false;
+    return Refuse(message, messageSize, "LPT_GPIO: unexpected character (code %u): use NAME=OFFSET entries",
+                  static_cast<unsigned>(static_cast<unsigned char>(*p)));
   }
-  const int line = LineOfName(name);
+  const bool settle = SameName(name, kSettleName);
+  const int line = settle ? kPortLineCount : LineOfName(name);
   if (line < 0) return Refuse(message, messageSize, "LPT_GPIO: unknown line '%s' (the lines: %s)", name, kLineList);
   while (IsBlank(*p)) ++p;
   if (*p != '=') return Refuse(message, messageSize, "LPT_GPIO: %s needs =OFFSET (its GPIO line number)", name);
@@ -103,18 +117,20 @@ bool ParseEntry(const char*& p, LineMap& map, char* message, size_t messageSize)
   uint32_t offset = 0;
   while (*p >= '0' && *p <= '9') {
     offset = offset * 10 + static_cast<uint32_t>(*p++ - '0');
-    if (offset > kMaxOffset) return Refuse(message, messageSize, "LPT_GPIO: %s: the offset is too large", name);
+    if (offset > kMaxNumber) return Refuse(message, messageSize, "LPT_GPIO: %s: the number is too large", name);
   }
   if (*p != '\0' && !IsSeparator(*p)) {
     return Refuse(message, messageSize, "LPT_GPIO: %s: the offset must be a whole number", name);
   }
+  if (settle) return TakeSettle(offset, map, message, messageSize);
+  if (offset > kMaxOffset) return Refuse(message, messageSize, "LPT_GPIO: %s: the offset is too large", name);
   if (map.offset[line] != kUnset) {
     return Refuse(message, messageSize, "LPT_GPIO: %s is given twice", kLineNames[line]);
   }
   for (int other = 0; other < kPortLineCount; ++other) {
     if (map.offset[other] == offset) {
       return Refuse(message, messageSize, "LPT_GPIO: %s and %s are both on offset %u", kLineNames[other],
-                    kLineNames[line], offset);
+                    kLineNames[line], static_cast<unsigned>(offset));
     }
   }
   map.offset[line] = offset;
@@ -131,6 +147,7 @@ bool ParseMap(const char* text, LineMap& map, char* message, size_t messageSize)
   StripComments(text, stripped, sizeof stripped);
   LineMap parsed;
   for (uint32_t& offset : parsed.offset) offset = kUnset;
+  parsed.settleMicros = kUnset;
   const char* p = stripped;
   if (!ParseChip(p, parsed, message, messageSize)) return false;
   for (;;) {
@@ -144,6 +161,7 @@ bool ParseMap(const char* text, LineMap& map, char* message, size_t messageSize)
                     kLineNames[line], kLineList);
     }
   }
+  if (parsed.settleMicros == kUnset) parsed.settleMicros = 0;
   map = parsed;
   return true;
 }

@@ -30,6 +30,10 @@ constexpr size_t kMapTextSize = 4096;
 struct LineMap {
   char chip[kChipNameSize] = "";
   uint32_t offset[kPortLineCount] = {};
+  // How long the inputs need to follow an output (slow level shifters,
+  // optocouplers): a status read comes at least this long after the last
+  // write. 0: at once.
+  uint32_t settleMicros = 0;
 };
 
 // Used when LPT_GPIO is unset.
@@ -38,7 +42,7 @@ constexpr const char* kDefaultMapFile = "/etc/lpt/gpio.conf";
 // Parses "CHIP:NAME=OFFSET,...": names as LineName gives them, in any case,
 // a '-' ignored (Select-In); commas, blanks or line ends between entries;
 // '#' starts a comment to the line's end. Every line exactly once, no two
-// on one offset. False with a message naming what is wrong.
+// on one offset; settle=MICROSECONDS (0..100000) at most once. False with a message naming what is wrong.
 bool ParseMap(const char* text, LineMap& map, char* message, size_t messageSize);
 
 // The map from LPT_GPIO's value (null: unset): the text itself, or a file

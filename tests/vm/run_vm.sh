@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Linux programs on an emulated PC against the real kernel drivers: a
 # small initramfs (busybox, the parport, parport_pc, ppdev and lp modules of
-# the installed Debian kernel, the programs with their shared libraries,
+# the installed Debian kernel, the GPIO simulator built for it (gpiosim.sh),
+# the programs with their shared libraries,
 # tmux, terminfo and the C.UTF-8 locale) boots in QEMU with software
 # emulation and two ISA parallel ports (0378h and 0278h), whose strobed
 # bytes go to files here. The guest runs the cases in guest/ and cases/ and prints PASS and
@@ -70,6 +71,24 @@ mkdir -p "$ROOT/lib/modules/vm" "$ROOT/etc" "$ROOT/vm/cases" "$ROOT/opt/lpt/bin"
   "$ROOT/root/Zorodavi" "$ROOT/home/tester/Zorodavi" "$ROOT/home/lpuser/Zorodavi"
 put_with_libraries "$BUSYBOX" /bin/busybox
 for module in parport parport_pc ppdev lp; do put_module "$module"; done
+# The GPIO simulator, built for this kernel, with configfs, through which
+# the guest makes its chip; where a package is missing the GPIO case says
+# why and skips.
+gpio_note=$(sh "$SRC/tests/vm/gpiosim.sh" "$VERSION" "$WORK/gpiosim" 2>&1)
+case $? in
+  0)
+    cp "$WORK/gpiosim/gpio-sim.ko" "$ROOT/lib/modules/vm/gpio-sim.ko"
+    if ! (put_module configfs) >/dev/null && ! grep -qx CONFIG_CONFIGFS_FS=y "/boot/config-$VERSION" 2>/dev/null; then
+      echo "kernel $VERSION has no configfs" >"$ROOT/vm/gpio-skip"
+    fi
+    ;;
+  77) echo "$gpio_note" >"$ROOT/vm/gpio-skip" ;;
+  *)
+    echo "$gpio_note"
+    echo "FAIL: the GPIO simulator module does not build"
+    exit 1
+    ;;
+esac
 for program in "$@"; do put_with_libraries "$program" "/opt/lpt/bin/$(basename "$program")"; done
 put_with_libraries "$TMUX" /usr/bin/tmux
 put /usr/lib/locale/C.utf8/LC_CTYPE
