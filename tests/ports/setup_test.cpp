@@ -23,7 +23,8 @@ TEST_F(SetUpTest, BadSettingsEndWithCodeTwoBeforeAnyDeviceIsTouched) {
     const char* message;
   };
   const Case cases[] = {
-      {"bogus", nullptr, "LPT_ACCESS=bogus is unknown: use ppdev or direct"},
+      {"bogus", nullptr, "LPT_ACCESS=bogus is unknown: use ppdev, direct or gpio"},
+      {"gpio", nullptr, "LPT_ACCESS=gpio: this build has no GPIO access (it was built without libgpiod-dev)"},
       {"Direct", "ports=378", "LPT_ACCESS=Direct is unknown"},
       {nullptr, "foo=1", "LPT_BENCH: 'foo' is an unknown setting"},
       {nullptr, "control=/nonexistent/fifo", "control=/nonexistent/fifo"},
