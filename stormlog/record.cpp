@@ -24,12 +24,12 @@ void ShowEvent(lpt::TextView dateText, lpt::TextView timeText, lpt::TextView str
 }
 
 void StampEvent(LoggedEvent& event) {
-  // The time first, as close to the rising edge as possible. Should the
-  // date then be the next day's, the event is the new day's: it goes into
-  // the new file with the new day's time, not with yesterday's time. The
-  // second date tells on which side of midnight the first one was read.
   // A port that timestamps its edges knows the moment of the rise, however
-  // late the program looked.
+  // late the program looked. Else the time first, as close to the rising
+  // edge as possible. Should the date then be the next day's, the event is
+  // the new day's: it goes into the new file with the new day's time, not
+  // with yesterday's time. The second date tells on which side of midnight
+  // the first one was read.
   if (!platform::TakeErrorRiseMoment(event.date, event.time)) {
     const platform::TimeOfDay seen = platform::ReadTime();
     event.date = platform::ReadDate();
