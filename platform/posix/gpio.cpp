@@ -6,14 +6,15 @@
 // The kernel queues Error's edges with their moments. A rise the program
 // did not see (the pulse came and went between two reads) still makes the
 // next status read show Error high, so a late look misses no pulse; a rise
-// of the high phase a read has already shown makes nothing.
+// of a high phase a read has already shown makes nothing.
+#include <time.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/exitcodes.h"
 #include "platform/portbackend.h"
-#include "platform/posix/clock.h"
 #include "platform/posix/gpiochip.h"
 #include "platform/posix/gpiomap.h"
 #include "platform/posix/ports.h"
@@ -56,13 +57,28 @@ bool opened = false;
 uint8_t dataLatch = 0;
 uint8_t controlLatch = kControlAtStart;
 bool dataInput = false;
+uint64_t lastWriteNanos = 0;
 
-// Error's edges as the reads have met them.
-bool phaseShown = false;  // the last status read showed Error high, and it is still the same high phase
-bool riseWaiting = false;  // a rise no read has shown yet
+// Error's edges as the reads have met them. The kernel queues an edge a
+// little after the level changed, so a read may show a high phase before
+// its rise is queued: a rise belongs to a phase already shown when it came
+// before the last read that saw the line high ended, or when no fall came
+// after that read began.
+uint64_t highReadStart = 0;  // the last read that saw Error high: its start and end
+uint64_t highReadEnd = 0;
+bool fallSinceHighRead = true;
+bool riseWaiting = false;  // a rise of a phase no read has shown yet
 uint64_t riseWaitingNanos = 0;
 bool riseShown = false;  // the moment of the phase the last read showed
 uint64_t riseShownNanos = 0;
+bool momentOpen = false;  // the last read showed a phase whose rise is not yet queued
+
+// The clock of the kernel's edge timestamps.
+uint64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
 
 void DataLevels(uint8_t byte, uint8_t* levels) {
   for (uint8_t bit = 0; bit < kDataLines; ++bit) levels[bit] = (byte >> bit) & 1;
@@ -75,40 +91,69 @@ void ControlLevels(uint8_t control, uint8_t* levels) {
   levels[3] = (control & kSelectInBit) == 0;  // Select-In is inverted by the port
 }
 
+void TakeRiseEdge(uint64_t nanos) {
+  const bool shownAlready = nanos <= highReadEnd || !fallSinceHighRead;
+  if (shownAlready) {
+    if (momentOpen) {
+      riseShown = true;
+      riseShownNanos = nanos;
+      momentOpen = false;
+    }
+  } else if (!riseWaiting) {
+    // Later rises before the next read are one event: the receiver's
+    // count holds them all.
+    riseWaiting = true;
+    riseWaitingNanos = nanos;
+  }
+}
+
 void TakeEdges() {
   Edge edges[kEdgeBatch];
   for (;;) {
     const uint8_t count = Chip().readEdges(edges, kEdgeBatch);
     for (uint8_t i = 0; i < count; ++i) {
-      if (!edges[i].rising) {
-        phaseShown = false;
-      } else if (phaseShown) {
-        // The read saw the level before the kernel queued the edge.
-        if (!riseShown) {
-          riseShown = true;
-          riseShownNanos = edges[i].nanos;
-        }
-      } else if (!riseWaiting) {
-        // Later rises before the next read are one event: the receiver's
-        // count holds them all.
-        riseWaiting = true;
-        riseWaitingNanos = edges[i].nanos;
+      if (edges[i].rising) {
+        TakeRiseEdge(edges[i].nanos);
+      } else if (edges[i].nanos > highReadStart) {
+        fallSinceHighRead = true;
       }
     }
     if (count < kEdgeBatch) return;
   }
 }
 
+// Inputs behind slow parts (optocouplers) follow an output only after the
+// map's settle time.
+void WaitSettled() {
+  if (map.settleMicros == 0) return;
+  const uint64_t due = lastWriteNanos + uint64_t{map.settleMicros} * 1000u;
+  if (MonotonicNanos() >= due) return;
+  timespec at{static_cast<time_t>(due / 1000000000u), static_cast<long>(due % 1000000000u)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+void NoteWrite() {
+  if (map.settleMicros != 0) lastWriteNanos = MonotonicNanos();
+}
+
 uint8_t ReadStatus() {
+  WaitSettled();
   TakeEdges();
   uint8_t error = 0;
   uint8_t inputs[kInputLines] = {};
+  const uint64_t start = MonotonicNanos();
   if (!Chip().get(Group::kError, &error) || !Chip().get(Group::kInputs, inputs)) return platform::kEmptyBus;
   const bool errorShown = error != 0 || riseWaiting;
   riseShown = riseWaiting;
   riseShownNanos = riseWaitingNanos;
   riseWaiting = false;
-  phaseShown = error != 0;
+  momentOpen = error != 0 && !riseShown;
+  if (error != 0) {
+    highReadStart = start;
+    highReadEnd = MonotonicNanos();
+    fallSinceHighRead = false;
+  }
   uint8_t status = kStatusUnused;
   if (errorShown) status |= kErrorBit;
   if (inputs[0] != 0) status |= kSelectBit;
@@ -120,6 +165,7 @@ uint8_t ReadStatus() {
 
 uint8_t ReadData() {
   if (!dataInput) return dataLatch;
+  WaitSettled();
   uint8_t levels[kDataLines] = {};
   if (!Chip().get(Group::kData, levels)) return platform::kEmptyBus;
   uint8_t byte = 0;
@@ -133,6 +179,7 @@ void WriteData(uint8_t value) {
   uint8_t levels[kDataLines];
   DataLevels(value, levels);
   Chip().set(Group::kData, levels);
+  NoteWrite();
 }
 
 void WriteControl(uint8_t value) {
@@ -146,6 +193,7 @@ void WriteControl(uint8_t value) {
   uint8_t levels[kControlLines];
   ControlLevels(value, levels);
   Chip().set(Group::kControl, levels);
+  NoteWrite();
 }
 
 uint8_t Read(uint8_t port, platform::PortRegister reg) {
@@ -171,7 +219,9 @@ void Release() {
   Chip().close();
   opened = false;
   dataInput = false;
-  phaseShown = riseWaiting = riseShown = false;
+  riseWaiting = riseShown = momentOpen = false;
+  highReadStart = highReadEnd = 0;
+  fallSinceHighRead = true;
 }
 
 bool ChipFailed(int error, const Failure& failure) {

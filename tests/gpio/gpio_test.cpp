@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -138,6 +139,13 @@ class GpioTest : public fakekernel::KernelTest {
   static void Edge(bool rising, uint64_t nanos) { chip.edges.push_back({rising, nanos}); }
 
   static bool ErrorShown() { return (platform::PortRead(kStatus) & 0x08) != 0; }
+
+  // The kernel's clock of the edges.
+  static uint64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  }
 };
 
 TEST_F(GpioTest, OnePortAtItsOwnAddressStartingAsAClaimedPcPort) {
@@ -231,43 +239,57 @@ TEST_F(GpioTest, DirectionBitTurnsTheDataLinesAround) {
 TEST_F(GpioTest, PulseBetweenTwoReadsShowsOnceWithItsMoment) {
   Open();
   EXPECT_FALSE(ErrorShown());
-  Edge(true, 1000);
-  Edge(false, 3000);
-  Edge(true, 5000);  // a second rise before the look: the receiver's count holds both
-  Edge(false, 6000);
+  const uint64_t t = Now();
+  Edge(true, t + 1000);
+  Edge(false, t + 3000);
+  Edge(true, t + 5000);  // a second rise before the look: the receiver's count holds both
+  Edge(false, t + 6000);
   EXPECT_TRUE(ErrorShown());
   const platform::StatusEdges* edges = platform::posix::ports::Active().edges;
   ASSERT_NE(edges, nullptr);
   uint64_t moment = 0;
   ASSERT_TRUE(edges->takeRise(moment));
-  EXPECT_EQ(moment, 1000u);
+  EXPECT_EQ(moment, t + 1000);
   EXPECT_FALSE(edges->takeRise(moment)) << "given once";
   EXPECT_FALSE(ErrorShown());
   EXPECT_FALSE(ErrorShown());
 }
 
-// The level can be read before the kernel has queued its edge: that rise
-// belongs to the phase already shown and makes no second event, while a
-// rise after its fall does.
-TEST_F(GpioTest, LateEdgeOfAShownPhaseMakesNoSecondEvent) {
+// The kernel queues an edge a little after the level changed, so reads can
+// show a high phase, and even its end, before its edges are queued: those
+// late edges make no second event, while a pulse after them does.
+TEST_F(GpioTest, LateEdgesOfAShownPhaseMakeNoSecondEvent) {
   Open();
   const platform::StatusEdges* edges = platform::posix::ports::Active().edges;
-  chip.level[kError] = true;
-  EXPECT_TRUE(ErrorShown());
-  Edge(true, 2000);
   uint64_t moment = 0;
-  ASSERT_TRUE(edges->takeRise(moment)) << "the late edge still gives the moment";
-  EXPECT_EQ(moment, 2000u);
-  chip.level[kError] = false;
-  Edge(false, 4000);
-  EXPECT_FALSE(ErrorShown());
-  Edge(true, 7000);
-  Edge(false, 8000);
-  EXPECT_FALSE(edges->waiting());
-  EXPECT_TRUE(ErrorShown()) << "a new pulse";
-  ASSERT_TRUE(edges->takeRise(moment));
-  EXPECT_EQ(moment, 7000u);
-  EXPECT_FALSE(ErrorShown());
+  struct Case {
+    const char* what;
+    bool riseQueuedBeforeLow;  // the rise came in before the read that saw the line low
+  };
+  for (const Case c : {Case{"rise late", true}, Case{"rise and fall late", false}}) {
+    const uint64_t rise = Now();
+    chip.level[kError] = true;
+    EXPECT_TRUE(ErrorShown()) << c.what;
+    if (c.riseQueuedBeforeLow) {
+      Edge(true, rise);
+      ASSERT_TRUE(edges->takeRise(moment)) << "the late edge still gives the moment";
+      EXPECT_EQ(moment, rise);
+    }
+    chip.level[kError] = false;
+    const uint64_t fall = Now();
+    EXPECT_FALSE(ErrorShown()) << c.what;
+    if (!c.riseQueuedBeforeLow) Edge(true, rise);
+    Edge(false, fall);
+    EXPECT_FALSE(ErrorShown()) << c.what;
+    EXPECT_FALSE(edges->waiting()) << c.what;
+    const uint64_t next = Now();
+    Edge(true, next + 1000);
+    Edge(false, next + 2000);
+    EXPECT_TRUE(ErrorShown()) << c.what << ": a new pulse";
+    ASSERT_TRUE(edges->takeRise(moment));
+    EXPECT_EQ(moment, next + 1000);
+    EXPECT_FALSE(ErrorShown()) << c.what;
+  }
 }
 
 TEST_F(GpioTest, RefusalsWithTheirExitCodesLeaveNothingHeld) {

@@ -160,6 +160,19 @@ day=$(ls "$folder"/*.GEW 2>/dev/null | head -n 1)
 [ "$(tr -d '\r' <"$day" | grep -cE "$DAY_LINE")" = $pulses ] ||
   fail "day file $day: $(cat "$day" 2>&1)"
 tr -d '\r' <"$day" | head -n 1 | grep -qx "Datum        Uhrzeit        in h          Staerke" || fail "no header in $day"
+# A storm: 2-ms pulses 50 a second, on the pulse maker's own clock.
+storm=200
+t0=$(cpu_ticks "$pid")
+vm_gpiostorm "$SIM/sim_gpio$(offset_of Error)/pull" $storm 2000 18000 >"$WORK/storm.out" 2>&1 ||
+  fail "the storm: $(cat "$WORK/storm.out")"
+_i=0
+until [ "$(grep -c ' strength ' "$WORK/gpio-service.out")" -ge $((pulses + storm)) ] || [ $_i -ge 50 ]; do
+  sleep 0.1
+  _i=$((_i + 1))
+done
+logged=$(($(grep -c ' strength 85 ' "$WORK/gpio-service.out") - pulses))
+echo "NOTE [$SCENARIO]: storm: $(cat "$WORK/storm.out"), $logged logged, the service took $(($(cpu_ticks "$pid") - t0)) ticks"
+[ "$logged" = $storm ] || fail "$logged of $storm storm pulses logged with strength 85"
 kill -TERM "$pid"
 _i=0
 until [ -f "$WORK/gpio-service.rc" ] || [ $_i -ge 100 ]; do sleep 0.1; _i=$((_i + 1)); done
@@ -199,7 +212,8 @@ passed
 
 # portcheck's plug: wires of the test's helper, each input's pull following
 # its output. The simulator tells no output change and the helper looks
-# every 200 us, so the map gives the inputs 10 ms to settle.
+# every 200 us, so the map gives the inputs 50 ms to settle (an emulated PC
+# on a loaded machine is slow).
 WIRES="$(offset_of D0):$(offset_of Error) $(offset_of D1):$(offset_of Select) \
 $(offset_of D2):$(offset_of PaperEnd) $(offset_of D3):$(offset_of Ack) $(offset_of D4):$(offset_of Busy)"
 
@@ -208,7 +222,7 @@ run_portcheck_on_wires() {  # wires
   _wire=$!
   _i=0
   until grep -qs "^wired" "$WORK/wire.out" || [ $_i -ge 50 ]; do sleep 0.1; _i=$((_i + 1)); done
-  timeout 120 sh -c "$GPIO,settle=10000 portcheck --port 1" </dev/null >"$WORK/portcheck.out" 2>&1
+  timeout 120 sh -c "$GPIO,settle=50000 portcheck --port 1" </dev/null >"$WORK/portcheck.out" 2>&1
   echo $? >"$WORK/portcheck.rc"
   kill "$_wire"
   wait "$_wire" 2>/dev/null
