@@ -160,10 +160,11 @@ day=$(ls "$folder"/*.GEW 2>/dev/null | head -n 1)
 [ "$(tr -d '\r' <"$day" | grep -cE "$DAY_LINE")" = $pulses ] ||
   fail "day file $day: $(cat "$day" 2>&1)"
 tr -d '\r' <"$day" | head -n 1 | grep -qx "Datum        Uhrzeit        in h          Staerke" || fail "no header in $day"
-# A storm: 2-ms pulses 50 a second, on the pulse maker's own clock.
-storm=200
+# A storm: 2-ms pulses 20 a second (the bench's storm=1200), each edge
+# waited for.
+storm=100
 t0=$(cpu_ticks "$pid")
-vm_gpiostorm "$SIM/sim_gpio$(offset_of Error)/pull" $storm 2000 18000 >"$WORK/storm.out" 2>&1 ||
+vm_gpiostorm "$SIM/sim_gpio$(offset_of Error)/pull" lpt $storm 2000 48000 >"$WORK/storm.out" 2>&1 ||
   fail "the storm: $(cat "$WORK/storm.out")"
 _i=0
 until [ "$(grep -c ' strength ' "$WORK/gpio-service.out")" -ge $((pulses + storm)) ] || [ $_i -ge 50 ]; do
