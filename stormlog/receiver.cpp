@@ -31,6 +31,11 @@ constexpr uint8_t kResetPulses[] = {0, 0, 1, 1, 0, 0, 1};
 // Set when a wait gave up on a line that stayed high.
 bool LineGivenUp = false;
 
+// Set when the look after a file step saw Error high: that event is the
+// next poll's even where the line fell meanwhile, since a port that keeps
+// its edges (GPIO) shows a pulse that is over to one read only.
+bool RiseSeenMeanwhile = false;
+
 uint8_t ReadStatus() { return platform::PortRead(lptport::StatusPort); }
 
 bool ErrorHigh(uint8_t status) {
@@ -56,12 +61,16 @@ void SendResetPulses() {
 
 void StartReceiver() {
   LineGivenUp = false;
+  RiseSeenMeanwhile = false;
   Strength = 0;
   WaitCount = 0;
 }
 
 bool EventBegins(uint8_t status) {
+  const bool riseSeen = RiseSeenMeanwhile;
+  RiseSeenMeanwhile = false;
   if (ErrorHigh(status)) return !LineGivenUp;
+  if (riseSeen) return true;
   if (LineGivenUp) {
     // Whatever the receiver counted while its line was stuck belongs to no
     // event; it must not be added to the next one.
@@ -99,7 +108,10 @@ bool CollectEvent() {
 }
 
 bool TakeCountLeftUnseen(uint8_t& count) {
-  if (ErrorHigh(ReadStatus())) return false;
+  if (ErrorHigh(ReadStatus())) {
+    RiseSeenMeanwhile = true;
+    return false;
+  }
   count = ReadStrength();
   if (count == 0) return false;
   SendResetPulses();

@@ -38,8 +38,9 @@ bool CollectEvent();
 // After a short pause of the poll (an event's file step): when Error is
 // low and the count is not 0, a strike came and went unseen; gives its
 // count and clears it with the reset pulses. False, touching nothing, when
-// Error is high (the poll collects that event) or the count is 0; false
-// too when the pulses do not clear the count (no strike's count then).
+// Error is high (the next EventBegins then says so, even if the line has
+// fallen by then) or the count is 0; false too when the pulses do not clear
+// the count (no strike's count then).
 bool TakeCountLeftUnseen(uint8_t& count);
 
 // F3: two reset pulses 15 ms apart, then the count shown at (51, 11).

@@ -132,6 +132,18 @@ TEST_F(ReceiverTest, ALineThatNeverFallsIsGivenUpAndNotTakenAgainUntilLow) {
   EXPECT_TRUE(stormlog::EventBegins(0x08));
 }
 
+// Error high at the look after a file step is the poll's event, even when
+// the poll's own read finds the line low again: a GPIO port shows a pulse
+// that is over to one read only. Once, and only after such a look.
+TEST_F(ReceiverTest, ARiseSeenAfterTheFileStepIsThePollsEventEvenIfOverByThen) {
+  Script({0x08}, 0x00);
+  uint8_t count = 0;
+  EXPECT_FALSE(stormlog::TakeCountLeftUnseen(count));
+  EXPECT_TRUE(platform::fake::Writes().empty()) << "nothing read or cleared for it";
+  EXPECT_TRUE(stormlog::EventBegins(0x00));
+  EXPECT_FALSE(stormlog::EventBegins(0x00));
+}
+
 TEST_F(ReceiverTest, TheWaitEndsAcrossMidnight) {
   platform::fake::SetClock({1999, 7, 14}, {23, 59, 59, 90});
   Script({}, 0x08);
