@@ -80,6 +80,7 @@ if [ ! -f "$IMAGE" ]; then
     tail -n 20 "$WORK/mmdebstrap.log"
     skip "mmdebstrap could not make a $SUITE system from the mirror in $SOURCES (see above)"
   fi
+  rm -f "$CACHE"/rootfs-*.tar  # images of other package lists are of no more use
   mv "$WORK/rootfs.tar" "$IMAGE"
   echo "system: image $IMAGE made in $(($(date +%s) - started)) s"
 fi
