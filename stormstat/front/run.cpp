@@ -56,6 +56,9 @@ class TableSink : public DayParts {
       begun = true;
     }
     void Strike(const EventLine& event, TrueMillis at) override { stats.Add(event, at); }
+    void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) override {
+      for (size_t i = 0; i < count; ++i) stats.Add(events[i], at[i]);
+    }
     void EndDay() override {}
     Date date;
     bool begun = false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -53,14 +54,35 @@ bool ReadStandardInput(const std::string*& text, int& error) {
   return readError == 0;
 }
 
+// A block through `splitter`; with `checker`, the runs of the logger's
+// event lines taken by it straight from the block, the other lines one by
+// one through the splitter. False when onLine asked to stop.
+bool FeedBlock(const char* data, size_t size, LineSplitter& splitter, const LineSplitter::LineFunction& onLine,
+               DayFileChecker* checker) {
+  if (checker == nullptr) return splitter.Feed(data, size, onLine);
+  const char* const end = data + size;
+  while (data < end) {
+    if (!splitter.HasOpenLine()) {
+      data += checker->TakeEventLines(data, static_cast<size_t>(end - data));
+      if (data == end) break;
+    }
+    const void* lf = std::memchr(data, '\n', static_cast<size_t>(end - data));
+    const size_t piece = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) + 1 - data)
+                                       : static_cast<size_t>(end - data);
+    if (!splitter.Feed(data, piece, onLine)) return false;
+    data += piece;
+  }
+  return true;
+}
+
 // Reads `path` in large blocks through `splitter`; false with errno set
 // when it cannot be opened or read.
 bool ReadThrough(const std::string& path, LineSplitter& splitter, const LineSplitter::LineFunction& onLine,
-                 int& error) {
+                 int& error, DayFileChecker* checker = nullptr) {
   if (path == kStandardInputPath) {
     const std::string* text = nullptr;
     if (!ReadStandardInput(text, error)) return false;
-    if (!text->empty()) splitter.Feed(text->data(), text->size(), onLine);
+    if (!text->empty()) FeedBlock(text->data(), text->size(), splitter, onLine, checker);
     return true;
   }
   const int fd = OpenDayFile(path, error);
@@ -74,7 +96,7 @@ bool ReadThrough(const std::string& path, LineSplitter& splitter, const LineSpli
       close(fd);
       return false;
     }
-    if (got == 0 || !splitter.Feed(buffer.data(), static_cast<size_t>(got), onLine)) break;
+    if (got == 0 || !FeedBlock(buffer.data(), static_cast<size_t>(got), splitter, onLine, checker)) break;
   }
   close(fd);
   return true;
@@ -221,11 +243,60 @@ void Diagnostics::Missing(const std::string& what) {
 DayFileChecker::DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics,
                                EventFunction onEvent)
     : path_(std::move(path)), diagnostics_(diagnostics), onEvent_(std::move(onEvent)) {
+  SetDate(fileDate);
+}
+
+DayFileChecker::DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics,
+                               EventsFunction onEvents)
+    : path_(std::move(path)), diagnostics_(diagnostics), onEvents_(std::move(onEvents)) {
+  SetDate(fileDate);
+}
+
+void DayFileChecker::SetDate(const Date* fileDate) {
   if (fileDate != nullptr) {
     date_ = *fileDate;
     hasDate_ = true;
     dateText_ = SlashDate(date_);
   }
+}
+
+void DayFileChecker::Hand(const EventLine* events, size_t count) {
+  if (count == 0) return;
+  events_ += count;
+  if (onEvents_) {
+    onEvents_(events, count);
+  } else {
+    for (size_t i = 0; i < count; ++i) onEvent_(events[i]);
+  }
+}
+
+size_t DayFileChecker::TakeEventLines(const char* data, size_t size) {
+  if (!hasDate_ || lineNumber_ == 0) return 0;
+  // A run is handed on in batches small enough to stay in the cache.
+  constexpr size_t kBatch = 256;
+  EventLine batch[kBatch];
+  size_t count = 0;
+  size_t at = 0;
+  for (;;) {
+    // The line end: an event line has no LF in its shortest length, and a
+    // CR may follow its longest.
+    const size_t last = std::min(size, at + kLongestEventLine + 2);
+    size_t lf = at + kShortestEventLine;
+    while (lf < last && data[lf] != '\n') ++lf;
+    if (lf >= last) break;
+    const size_t length = lf - at - (data[lf - 1] == '\r' ? 1 : 0);
+    EventLine& event = batch[count];
+    if (!ParseEventOfDate(std::string_view(data + at, length), dateText_, event.millis, event.strength)) break;
+    event.date = date_;
+    ++lineNumber_;
+    at = lf + 1;
+    if (++count == kBatch) {
+      Hand(batch, count);
+      count = 0;
+    }
+  }
+  Hand(batch, count);
+  return at;
 }
 
 void DayFileChecker::Line(std::string_view line, bool tooLong, const LineSplitter* splitter) {
@@ -235,8 +306,7 @@ void DayFileChecker::Line(std::string_view line, bool tooLong, const LineSplitte
     if (ParseEventOfDate(line, dateText_, event.millis, event.strength)) {
       event.date = date_;
       ++lineNumber_;
-      ++events_;
-      onEvent_(event);
+      Hand(&event, 1);
       return;
     }
   }
@@ -292,8 +362,7 @@ void DayFileChecker::Check(std::string_view line, bool tooLong) {
                          "date " + SlashDate(event.date) + " is not the file's date " + SlashDate(date_));
     return;
   }
-  ++events_;
-  onEvent_(event);
+  Hand(&event, 1);
 }
 
 void DayFileChecker::End(const LineSplitter& splitter) {
@@ -329,7 +398,7 @@ bool ReadDayFile(const std::string& path, DayFileChecker& checker, int& error) {
         checker.Line(line, tooLong, &splitter);
         return true;
       },
-      error);
+      error, &checker);
   if (read) checker.End(splitter);
   return read;
 }

@@ -103,8 +103,12 @@ class Diagnostics {
 class DayFileChecker {
  public:
   using EventFunction = std::function<void(const EventLine&)>;
+  // Events a run at a time, in the order of the lines: one call for many
+  // lines where a reader would pay a call per line.
+  using EventsFunction = std::function<void(const EventLine* events, size_t count)>;
 
   DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics, EventFunction onEvent);
+  DayFileChecker(std::string path, const Date* fileDate, Diagnostics& diagnostics, EventsFunction onEvents);
 
   // `splitter`, when given, tells of a crash's NULs taken off the line's
   // front.
@@ -112,6 +116,10 @@ class DayFileChecker {
   // The end of the file: a last line without its line end was cut off; and
   // one note of what was tolerated.
   void End(const LineSplitter& splitter);
+  // The whole lines at the front of `data` that are events of the file's
+  // date as the logger writes them, taken as Line would take them; stops
+  // at the first other line (or one not whole). The bytes taken.
+  size_t TakeEventLines(const char* data, size_t size);
 
   uint64_t LinesSeen() const { return lineNumber_; }
   uint64_t Events() const { return events_; }
@@ -121,6 +129,7 @@ class DayFileChecker {
   std::string path_;
   Diagnostics& diagnostics_;
   EventFunction onEvent_;
+  EventsFunction onEvents_;
   Date date_;
   bool hasDate_ = false;
   std::string dateText_;  // as the lines write it
@@ -128,6 +137,8 @@ class DayFileChecker {
   uint64_t events_ = 0;
   std::string why_;
   void Check(std::string_view line, bool tooLong);
+  void SetDate(const Date* fileDate);
+  void Hand(const EventLine* events, size_t count);
   // Read without loss, said once at the end.
   bool header_ = false;
   bool byteOrderMark_ = false;

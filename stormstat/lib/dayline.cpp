@@ -19,6 +19,7 @@ constexpr size_t kEqualsAt = 37;  // "  =  "
 constexpr size_t kStrengthAt = 42;
 constexpr size_t kMaxStrengthDigits = 3;
 constexpr size_t kShortestLine = kStrengthAt + 1;
+static_assert(kShortestLine == kShortestEventLine && kStrengthAt + kMaxStrengthDigits == kLongestEventLine);
 
 // The logger rounds the hours to millionths (3.6 ms), and when several
 // events fall into one clock tick its millisecond stamp runs on past what

@@ -31,6 +31,10 @@ struct EventLine {
   int strength = 0;     // 0..127
 };
 
+// The lengths an event line can have (strengths of one to three digits).
+constexpr size_t kShortestEventLine = 43;
+constexpr size_t kLongestEventLine = 45;
+
 constexpr std::string_view kHeaderLine = "Datum        Uhrzeit        in h          Staerke";
 
 bool IsValidDate(const Date& date);

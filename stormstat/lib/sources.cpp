@@ -112,9 +112,9 @@ void ReadOneFile(const DayFile& file, Diagnostics& diagnostics, DaySink& sink) {
     if (!begun) sink.BeginDay(file.date);
     begun = true;
   };
-  DayFileChecker checker(file.path, &file.date, diagnostics, [&](const EventLine& event) {
+  DayFileChecker checker(file.path, &file.date, diagnostics, [&](const EventLine* events, size_t count) {
     begin();
-    sink.Event(event);
+    sink.Events(events, count);
   });
   int error = 0;
   if (ReadDayFile(file.path, checker, error)) {
@@ -213,6 +213,18 @@ void ReadDate(const std::vector<const DayFile*>& sameDate, Diagnostics& diagnost
 constexpr size_t kDaysAheadPerThread = 4;
 
 }  // namespace
+
+void DaySink::Events(const EventLine* events, size_t count) {
+  constexpr size_t kRun = 256;
+  TrueMillis at[kRun];
+  while (count > 0) {
+    const size_t run = std::min(count, kRun);
+    for (size_t i = 0; i < run; ++i) at[i] = clock_.At(events[i].date, events[i].millis);
+    StrikeAll(events, at, run);
+    events += run;
+    count -= run;
+  }
+}
 
 void ReadDays(const std::vector<DayFile>& files, Diagnostics& diagnostics, DaySink& sink) {
   for (const auto& sameDate : ByDate(files)) ReadDate(sameDate, diagnostics, sink);

@@ -44,10 +44,17 @@ class DaySink {
   // An event in the order of its file's lines; its true time is found
   // here, the same way for every output.
   void Event(const EventLine& event) { Strike(event, clock_.At(event.date, event.millis)); }
+  // A run of events, in order: the same as one Event each.
+  void Events(const EventLine* events, size_t count);
   virtual void EndDay() = 0;
 
  protected:
   virtual void Strike(const EventLine& event, TrueMillis at) = 0;
+  // A run of events with their true times; an output that can take them
+  // faster than one call each says so here.
+  virtual void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) {
+    for (size_t i = 0; i < count; ++i) Strike(events[i], at[i]);
+  }
 
  private:
   LineClock clock_;

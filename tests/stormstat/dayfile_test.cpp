@@ -105,4 +105,61 @@ TEST(DayFileCheckerTest, ToleratesDoubleCrsAByteOrderMarkAndACrashsNuls) {
   }
 }
 
+// What the file reader gives (runs of the logger's lines taken straight
+// from its read blocks) against the same bytes fed a byte at a time through
+// the splitter and the checker line by line: the same events in the same
+// order and the same messages, for a file over a read block long with
+// lines the fast way must leave alone, some of them where a block ends.
+TEST(DayFileCheckerTest, TheFileReaderAgreesWithTheLineByLineChecks) {
+  using stormstattest::Line;
+  const stormstat::Date date{2000, 2, 29};
+  std::string bytes = std::string(stormstattest::kHeader) + "\r\n";
+  const std::vector<std::string> odd = {
+      Line(2000, 2, 28, 1, 0, 0, 0, 9),         // another date
+      Line(2000, 2, 29, 1, 0, 0, 0, 128),       // strength over 127
+      Line(2000, 2, 29, 1, 0, 0, 0, 7) + "\r",  // CR CR LF
+      Line(2000, 2, 29, 1, 0, 0, 0, 7) + " ",   // text after the strength
+      std::string(10, '\0') + Line(2000, 2, 29, 1, 0, 0, 0, 3),  // a crash's NULs
+      "",
+      std::string(2000, 'x'),
+      Line(2000, 2, 29, 1, 0, 0, 0, 1).substr(0, 30),
+      stormstattest::kHeader};
+  for (int i = 0; bytes.size() < (size_t{5} << 20) / 2; ++i) {
+    // Now and then an odd line, and LF alone as a Unix tool leaves it.
+    if (i % 997 == 0) bytes += odd[static_cast<size_t>(i / 997) % odd.size()] + "\r\n";
+    bytes += Line(date, static_cast<uint32_t>(i) * 1'361u % stormstat::kMillisPerDay, i % 128) + (i % 5 == 0 ? "\n" : "\r\n");
+  }
+  bytes += Line(2000, 2, 29, 23, 0, 0, 0, 1).substr(0, 20);  // cut off
+  stormstattest::TempFolder folder;
+  const std::string path = folder.Write("20000229.GEW", bytes);
+
+  const auto read = [&](bool byFile) {
+    std::ostringstream messages;
+    stormstat::Diagnostics diagnostics(messages);
+    std::vector<std::pair<uint32_t, int>> events;
+    stormstat::DayFileChecker checker(path, &date, diagnostics, [&](const stormstat::EventLine& e) {
+      events.emplace_back(e.millis, e.strength);
+    });
+    if (byFile) {
+      int error = 0;
+      EXPECT_TRUE(stormstat::ReadDayFile(path, checker, error));
+    } else {
+      LineSplitter splitter;
+      for (const char& byte : bytes) {
+        splitter.Feed(&byte, 1, [&](std::string_view line, bool tooLong) {
+          checker.Line(line, tooLong, &splitter);
+          return true;
+        });
+      }
+      checker.End(splitter);
+    }
+    return std::make_pair(events, messages.str());
+  };
+  const auto byFile = read(true), byLine = read(false);
+  EXPECT_GT(byFile.first.size(), 50'000u);
+  EXPECT_EQ(byFile.first, byLine.first);
+  EXPECT_EQ(byFile.second, byLine.second);
+  EXPECT_NE(byFile.second.find("runs of NULs"), std::string::npos) << byFile.second;
+}
+
 }  // namespace
