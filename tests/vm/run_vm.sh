@@ -13,6 +13,7 @@
 # usage: run_vm.sh SOURCE_DIR PROGRAM...   (PROGRAM: built Linux programs,
 #                                           and the port helper vm_porthelper)
 # LPT_VM_CASES=20-porttest runs only the cases whose names match (a glob).
+# LPT_VM_GPIO=OFF: the programs have no GPIO backend; the GPIO case skips.
 set -u
 SRC=$1
 shift
@@ -74,8 +75,14 @@ for module in parport parport_pc ppdev lp; do put_module "$module"; done
 # The GPIO simulator, built for this kernel, with configfs, through which
 # the guest makes its chip; where a package is missing the GPIO case says
 # why and skips.
-gpio_note=$(sh "$SRC/tests/vm/gpiosim.sh" "$VERSION" "$WORK/gpiosim" 2>&1)
-case $? in
+if [ "${LPT_VM_GPIO:-ON}" != ON ]; then
+  gpio_note="the programs were built without LPT_ACCESS=gpio (Debian package libgpiod-dev)"
+  gpio_built=77
+else
+  gpio_note=$(sh "$SRC/tests/vm/gpiosim.sh" "$VERSION" "$WORK/gpiosim" 2>&1)
+  gpio_built=$?
+fi
+case $gpio_built in
   0)
     cp "$WORK/gpiosim/gpio-sim.ko" "$ROOT/lib/modules/vm/gpio-sim.ko"
     if ! (put_module configfs) >/dev/null && ! grep -qx CONFIG_CONFIGFS_FS=y "/boot/config-$VERSION" 2>/dev/null; then

@@ -125,6 +125,22 @@ keys F10
 wait_for_exit 0
 passed
 
+check gpio-ifctest-data-byte
+start "$SCENARIO" root "$GPIO ifctest"
+if wait_for_text "Nur 1 parallele Schnittstelle vorhanden"; then
+  keys J Enter
+  wait_for_text "Bitte wählen Sie :" && keys Enter
+fi
+if wait_for_text "Testprogramm für LPT-Interface"; then
+  keys d b
+  keys -l 192
+  keys Enter
+  wait_for_text '$C0 11000000' && expect_values "D0=0 D1=0 D2=0 D3=0 D4=0 D5=0 D6=1 D7=1" "d b 192"
+fi
+keys F10
+wait_for_exit 0
+passed
+
 check gpio-logger-service-burst
 preset_count
 folder=/root/Zorodavi
