@@ -129,10 +129,13 @@ bool PollOnce() {
   if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched("stop");
   const uint8_t status = platform::PortRead(lptport::StatusPort);
   const lptport::Level error = lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber);
-  if (EventBegins(status)) RecordEvent();
+  const bool event = EventBegins(status);
+  if (event) RecordEvent();
   lptport::WriteLevelAt(3, 10, "HIGH", error);
   platform::RunLogPass();
-  return platform::KeyPressedOrStatusChange(kIdleWaitMs);
+  // After an event the line is read again at once: the event's own reads
+  // took its fall, so no change would end the sleep.
+  return event ? platform::KeyPressed() : platform::KeyPressedOrStatusChange(kIdleWaitMs);
 }
 
 void RunLogger() {

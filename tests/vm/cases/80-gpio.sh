@@ -217,6 +217,11 @@ if wait_for_text "Blitzereignisse"; then
   done
   day=$(ls "$folder"/*.GEW 2>/dev/null | head -n 1)
   [ "$(tr -d '\r' <"$day" | grep -cE "$DAY_LINE")" = 3 ] || fail "day file: $(cat "$day" 2>&1)"
+  # The Error level on the screen is the line's again at once, not after
+  # the next second's look.
+  _i=0
+  until row 10 | grep -q "^││lo " || [ $_i -ge 4 ]; do sleep 0.1; _i=$((_i + 1)); done
+  row 10 | grep -q "^││lo " || fail "Error still shown high after the pulses"
   stamp=$(tr -d '\r' <"$day" | tail -n 1 | cut -c14-21 | tr -d :)
   [ "$stamp" -ge "$before" ] && [ "$stamp" -le "$after" ] || fail "stamp $stamp outside the pulses' $before..$after"
   ticks=$(idle_ticks "$(pid_of stormlog)")
