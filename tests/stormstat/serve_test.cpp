@@ -494,6 +494,11 @@ TEST_F(ServeTest, RefusesWhatIsNotARouteOrADate) {
       {"/events.csv", {{"from", "2000-02-29"}, {"to", "2000-02-28"}}, "GET", 400},
       {"/chart.svg", {{"to", "2000-13-01"}}, "GET", 400},
       {"/api/days", {{"other", "x"}}, "GET", 200},
+      // A span is listed day by day: a few bytes may not ask for megabytes.
+      {"/api/days", {{"from", "1000-01-01"}, {"to", "9999-12-31"}}, "GET", 400},
+      {"/api/days", {{"from", "1970-01-01"}}, "GET", 400},
+      {"/api/days", {{"to", "9998-12-31"}}, "GET", 400},
+      {"/api/days", {{"from", "1990-01-01"}, {"to", "1999-12-31"}}, "GET", 200},
       {"/", {}, "POST", 405},
       {"/api/now", {}, "PUT", 405},
       {"/api/now", {}, "HEAD", 200},

@@ -119,7 +119,11 @@ DayList ReadDayList(const std::string& folder, TrueMillis now, SummaryCache& cac
   if (files.empty() && !(fromGiven && toGiven)) return list;
   const int32_t first = fromGiven ? DayNumber(span->from) : files.empty() ? today : DayNumber(files.front().date);
   const int32_t last = toGiven ? DayNumber(span->to) : std::max(files.empty() ? first : DayNumber(files.back().date), today);
-  // A span asked for by its ends is listed day by day, however long.
+  if (span != nullptr && last - first + 1 > kMostDaysInSpan) {
+    list.tooLong = true;
+    return list;
+  }
+  // A span asked for by its ends is listed day by day.
   const bool joined = span == nullptr && last - first + 1 > kMostDaysOneByOne;
   std::vector<Date> fileDates;
   for (const DayFile& file : files) fileDates.push_back(file.date);

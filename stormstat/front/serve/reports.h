@@ -79,11 +79,16 @@ struct DayList {
   std::vector<DayListRow> rows;  // in order of date
   std::string count;             // the table's count of days, by the run log where there is one
   uint64_t skipped = 0;          // bad lines left out
+  bool tooLong = false;          // a span of more than kMostDaysInSpan days: nothing listed
 };
 
 // Over more days than this the list of days joins runs of alike days
 // without a file into one row, as a phone cannot show hundreds.
 constexpr int32_t kMostDaysOneByOne = 62;
+
+// A span asked for is listed day by day: its length bounds the answer, so
+// that no request of a few bytes makes one of megabytes.
+constexpr int32_t kMostDaysInSpan = 3660;
 
 // Every day from the first day file to today (or the last file, if later),
 // at `now`, with the run log where the folder has one.

@@ -190,7 +190,11 @@ Response Site::Report(const Request& request) const {
   if (!TakeRange(request, range, bothGiven, error)) return Refusal(400, "Bad Request", error + ".");
   if (path == "/api/days") {
     const bool any = range.from.year > 1 || range.to.year < 9999;
-    return Reply(kJson, DaysJson(ReadDayList(folder_, clock_(), summaries_, any ? &range : nullptr)), kLiveCache);
+    const DayList list = ReadDayList(folder_, clock_(), summaries_, any ? &range : nullptr);
+    if (list.tooLong) {
+      return Refusal(400, "Bad Request", "A span of at most " + std::to_string(kMostDaysInSpan) + " days.");
+    }
+    return Reply(kJson, DaysJson(list), kLiveCache);
   }
   if (path == "/api/storms") return Reply(kJson, StormsJson(ReadStorms(folder_, range)), kLiveCache);
   bool found = false;
