@@ -214,9 +214,18 @@ wait_for "$WORK/tls" "trying again in 2 s" 10
 grep -F "trying again in 1 s" "$WORK/tls" | grep -qiE "certificate|host" ||
   fail "the TLS refusal does not say why: $(cat "$WORK/tls")"
 stop_tls_broker
+# Down, a TLS broker is a refused connect, said as such at once, and the
+# wait for it costs next to nothing (not a handshake spun on the refused
+# socket).
+wait_for "$WORK/tls" "Connection refused; trying again" 40
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+before=$(cpu_ticks "$TLS_WATCH")
+sleep 2
+spent=$(( $(cpu_ticks "$TLS_WATCH") - before ))
+[ "$spent" -lt 50 ] || fail "a TLS watch with its broker down spent $spent ticks of CPU in 2 s"
 tls_conf localhost
 start_broker TLS_BROKER "$WORK/tls.conf" "$TLS_PORT"
-wait_for "$WORK/tls" "mqtt: connected to localhost:$TLS_PORT" 15
+wait_for "$WORK/tls" "mqtt: connected to localhost:$TLS_PORT" 40
 end "$TLS_WATCH"
 
 # --- Two stations on one broker whose prefixes look alike as ids: both

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <mosquitto.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,30 @@ void InitLibrary() { static Library library; }
 void KeepFromChildren(mosquitto* client) {
   const int fd = mosquitto_socket(client);
   if (fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+
+// The connect of the library's socket finished: 0, or its errno. Over TLS
+// the library starts its handshake on a socket still connecting, and on
+// one the broker refused it spins until its own time-out (the refusal went
+// to the handshake's first write, `pending`): so the connect is waited for
+// here, in steps that look at `stopping`.
+template <typename Stopping>
+int ConnectResult(mosquitto* client, int pending, Stopping stopping) {
+  constexpr int kConnectWaitSteps = 50;  // of kLoopStepMillis: 10 s
+  const int fd = mosquitto_socket(client);
+  if (fd < 0) return 0;
+  for (int step = 0; step < kConnectWaitSteps && !stopping(); ++step) {
+    pollfd socket{fd, POLLOUT, 0};
+    const int ready = poll(&socket, 1, kLoopStepMillis);
+    if (ready < 0 && errno != EINTR) return errno;
+    if (ready <= 0) continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    if (error == 0 && (socket.revents & (POLLERR | POLLHUP)) != 0) error = pending != 0 ? pending : ECONNREFUSED;
+    return error;
+  }
+  return stopping() ? 0 : ETIMEDOUT;
 }
 
 }  // namespace
@@ -143,8 +169,19 @@ std::string MqttPublisher::Attempt() {
   // Each try from the settings anew: a first one that failed early may
   // have left the library without them.
   int code = mosquitto_connect_async(client_, host_.c_str(), port_, kMqttKeepAlive);
-  const int saved = errno;
+  int saved = errno;
   KeepFromChildren(client_);
+  if (code == MOSQ_ERR_SUCCESS) {
+    const int refused = ConnectResult(client_, saved, [this] {
+      std::lock_guard<std::mutex> hold(newsLock_);
+      return stopping_;
+    });
+    if (refused != 0) {
+      code = MOSQ_ERR_ERRNO;
+      saved = refused;
+      errno = 0;
+    }
+  }
   if (code == MOSQ_ERR_SUCCESS) {
     for (;;) {
       {
