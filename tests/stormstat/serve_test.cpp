@@ -252,6 +252,21 @@ TEST_F(ServeTest, ApiDaysIsEveryDayOfTheSpanAsked) {
   EXPECT_EQ(json::parse(Get("/api/days", {{"from", "2000-02-28"}, {"to", "2000-02-29"}}).body)["days"][1]["events"], 4);
 }
 
+// In the hour the autumn change repeats, a time carries the offset of the
+// pass the file's order puts it in, not a guess from which end of the day
+// it is.
+TEST_F(ServeTest, ApiDaysGivesTheRepeatedHoursTimesTheirPass) {
+  folder.Write("20001029.GEW", File({Line(2000, 10, 29, 1, 30, 0, 0, 10), Line(2000, 10, 29, 2, 10, 0, 0, 20),
+                                     Line(2000, 10, 29, 2, 5, 0, 0, 30)}));
+  folder.Write("20011028.GEW", File({Line(2001, 10, 28, 2, 0, 0, 0, 10), Line(2001, 10, 28, 2, 55, 0, 0, 99)}));
+  const json late = json::parse(Get("/api/days", {{"from", "2000-10-29"}, {"to", "2000-10-29"}}).body)["days"][0];
+  EXPECT_EQ(late["first"], "2000-10-29T01:30:00+02:00");
+  EXPECT_EQ(late["last"], "2000-10-29T02:05:00+01:00") << "after the clock went back";
+  const json early = json::parse(Get("/api/days", {{"from", "2001-10-28"}, {"to", "2001-10-28"}}).body)["days"][0];
+  EXPECT_EQ(early["first"], "2001-10-28T02:00:00+02:00");
+  EXPECT_EQ(early["last"], "2001-10-28T02:55:00+02:00") << "both before the clock went back";
+}
+
 // The bytes of `stormstat ARGS... FOLDER`.
 std::string CommandLine(std::vector<std::string> arguments, const std::string& folder) {
   arguments.push_back(folder);

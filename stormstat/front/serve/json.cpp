@@ -68,22 +68,25 @@ std::string DaysJson(const DayList& list) {
     }
     const DaySummary& day = *row.day;
     const bool any = day.events > 0;
-    const auto at = [&](uint32_t millis, bool last) {
-      return json(IsoWithOffset(last ? TrueOfLocal(day.date, millis, INT64_MAX)
-                                     : TrueOfLocalAfter(day.date, millis, INT64_MIN)));
+    // The pass the reader found: the later of a repeated hour's two, or
+    // the earlier.
+    const auto at = [&](uint32_t millis, bool secondPass) {
+      return json(IsoWithOffset(secondPass ? TrueOfLocal(day.date, millis, INT64_MAX)
+                                           : TrueOfLocalAfter(day.date, millis, INT64_MIN)));
     };
     rows.push_back({
         {"date", IsoDate(day.date)},
         {"file", true},
         {"record", record},
         {"events", day.events},
-        {"first", any ? at(day.first, false) : json(nullptr)},
-        {"last", any ? at(day.last, true) : json(nullptr)},
+        {"first", any ? at(day.first, day.firstSecondPass) : json(nullptr)},
+        {"last", any ? at(day.last, day.lastSecondPass) : json(nullptr)},
         {"max_strength", any ? json(day.maxStrength) : json(nullptr)},
         {"mean_strength", any ? json(static_cast<double>(day.strengthSum) / static_cast<double>(day.events))
                               : json(nullptr)},
         {"busiest_10_minutes",
-         any ? json({{"start", at(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute, false)},
+         any ? json({{"start", at(static_cast<uint32_t>(day.busiest.startMinute) * kMillisPerMinute,
+                                  day.busiest.secondPass)},
                      {"events", day.busiest.events}})
              : json(nullptr)},
         {"hours", day.hours},

@@ -30,8 +30,11 @@ class SummarySink : public DaySink {
     summary.hours = day_->HourCounts();
     summary.hourMaxStrengths = day_->HourMaxStrengths();
     if (summary.events > 0) {
-      summary.first = day_->FirstMillis();
-      summary.last = day_->LastMillis();
+      const TimeOfDay first = day_->First(), last = day_->Last();
+      summary.first = first.millis;
+      summary.last = last.millis;
+      summary.firstSecondPass = first.secondPass;
+      summary.lastSecondPass = last.secondPass;
       summary.busiest = day_->BusiestTenMinutes();
     }
     days.push_back(std::move(summary));

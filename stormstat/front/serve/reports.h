@@ -29,6 +29,8 @@ struct DaySummary {
   uint64_t events = 0;
   uint32_t first = 0;  // ms of the day; with events only
   uint32_t last = 0;
+  // In the second pass of the hour the autumn change repeats.
+  bool firstSecondPass = false, lastSecondPass = false;
   int maxStrength = -1;
   uint64_t strengthSum = 0;
   Busiest busiest;
