@@ -14,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -286,6 +287,35 @@ def check_lost_contact(browser, stormstat, work, out_dir):
             server.stop()
 
 
+def check_every_address(stormstat, folder):
+    """On [::] the page says where another device finds it, and that it has
+    no password."""
+    try:
+        with socket.socket(socket.AF_INET6) as probe:
+            probe.bind(("::", 0))
+    except OSError:
+        print("no IPv6 here: [::] not tried")
+        return
+    process = subprocess.Popen([stormstat, "--serve", "--listen", "[::]:0", folder], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        lines = [process.stdout.readline().rstrip("\n")]
+        while lines[-1].startswith("stormstat: ") and "no password" not in lines[-1] and len(lines) < 40:
+            lines.append(process.stdout.readline().rstrip("\n"))
+    finally:
+        process.terminate()
+        process.communicate(timeout=10)
+    if not re.fullmatch(r"stormstat: serving .* on http://\[::\]:\d+/", lines[0]):
+        fail(f"on [::] the first line is {lines[0]!r}")
+    if lines[-1] != "stormstat: the page has no password: anyone who can reach these addresses can read it":
+        fail(f"on [::] no line that the page has no password: {lines!r}")
+    for line in lines[1:-1]:
+        found = re.fullmatch(r"stormstat: reachable at http://(\d+\.\d+\.\d+\.\d+|\[[0-9a-f:]+\]):\d+/", line)
+        if not found or found.group(1) in ("127.0.0.1", "[::1]") or found.group(1).startswith("[fe80"):
+            fail(f"on [::] the address line {line!r}")
+    print("on [::]:", *lines[1:-1])
+
+
 def main():
     stormstat, chromium = sys.argv[1], sys.argv[2]
     shots = sys.argv[3] if len(sys.argv) > 3 else None
@@ -300,6 +330,7 @@ def main():
             out.write(header_line())
             for minutes_ago, strength in ((50, 12), (20, 64), (2, 101)):
                 out.write(day_line(now - minutes_ago * 60, strength))
+        check_every_address(stormstat, folder)
         server = Server(stormstat, folder)
         url = f"http://127.0.0.1:{server.port}/"
 
