@@ -203,6 +203,16 @@ def check_days(browser, url, folder, out_dir):
                                  ".filter(e => e.getBoundingClientRect().right > innerWidth).length")
         if cells != 0:
             fail(f"{cells} rows' hours run off the screen at {width} px")
+    # On a phone the tables keep to the columns that fit: nothing to scroll sideways.
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 360, "height": 900, "deviceScaleFactor": 1, "mobile": True})
+    for page in ("days", "storms", "months"):
+        browser.call("Page.navigate", {"url": url + page})
+        browser.wait_event("Page.loadEventFired")
+        wider = browser.evaluate("Array.from(document.querySelectorAll('.scroll'))"
+                                 ".filter(e => e.scrollWidth > e.clientWidth + 1).length")
+        if wider != 0:
+            fail(f"/{page} at 360 px has {wider} tables to scroll sideways")
     # A day's page: on a phone its table of hours is the chart, at 1280 px
     # the picture too; neither wider than the screen.
     browser.call("Page.navigate", {"url": url + "day/" + date(3)})

@@ -313,7 +313,7 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
 
   const Response storms = Get("/storms");
   // 2000-02-20 holds two storms (14:00-14:10 and 20:00).
-  EXPECT_NE(storms.body.find("<td><a href=\"/day/2000-02-20\">2000-02-20</a> 14:00:00</td><td>14:10:00</td>"),
+  EXPECT_NE(storms.body.find("<td class=\"wrap\"><a href=\"/day/2000-02-20\">2000-02-20</a> 14:00:00</td><td>14:10:00</td>"),
             std::string::npos);
   EXPECT_NE(storms.body.find("2000-02-20</a> 20:00:00</td><td>20:00:00</td>"), std::string::npos);
   const Response months = Get("/months");
@@ -322,11 +322,11 @@ TEST_F(ServeTest, PagesLinkToEachOtherAndShowTheDays) {
   // --by month's own row: 8 strikes on 3 storm days in 6 storms (two on the
   // 20th, the 28th's late one, three on the 29th), 3 of the 10 days from the
   // first file to the last with a file.
-  EXPECT_NE(months.body.find("<td>February 2000</td><td class=\"n\">8</td><td class=\"n opt\">3</td><td "
-                             "class=\"n\">6</td><td>127 on <a href=\"/day/2000-02-29\">"),
+  EXPECT_NE(months.body.find("<td class=\"wrap\">February 2000</td><td class=\"n\">8</td><td class=\"n opt\">3</td><td "
+                             "class=\"n\">6</td><td class=\"wrap\">127 on <a href=\"/day/2000-02-29\">"),
             std::string::npos)
       << months.body;
-  EXPECT_NE(months.body.find("(4)</td><td class=\"n\">3</td><td class=\"n\">7</td></tr>"), std::string::npos)
+  EXPECT_NE(months.body.find("(4)</td><td class=\"n opt\">3</td><td class=\"n opt\">7</td></tr>"), std::string::npos)
       << months.body;
 
   for (const char* path : {"/", "/days", "/day/2000-02-28", "/storms", "/months"}) {
@@ -425,14 +425,14 @@ TEST_F(ServeTest, TheDayShowsAStormFromTheDayBeforeWholeAndInOrder) {
   folder.Write("20000302.GEW", File({Line(2000, 3, 2, 0, 10, 0, 0, 8), Line(2000, 3, 2, 0, 15, 0, 0, 9),
                                      Line(2000, 3, 2, 15, 25, 0, 0, 60)}));
   const std::string day = Get("/day/2000-03-02").body;
-  const size_t night = day.find("<td><a href=\"/day/2000-03-01\">2000-03-01</a> 23:50:00</td><td>00:15:00</td>"
+  const size_t night = day.find("<td class=\"wrap\"><a href=\"/day/2000-03-01\">2000-03-01</a> 23:50:00</td><td>00:15:00</td>"
                                 "<td class=\"n opt\">0:25</td><td class=\"n\">3</td>");
-  const size_t afternoon = day.find("<td>15:25:00</td><td>15:25:00</td>");
+  const size_t afternoon = day.find("<td class=\"wrap\">15:25:00</td><td>15:25:00</td>");
   EXPECT_NE(night, std::string::npos) << day;
   EXPECT_NE(afternoon, std::string::npos) << day;
   EXPECT_LT(night, afternoon) << "in order of start";
   const std::string before = Get("/day/2000-03-01").body;
-  EXPECT_NE(before.find("<td>23:50:00</td><td>2000-03-02 00:15:00</td>"), std::string::npos) << before;
+  EXPECT_NE(before.find("<td class=\"wrap\">23:50:00</td><td>2000-03-02 00:15:00</td>"), std::string::npos) << before;
 }
 
 // A day without a file as the run log says it: quiet is a day like any

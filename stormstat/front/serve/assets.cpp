@@ -81,10 +81,13 @@ footer { color: var(--muted); font-size: .85rem; display: flex; flex-wrap: wrap;
 body.stale .tiles, body.stale .card { opacity: .55; filter: grayscale(1); }
 /* A phone keeps the columns that matter; the page never scrolls sideways. */
 @media (max-width: 600px) {
-  .opt { display: none; }
+  /* Emptied, not removed: a row's colspan still counts them. */
+  .opt { padding: 0; font-size: 0; width: 0; }
   figure.wide { display: none; }
-  th, td { padding: .3rem .35rem; }
-  th { white-space: normal; }
+  th, td { padding: .3rem .25rem; }
+  th { font-size: .8rem; }
+  th, .wrap { white-space: normal; }
+  .wrap a { white-space: nowrap; }
   .mark { display: table; margin-top: .15rem; }
   .spark { width: 6.2rem; }
   svg.hours24 { width: 6rem; }

@@ -82,7 +82,7 @@ std::string StampText(const Stamp& stamp, const Date& than) {
 
 // `end`: the end's time, dated where it is another day's than the row's.
 std::string StormRow(const Storm& storm, const std::string& start, const std::string& end) {
-  return "<tr>" + Cell(start, false) + Cell(end, false) +
+  return "<tr><td class=\"wrap\">" + start + "</td>" + Cell(end, false) +
          "<td class=\"n opt\">" + DurationText(static_cast<uint32_t>(storm.Duration())) + "</td>" +
          Cell(std::to_string(storm.events)) + "<td class=\"n opt\">" + MinuteText(storm.peakMinute.millis) + " (" +
          std::to_string(storm.peakCount) + ")</td>" + Cell(StrengthText(storm.strongest)) + "</tr>\n";
@@ -348,23 +348,27 @@ std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog) {
   if (months.empty()) return html + "<p>No day files yet.</p>\n" + Tail();
   html += std::string("<div class=\"scroll\"><table>\n<thead><tr><th>month</th><th class=\"n\">strikes</th>"
                       "<th class=\"n opt\">storm days</th><th class=\"n\">storms</th><th>strongest</th>"
-                      "<th class=\"opt\">busiest day</th><th class=\"n\">") +
-          (byRunLog ? "days recorded</th><th class=\"n\">not recorded" : "days with a file</th><th class=\"n\">no file") +
+                      "<th class=\"opt\">busiest day</th><th class=\"n opt\">") +
+          (byRunLog ? "days recorded</th><th class=\"n opt\">not recorded"
+                    : "days with a file</th><th class=\"n opt\">no file") +
           "</th></tr></thead>\n<tbody>\n";
   for (auto month = months.rbegin(); month != months.rend(); ++month) {
     const PeriodSums& sums = month->sums;
     const std::string name =
         std::string(kMonthNames[month->start.month - 1]) + " " + std::to_string(month->start.year);
-    html += "<tr>" + Cell(name, false) + Cell(std::to_string(sums.events)) + "<td class=\"n opt\">" + std::to_string(sums.stormDays) + "</td>" +
+    html += "<tr><td class=\"wrap\">" + name + "</td>" + Cell(std::to_string(sums.events)) + "<td class=\"n opt\">" +
+            std::to_string(sums.stormDays) + "</td>" +
             Cell(std::to_string(sums.storms)) +
-            Cell(sums.strongest >= 0 ? std::to_string(sums.strongest) + " on " + DayLink(sums.strongestDate)
-                                     : "\xE2\x80\x93",
-                 false) +
+            "<td class=\"wrap\">" +
+            (sums.strongest >= 0 ? std::to_string(sums.strongest) + " on " + DayLink(sums.strongestDate)
+                                 : std::string("\xE2\x80\x93")) +
+            "</td>" +
             "<td class=\"opt\">" +
             (sums.busiestKnown ? DayLink(sums.busiestDate) + " (" + std::to_string(sums.busiest) + ")"
                                : std::string("\xE2\x80\x93")) +
             "</td>" +
-            Cell(std::to_string(sums.withFile)) + Cell(std::to_string(sums.withoutFile)) + "</tr>\n";
+            "<td class=\"n opt\">" + std::to_string(sums.withFile) + "</td><td class=\"n opt\">" +
+            std::to_string(sums.withoutFile) + "</td></tr>\n";
   }
   return html + "</tbody></table></div>\n" + Tail();
 }
