@@ -125,8 +125,8 @@ keys F10
 wait_for_exit 0
 passed
 
-check gpio-ifctest-data-byte
-start "$SCENARIO" root "$GPIO ifctest"
+check gpio-ifctest-data-byte-root-given-up
+start "$SCENARIO" root "SUDO_UID=1001 SUDO_GID=1001 $GPIO ifctest"
 if wait_for_text "Nur 1 parallele Schnittstelle vorhanden"; then
   keys J Enter
   wait_for_text "Bitte wählen Sie :" && keys Enter
@@ -136,6 +136,7 @@ if wait_for_text "Testprogramm für LPT-Interface"; then
   keys -l 192
   keys Enter
   wait_for_text '$C0 11000000' && expect_values "D0=0 D1=0 D2=0 D3=0 D4=0 D5=0 D6=1 D7=1" "d b 192"
+  expect_uids ifctest 1001 "the sudo user, once the lines are ours"
 fi
 keys F10
 wait_for_exit 0
