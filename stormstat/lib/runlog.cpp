@@ -96,7 +96,8 @@ void RunLog::ReadFolder(const std::string& folder, Diagnostics& diagnostics) {
       // A start while a run is open: the open one crashed at its last line.
       runs.push_back({at, at, false});
       open = true;
-    } else if (word == "running" || word == "end") {
+    } else if (word == "running" || word == "missed" || word == "end") {
+      // A missed strike's record is written by a running logger too.
       if (!open) {
         // Its start was lost (a log cut short): the run is known from here.
         runs.push_back({at, at, false});

@@ -74,6 +74,29 @@ TEST(RunLogTest, RunsCrashesAndWordsToCome) {
   EXPECT_FALSE(none.Present());
 }
 
+// A record of a missed strike is the logger's too: it ran until then, and
+// one whose start was cut off begins a run.
+TEST(RunLogTest, MissedRecordsShowTheLoggerRunning) {
+  stormstattest::ZoneForTest zone("UTC0");
+  stormstattest::TempFolder folder;
+  folder.Write("stormlog.runs",
+               "2026-07-14T08:00:00Z missed LPT1 378h 42 write\n"
+               "2026-07-14T08:10:00Z end LPT1 378h F10\n"
+               "2026-07-14T12:00:00Z start LPT1 378h ppdev\n"
+               "2026-07-14T13:00:00Z running LPT1 378h\n"
+               "2026-07-14T13:40:00Z missed LPT1 378h 9 late\n");
+  std::ostringstream messages;
+  stormstat::Diagnostics diagnostics(messages);
+  stormstat::RunLog log;
+  log.ReadFolder(folder.Path(), diagnostics);
+  EXPECT_EQ(messages.str(), "");
+  ASSERT_EQ(log.Runs().size(), 2u);
+  EXPECT_EQ(log.Runs()[0].from, Utc({2026, 7, 14}, 8, 0));
+  EXPECT_TRUE(log.Runs()[0].ended);
+  EXPECT_EQ(log.Runs()[1].to, Utc({2026, 7, 14}, 13, 40));
+  EXPECT_EQ(stormstat::HoursText(log.RecordedHours({2026, 7, 14})), "08-09,12-14");
+}
+
 // A day file says the logger ran, whatever the run log says; without a file
 // the run log tells recorded, partly and not recorded apart, and without a
 // run log such a day is only a day without a file.
