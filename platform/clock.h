@@ -24,4 +24,18 @@ struct CalendarDate {
 TimeOfDay ReadTime();
 CalendarDate ReadDate();
 
+// A reading of the platform's monotonic clock, for how long the poll was
+// away from the port; its unit is the platform's own.
+struct ClockMark {
+  uint32_t value = 0;
+};
+
+ClockMark ReadClockMark();
+
+// The microseconds that surely passed from `earlier` to `later` (saturated):
+// a clock that steps coarsely gives the gap less one step (DOS: the timer
+// tick, about 55 ms), so no gap is taken for longer than it was. The hosted
+// clocks step by 1 us and wrap after some 71 minutes.
+uint32_t MicrosSurelyBetween(ClockMark earlier, ClockMark later);
+
 }  // namespace platform

@@ -46,6 +46,8 @@ pcclock::Reading HostLocalTimeBefore(uint64_t nanos) {
   return LocalTimeOf(now, utcOffsetSeconds);
 }
 
+uint32_t MicrosSurelyBetween(ClockMark earlier, ClockMark later) { return later.value - earlier.value; }
+
 pcclock::Reading HostLocalTime() {
   int32_t utcOffsetSeconds = 0;
   return HostLocalTimeWithOffset(utcOffsetSeconds);

@@ -22,8 +22,9 @@ void RunLogPass();
 
 // The receiver counted `count` for strikes the poll did not see, found
 // after a pause of the poll named by `during` ("write": the file step of an
-// event, then also logged as an event of its own; "help", "reset", "test",
-// "stop": cleared and logged nowhere else). A failed write stops the program
+// event, "late": a look that came late, both then also logged as an event
+// of its own; "help", "reset", "test", "stop": cleared and logged nowhere
+// else). A failed write stops the program
 // as a failed day-file step does.
 void RunLogMissed(uint8_t count, lpt::TextView during);
 

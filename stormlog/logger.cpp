@@ -127,10 +127,18 @@ bool PollOnce() {
   // before the next look for an event: a strike still going on at the
   // resume would else be logged with all of them.
   if (platform::TakeResumedAfterStop()) ClearCountLeftUnwatched("stop");
+  // A look that comes late may have missed a whole strike: its count is
+  // looked for then, and only then, so the idle poll stays one status read.
+  // (A line held high gives no count.)
+  const bool late = LookComesLate();
   const uint8_t status = platform::PortRead(lptport::StatusPort);
   const lptport::Level error = lptport::LineLevel(status, lptport::kLineStraight, lptport::kErrorBitNumber);
   const bool event = EventBegins(status);
-  if (event) RecordEvent();
+  if (event) {
+    RecordEvent();
+  } else if (late && error != lptport::kLevelHigh) {
+    RecordEventMissedLate();
+  }
   lptport::WriteLevelAt(3, 10, "HIGH", error);
   platform::RunLogPass();
   // After an event the line is read again at once: the event's own reads

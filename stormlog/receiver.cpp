@@ -36,6 +36,9 @@ bool LineGivenUp = false;
 // its edges (GPIO) shows a pulse that is over to one read only.
 bool RiseSeenMeanwhile = false;
 
+// The last look at the Error line or the count.
+platform::ClockMark LastLook;
+
 uint8_t ReadStatus() { return platform::PortRead(lptport::StatusPort); }
 
 bool ErrorHigh(uint8_t status) {
@@ -62,6 +65,7 @@ void SendResetPulses() {
 void StartReceiver() {
   LineGivenUp = false;
   RiseSeenMeanwhile = false;
+  LastLook = platform::ReadClockMark();
   Strength = 0;
   WaitCount = 0;
 }
@@ -81,7 +85,16 @@ bool EventBegins(uint8_t status) {
   return false;
 }
 
+bool LookComesLate() {
+  const platform::ClockMark now = platform::ReadClockMark();
+  const bool late = platform::MicrosSurelyBetween(LastLook, now) > kShortestPulseMicros;
+  LastLook = now;
+  return late;
+}
+
 uint8_t ReadStrength() {
+  // A read of the count is a look too: what came before it is in it.
+  LastLook = platform::ReadClockMark();
   lptport::SelectBoardLine(kReceiverLine, 0);
   lptport::SetSelectIn(0);
   const uint8_t low = static_cast<uint8_t>(ReadStatus() >> 4);

@@ -19,8 +19,18 @@ extern int16_t WaitCount;
 // the line never falls (no receiver, nothing plugged in).
 constexpr uint32_t kWaitLimitMs = 1000;
 
+// The receiver's shortest Error pulse: looks at the line further apart
+// than this may let a whole event come and go unseen.
+constexpr uint32_t kShortestPulseMicros = 1000;
+
 // The module's start-up: no line given up on.
 void StartReceiver();
+
+// For the poll, right before its status read: true when this look comes
+// surely later than kShortestPulseMicros after the last look at the line
+// or the count (the poll was held up: the scheduler gave the processor to
+// others, a slow pass). A clock reading only, no port access.
+bool LookComesLate();
 
 // True when the poll's status byte starts an event: Error high, and not the
 // same high phase that an earlier wait gave up on. The first low reading

@@ -46,6 +46,22 @@ void AppendEvent(const LoggedEvent& event) {
 }
 
 constexpr lpt::TextView kDuringWrite = "write";
+constexpr lpt::TextView kDuringLateLook = "late";
+
+bool LogEventMissed(LoggedEvent& event, lpt::TextView during) {
+  uint8_t count = 0;
+  if (!TakeCountLeftUnseen(count)) return false;
+  // Stamped when found: a file step or a late look keeps the poll away for
+  // milliseconds, mostly less than the clock's step, and the strength is
+  // the strike's own.
+  StampEvent(event);
+  Strength = count;
+  WaitCount = 0;
+  event.strengthText = StrengthText(Strength);
+  AppendEvent(event);
+  platform::RunLogMissed(count, during);
+  return true;
+}
 
 }  // namespace
 
@@ -61,25 +77,20 @@ bool LogEvent(LoggedEvent& event) {
   return true;
 }
 
-bool LogEventMissedMeanwhile(LoggedEvent& event) {
-  uint8_t count = 0;
-  if (!TakeCountLeftUnseen(count)) return false;
-  // Stamped when found: the pause was a file step, far shorter than the
-  // clock's step, and the strength is the strike's own.
-  StampEvent(event);
-  Strength = count;
-  WaitCount = 0;
-  event.strengthText = StrengthText(Strength);
-  AppendEvent(event);
-  platform::RunLogMissed(count, kDuringWrite);
-  return true;
-}
+bool LogEventMissedMeanwhile(LoggedEvent& event) { return LogEventMissed(event, kDuringWrite); }
+
+bool LogEventMissedLate(LoggedEvent& event) { return LogEventMissed(event, kDuringLateLook); }
 
 void RecordEvent() {
   LoggedEvent event;
   if (!LogEvent(event)) return;
   ShowEvent(event.dateText, event.timeText, event.strengthText);
   if (LogEventMissedMeanwhile(event)) ShowEvent(event.dateText, event.timeText, event.strengthText);
+}
+
+void RecordEventMissedLate() {
+  LoggedEvent event;
+  if (LogEventMissedLate(event)) ShowEvent(event.dateText, event.timeText, event.strengthText);
 }
 
 }  // namespace stormlog

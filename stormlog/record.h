@@ -35,10 +35,18 @@ bool LogEvent(LoggedEvent& event);
 // once per event: the second file step is as short as the first.
 bool LogEventMissedMeanwhile(LoggedEvent& event);
 
+// The same once-only check at a look of the poll that came late
+// (LookComesLate) and found Error low: a strike may have come and gone
+// while the poll was held up. Told to the run log as "missed N late".
+bool LogEventMissedLate(LoggedEvent& event);
+
 // Returns once the event is on the disk and on the screen, or once the wait
 // for its end has been given up (then nothing is logged or shown); an event
 // found after its file step (LogEventMissedMeanwhile) is logged and shown
 // too.
 void RecordEvent();
+
+// LogEventMissedLate, and the event found shown.
+void RecordEventMissedLate();
 
 }  // namespace stormlog

@@ -77,19 +77,32 @@ void ClearCountAfterStop() {
   if (left != 0) platform::RunLogMissed(left, "stop");
 }
 
+void LogEventSeen() {
+  LoggedEvent event;
+  if (LogEvent(event)) {
+    ReportEvent(event);
+    if (LogEventMissedMeanwhile(event)) ReportEvent(event);
+  } else {
+    NoticeErrorLineHeld(event);
+  }
+}
+
+void LogEventMissedByLateLook() {
+  LoggedEvent event;
+  if (LogEventMissedLate(event)) ReportEvent(event);
+}
+
 void PollOnce() {
   if (platform::TakeResumedAfterStop()) ClearCountAfterStop();
+  // As on the screen: only a look that comes late looks for a missed count.
+  const bool late = LookComesLate();
   const uint8_t status = platform::PortRead(lptport::StatusPort);
   if (EventBegins(status)) {
-    LoggedEvent event;
-    if (LogEvent(event)) {
-      ReportEvent(event);
-      if (LogEventMissedMeanwhile(event)) ReportEvent(event);
-    } else {
-      NoticeErrorLineHeld(event);
-    }
-  } else if (ErrorLineHeld && (status & lptport::kErrorBit) == 0) {
-    NoticeErrorLineFallen();
+    LogEventSeen();
+  } else {
+    const bool errorLow = (status & lptport::kErrorBit) == 0;
+    if (ErrorLineHeld && errorLow) NoticeErrorLineFallen();
+    if (late && errorLow) LogEventMissedByLateLook();
   }
   platform::RunLogPass();
 }

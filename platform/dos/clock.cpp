@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include "platform/dos/dos.h"
+#include "platform/pcclock.h"
 
 namespace platform {
 namespace {
@@ -31,6 +32,13 @@ CalendarDate ReadDate() {
   date.month = dos::HighByte(r.dx);
   date.day = dos::LowByte(r.dx);
   return date;
+}
+
+// The BIOS's tick count: the one clock that costs no port access.
+ClockMark ReadClockMark() { return {dos::BiosTicks()}; }
+
+uint32_t MicrosSurelyBetween(ClockMark earlier, ClockMark later) {
+  return pcclock::MicrosSurelyBetweenTicks(earlier.value, later.value);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@ constexpr uint8_t kKeyboardBios = 0x16;
 constexpr uint8_t kDosServices = 0x21;
 
 constexpr uint16_t kBiosDataSegment = 0x0040;
+constexpr uint16_t kBiosTickCount = 0x6C;  // timer ticks since midnight, a dword
 
 // The general registers an interrupt takes and gives, with the two flags the
 // services report through.
@@ -81,6 +82,9 @@ inline uint32_t FarReadDword(uint16_t segment, uint16_t offset) {
                : "memory");
   return value;
 }
+
+// One move: the timer interrupt cannot come between its two halves.
+inline uint32_t BiosTicks() { return FarReadDword(kBiosDataSegment, kBiosTickCount); }
 
 // The processor's port instructions: the parallel port's registers, the
 // timer and the speaker gate.

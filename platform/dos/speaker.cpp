@@ -22,7 +22,6 @@ constexpr uint8_t kSpeakerGateAndData = 0x03;
 constexpr uint32_t kPitClockHz = 1193181;
 constexpr uint16_t kLowestFrequencyHz = 19;  // 1193181 / 18 does not fit 16 bits
 
-constexpr uint16_t kBiosTickCount = 0x6C;
 constexpr uint32_t kPitClocksPerTick = 65536;
 
 // Latch and read counter 0 with interrupts off, so that nobody else's access
@@ -44,8 +43,6 @@ uint16_t Channel0Count() {
       : "memory", "cc");
   return count;
 }
-
-uint32_t BiosTicks() { return dos::FarReadDword(dos::kBiosDataSegment, kBiosTickCount); }
 
 uint32_t PitClocksOf(uint16_t milliseconds) {
   return static_cast<uint32_t>(milliseconds) * (kPitClockHz / 1000) +
@@ -72,7 +69,7 @@ void DelayMs(uint16_t milliseconds) {
   const uint32_t wanted = PitClocksOf(milliseconds);
   uint32_t elapsed = 0;
   uint16_t lastCount = Channel0Count();
-  uint32_t lastTicks = BiosTicks();
+  uint32_t lastTicks = dos::BiosTicks();
   uint32_t tickChanges = 0;
   while (elapsed < wanted) {
     const uint16_t count = Channel0Count();
@@ -81,7 +78,7 @@ void DelayMs(uint16_t milliseconds) {
     lastCount = count;
     // Ticks bound the wait in case channel 0 runs in another mode; counted
     // as changes, so the midnight roll-over does not end a wait early.
-    const uint32_t ticks = BiosTicks();
+    const uint32_t ticks = dos::BiosTicks();
     if (ticks != lastTicks) {
       lastTicks = ticks;
       ++tickChanges;

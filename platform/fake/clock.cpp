@@ -25,6 +25,7 @@ struct Clock {
   uint64_t lastActionAt = 0;
   platform::pcclock::Reading start{{1999, 7, 14}, {12, 0, 0, 0}};
   uint64_t setAt = 0;
+  uint64_t skipped = 0;  // leapt over by Skip
 };
 
 // A simulated PC's clock in place of the virtual calendar clock.
@@ -84,6 +85,11 @@ void Advance(uint64_t micros) {
   RunDueActions();
 }
 
+void Skip(uint64_t micros) {
+  timeline.skipped += micros;
+  Advance(micros);
+}
+
 void At(uint64_t atMicros, std::function<void()> action) {
   timeline.actions.push_back(Scheduled{atMicros, timeline.scheduleOrder++, std::move(action)});
 }
@@ -99,6 +105,10 @@ void SetClock(const platform::CalendarDate& date, const platform::TimeOfDay& tim
 namespace platform {
 
 uint64_t HostMicros() { return platform::fake::Now(); }
+
+ClockMark ReadClockMark() {
+  return {static_cast<uint32_t>(platform::fake::Now() - platform::fake::timeline.skipped)};
+}
 
 TimeOfDay ReadTime() {
   if (platform::fake::simulatedClock != nullptr) return platform::fake::simulatedClock->read().time;

@@ -12,6 +12,10 @@ namespace platform::fake {
 
 uint64_t Now();                 // virtual microseconds
 void Advance(uint64_t micros);  // runs what falls due on the way
+// Advance for time a waiting loop leaps over because nothing falls due in
+// it: the poll's clock (ReadClockMark) leaves it out, as the loop would
+// have looked all along. What the action at its end advances counts.
+void Skip(uint64_t micros);
 // Runs `action` when virtual time reaches `atMicros` (at once if passed).
 void At(uint64_t atMicros, std::function<void()> action);
 

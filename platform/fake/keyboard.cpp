@@ -41,10 +41,10 @@ uint64_t IdleMicros() { return Now() - std::max(keyboard.lastKeyRead, LastAction
 void WaitForNextMoment() {
   const uint64_t next = NextDueMoment();
   if (next == UINT64_MAX) {
-    Advance(keyboard.idleLimitMicros);
+    Skip(keyboard.idleLimitMicros);
     EndScript();
   }
-  if (next > Now()) Advance(next - Now());
+  if (next > Now()) Skip(next - Now());
 }
 
 void PushKeyCode(uint64_t at, uint8_t code) {

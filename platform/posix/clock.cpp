@@ -32,4 +32,6 @@ CalendarDate ReadDate() { return platform::posix::clock::Source().read().date; }
 
 uint64_t HostMicros() { return platform::posix::clock::MonotonicNanos() / 1000u; }
 
+ClockMark ReadClockMark() { return {static_cast<uint32_t>(HostMicros())}; }
+
 }  // namespace platform

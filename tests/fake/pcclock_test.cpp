@@ -52,4 +52,24 @@ TEST(PcClock, SetTimeReadsBackUnchangedAtStart) {
   }
 }
 
+// The poll's gaps on DOS: never longer than they were, across midnight too.
+TEST(PcClock, GapsBetweenTickReadingsAreLowerBounds) {
+  using platform::pcclock::kTicksPerDay;
+  using platform::pcclock::MicrosSurelyBetweenTicks;
+  const struct {
+    uint32_t earlier, later, micros;
+  } cases[] = {
+      {100, 100, 0},
+      {100, 101, 0},  // the two readings may lie a moment apart, across the tick
+      {100, 102, 54925},
+      {100, 200, 99 * 54925},
+      {kTicksPerDay - 1, 0, 0},
+      {kTicksPerDay - 1, 2, 2 * 54925},
+      {0, kTicksPerDay - 1, UINT32_MAX},  // most of a day: past 32 bits of microseconds
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MicrosSurelyBetweenTicks(c.earlier, c.later), c.micros) << c.earlier << " to " << c.later;
+  }
+}
+
 }  // namespace

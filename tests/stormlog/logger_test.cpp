@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "logger_fixture.h"
+#include "platform/fake/clock.h"
 #include "platform/fake/files.h"
+#include "platform/fake/ports.h"
 #include "platform/fake/runlog.h"
 #include "platform/keyboard.h"
 #include "stormlog/receiver.h"
@@ -411,6 +413,68 @@ TEST_F(LoggerTest, AStrikeDuringTheFileStepIsALineOfItsOwn) {
   EXPECT_EQ(shown.substr(41), "9                       0") << "shown with no waits: " << shown;
   const auto& records = platform::fake::RunLogRecords();
   EXPECT_EQ(std::count(records.begin(), records.end(), "missed 9 write"), 1) << testing::PrintToString(records);
+}
+
+// The poll held up at 100 ms (the scheduler gave the processor to others)
+// for `holdMicros`; the strike of 9 rises `strikeAfterMicros` into it.
+void HoldUpThePoll(uint64_t holdMicros, int64_t strikeAfterMicros) {
+  platform::fake::At(100 * kMs, [=] {
+    if (strikeAfterMicros >= 0) {
+      platform::fake::Advance(static_cast<uint64_t>(strikeAfterMicros));
+      BenchCommand("strike 9 2");
+    }
+    platform::fake::Advance(holdMicros - static_cast<uint64_t>(std::max<int64_t>(strikeAfterMicros, 0)));
+  });
+}
+
+// Port accesses from 100 to 400 ms other than status reads.
+size_t AccessesBesidesStatusReads() {
+  size_t accesses = 0;
+  for (const platform::fake::PortAccess& access : platform::fake::Trace()) {
+    if (access.micros >= 100 * kMs && access.micros < 400 * kMs && (access.write || access.address != 0x379)) {
+      ++accesses;
+    }
+  }
+  return accesses;
+}
+
+// A look that comes later than the receiver's shortest pulse after the last
+// may have missed a whole strike: it alone reads the count, once, and a
+// strike found so is a line of its own, not part of the next event. A look
+// on time costs the status read only.
+TEST_F(LoggerTest, ALateLookTakesAStrikeItMissedAsALineOfItsOwn) {
+  const struct {
+    const char* name;
+    uint64_t holdMicros;
+    int64_t strikeAfterMicros;  // -1: none
+    std::vector<std::string> strengths;
+    std::vector<std::string> missed;  // the run log's records
+    bool countRead;
+  } cases[] = {
+      {"held across the whole strike", 5 * kMs, 0, {"9", "26"}, {"missed 9 late"}, true},
+      {"held, nothing missed", 5 * kMs, -1, {"26"}, {}, true},
+      {"held less than a pulse", 800, -1, {"26"}, {}, false},
+      // Error still high at the late look: the poll collects it as ever.
+      {"the strike still on at the look", 5 * kMs, 4 * kMs, {"9", "26"}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench("clock=1999-07-14T15:32:07");
+    HoldUpThePoll(c.holdMicros, c.strikeAfterMicros);
+    At(500 * kMs, "strike 26");
+    platform::fake::PushExtendedAt(1000 * kMs, platform::kKeyF10);
+    EXPECT_EQ(Run().end, End::Returned);
+    const std::vector<std::string> lines = EventLines(platform::fake::FileContent(kJuly14));
+    std::vector<std::string> strengths;
+    for (const std::string& line : lines) strengths.push_back(line.substr(42));
+    EXPECT_EQ(strengths, c.strengths);
+    std::vector<std::string> missed;
+    for (const std::string& record : platform::fake::RunLogRecords()) {
+      if (record.rfind("missed ", 0) == 0) missed.push_back(record);
+    }
+    EXPECT_EQ(missed, c.missed);
+    EXPECT_EQ(AccessesBesidesStatusReads() > 0, c.countRead) << AccessesBesidesStatusReads();
+  }
 }
 
 }  // namespace

@@ -118,9 +118,10 @@ if wait_for_line "$WORK/storm.out" "^stormlog: logging LPT1 (378h, bench) into $
     fail "last line: $(tail -1 "$WORK/storm.out")"
   grep -q "$(printf '\033')" "$WORK/storm.out" "$WORK/storm.err" && fail "terminal control codes in the output"
   [ -s "$WORK/storm.err" ] && fail "error lines in a plain storm: $(cat "$WORK/storm.err")"
-  # A strike that came and went during a file step (a loaded machine makes
-  # those steps long) is logged as its own event and said in the run log.
-  runs=$(cut -d' ' -f2- "$FOLDER/stormlog.runs" | grep -vx 'missed LPT1 378h [0-9]* write')
+  # A strike that came and went during a file step or while the poll was
+  # held up (a loaded machine makes both long) is logged as its own event
+  # and said in the run log.
+  runs=$(cut -d' ' -f2- "$FOLDER/stormlog.runs" | grep -vxE 'missed LPT1 378h [0-9]* (write|late)')
   [ "$runs" = "$(printf 'start LPT1 378h bench\nend LPT1 378h signal TERM')" ] || fail "run log: $runs"
 fi
 

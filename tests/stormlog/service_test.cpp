@@ -160,3 +160,22 @@ TEST_F(ServiceTest, StrikesUnseenInAFileStepOrAStopReachNoOtherEvent) {
   EXPECT_EQ(std::count(records.begin(), records.end(), "missed 9 write"), 1) << testing::PrintToString(records);
   EXPECT_EQ(std::count(records.begin(), records.end(), "missed 124 stop"), 1) << testing::PrintToString(records);
 }
+
+// Unattended on a busy machine: the poll held up across a whole strike (the
+// scheduler gave the processor to others) finds its count at the late look
+// and logs it alone, so the next strike keeps its own strength.
+TEST_F(ServiceTest, AStrikeMissedWhileThePollWasHeldUpIsAnEventOfItsOwn) {
+  Service("clock=1999-07-14T15:32:07", 2 * kSecond);
+  platform::fake::At(100 * kMs, [] {
+    BenchCommand("strike 69 2");
+    platform::fake::Advance(5 * kMs);
+  });
+  At(1000 * kMs, "strike 52");
+  EXPECT_EQ(Run().exitCode, 0);
+  const std::vector<std::string> events = ServiceLinesStartingWith("event ");
+  ASSERT_EQ(events.size(), 2u) << testing::PrintToString(platform::fake::ServiceLines());
+  EXPECT_NE(events[0].find(" strength 69 waits 0 "), std::string::npos) << events[0];
+  EXPECT_NE(events[1].find(" strength 52 "), std::string::npos) << events[1];
+  const auto& records = platform::fake::RunLogRecords();
+  EXPECT_EQ(std::count(records.begin(), records.end(), "missed 69 late"), 1) << testing::PrintToString(records);
+}
