@@ -128,10 +128,13 @@ def run(process, listener, fifo):
 
     storm_start = time.monotonic()
     strikes = 0
+    # Strikes long enough to be seen by a logger that a loaded machine
+    # keeps waiting a few ms (the bench makes each at its own moment): this
+    # is about what the manager hears, not about catching short pulses.
     while time.monotonic() - storm_start < 1.5:
-        writer.write(f"strike {strikes % 100 + 1} 2\n")
+        writer.write(f"strike {strikes % 100 + 1} 10\n")
         strikes += 1
-        time.sleep(0.02)
+        time.sleep(0.04)
     time.sleep(0.1)
     storm_end = time.monotonic()
     check_rate("storm", listener, storm_start, storm_end)

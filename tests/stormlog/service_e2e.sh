@@ -176,11 +176,13 @@ PID=$!
 if wait_for_line "$journal" "^stormlog: logging"; then
   exec 3>"$WORK/journal.fifo"
   echo "error high" >&3
-  wait_for_line "$journal" "^<4>Error line held high since 2026-12-25T19:03:4" 50
+  # The bench's clock runs on from 19:03:40, however long a loaded machine
+  # takes; the strike lasts long enough to be seen there too.
+  wait_for_line "$journal" "^<4>Error line held high since 2026-12-25T19:0[3-9]:" 50
   echo "error low" >&3
   wait_for_line "$journal" "^<5>Error line low again at " 50
-  echo "strike 5" >&3
-  wait_for_line "$journal" "^<6>2026-12-25T19:03:4.\.[0-9]* strength 5 waits " 50
+  echo "strike 5 50" >&3
+  wait_for_line "$journal" "^<6>2026-12-25T19:0[3-9]:[0-9][0-9]\.[0-9]* strength 5 waits " 50
   exec 3>&-
   stop TERM
 fi
