@@ -274,29 +274,16 @@ size_t DayFileChecker::TakeEventLines(const char* data, size_t size) {
   if (!hasDate_ || lineNumber_ == 0) return 0;
   // A run is handed on in batches small enough to stay in the cache.
   constexpr size_t kBatch = 256;
-  EventLine batch[kBatch];
-  size_t count = 0;
+  static thread_local EventLine batch[kBatch];
   size_t at = 0;
   for (;;) {
-    // The line end: an event line has no LF in its shortest length, and a
-    // CR may follow its longest.
-    const size_t last = std::min(size, at + kLongestEventLine + 2);
-    size_t lf = at + kShortestEventLine;
-    while (lf < last && data[lf] != '\n') ++lf;
-    if (lf >= last) break;
-    const size_t length = lf - at - (data[lf - 1] == '\r' ? 1 : 0);
-    EventLine& event = batch[count];
-    if (!ParseEventOfDate(std::string_view(data + at, length), dateText_, event.millis, event.strength)) break;
-    event.date = date_;
-    ++lineNumber_;
-    at = lf + 1;
-    if (++count == kBatch) {
-      Hand(batch, count);
-      count = 0;
-    }
+    size_t taken = 0;
+    const size_t count = ParseEventsOfDate(data + at, size - at, dateText_, date_, batch, kBatch, taken);
+    at += taken;
+    lineNumber_ += count;
+    Hand(batch, count);
+    if (count < kBatch) return at;
   }
-  Hand(batch, count);
-  return at;
 }
 
 void DayFileChecker::Line(std::string_view line, bool tooLong, const LineSplitter* splitter) {

@@ -2,6 +2,7 @@
 // a year of files reads in about a second.
 #include "stormstat/lib/dayline.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -156,6 +157,28 @@ constexpr std::array<ColumnRange, kStrengthAt> kColumns = [] {
   return columns;
 }();
 
+inline uint64_t Word(const char* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Eight digit bytes, the first in byte 0: each byte 0, 2, 4 and 6 made
+// the number of its digit and the next (no carry between bytes).
+constexpr uint64_t kZeros = 0x3030303030303030ull;
+inline uint64_t DigitPairs(uint64_t bytes) {
+  const uint64_t digits = bytes - kZeros;
+  return digits * 10 + (digits >> 8);
+}
+
+// Eight digit bytes, the first most significant, as their number.
+inline unsigned EightDigits(uint64_t bytes) {
+  uint64_t v = DigitPairs(bytes) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+  return static_cast<unsigned>(v);
+}
+
 inline unsigned Two(const char* p) { return static_cast<unsigned>(p[0] - '0') * 10 + static_cast<unsigned>(p[1] - '0'); }
 
 // The line as the logger writes it, checked in one pass over its fixed
@@ -163,6 +186,9 @@ inline unsigned Two(const char* p) { return static_cast<unsigned>(p[0] - '0') * 
 // other line is left to it (and its words for what is wrong).
 // Every column but the date's value: the separators, the time, the hours
 // and the strength, as the full parse would accept them.
+// `dateChecked`: the date's columns are known good already (compared with
+// the file's date), so their word is not looked at again.
+template <bool dateChecked = false>
 inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigned& strengthOut) {
   // Eight columns a step, as 64-bit words; the last two ("  " before the
   // strength) alone.
@@ -177,7 +203,8 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   }();
   constexpr uint64_t kTop = 0x8080808080808080ull;
   uint64_t outside = 0;
-  for (size_t w = 0; w < kWordCount; ++w) {
+#pragma GCC unroll 8
+  for (size_t w = dateChecked ? 1 : 0; w < kWordCount; ++w) {
     uint64_t bytes = 0;
     std::memcpy(&bytes, p + 8 * w, 8);
     // Per byte b < 0x80: (b | 0x80) - low keeps its top bit when b >= low;
@@ -191,27 +218,34 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   if (outside != 0) return false;
   // The hours' whole part: blanks, then digits up to the point, one at least.
   constexpr size_t kHoursText = kHoursAt + 2, kPoint = kHoursText + kHoursWidth - 7;
-  size_t whole = kHoursText;
-  while (whole < kPoint && p[whole] == ' ') ++whole;
-  unsigned wholeHours = 0;
-  for (size_t i = whole; i < kPoint; ++i) {
-    if (p[i] == ' ') return false;
-    wholeHours = wholeHours * 10 + static_cast<unsigned>(p[i] - '0');
-  }
-  if (whole == kPoint) return false;
-  unsigned strength = 0;
-  for (size_t i = kStrengthAt; i < size; ++i) {
-    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
-    if (d > 9) return false;
-    strength = strength * 10 + d;
-  }
-  const unsigned hour = Two(p + 13), minute = Two(p + 16), second = Two(p + 19);
-  if ((size - kStrengthAt > 1 && p[kStrengthAt] == '0') || strength > kMaxStrength || hour > 23 || minute > 59 ||
-      second > 59) {
+  static_assert(kPoint - kHoursText == 3);
+  const unsigned h0 = static_cast<unsigned char>(p[kHoursText]) - unsigned{'0'};
+  const unsigned h1 = static_cast<unsigned char>(p[kHoursText + 1]) - unsigned{'0'};
+  const unsigned h2 = static_cast<unsigned char>(p[kHoursText + 2]) - unsigned{'0'};
+  const bool blank0 = p[kHoursText] == ' ', blank1 = p[kHoursText + 1] == ' ';
+  if (h2 > 9 || !((h0 <= 9 && h1 <= 9) || (blank0 && (h1 <= 9 || blank1)))) return false;
+  const unsigned wholeHours = (blank0 ? 0 : h0 * 100) + (blank1 ? 0 : h1 * 10) + h2;
+  // One to three digits, read without a branch on how many: the count
+  // varies line by line, and a mispredicted loop costs more than the line.
+  const size_t digits = size - kStrengthAt;
+  const size_t second = kStrengthAt + (digits > 1), third = second + (digits > 2);
+  const unsigned s0 = static_cast<unsigned char>(p[kStrengthAt]) - unsigned{'0'};
+  const unsigned s1 = static_cast<unsigned char>(p[second]) - unsigned{'0'};
+  const unsigned s2 = static_cast<unsigned char>(p[third]) - unsigned{'0'};
+  if ((s0 > 9) | (s1 > 9) | (s2 > 9)) return false;
+  const unsigned strength = digits == 1 ? s0 : digits == 2 ? s0 * 10 + s1 : (s0 * 10 + s1) * 10 + s2;
+  // hh:mm:ss as pairs of digits in one word: the hour in its byte 0, the
+  // minute in 3, the second in 6.
+  const uint64_t clock = DigitPairs(Word(p + kTimeAt));
+  const unsigned hour = static_cast<unsigned>(clock & 0xFF), minute = static_cast<unsigned>((clock >> 24) & 0xFF),
+                 seconds = static_cast<unsigned>((clock >> 48) & 0xFF);
+  if ((digits > 1 && s0 == 0) || strength > kMaxStrength || hour > 23 || minute > 59 || seconds > 59) {
     return false;
   }
-  const uint32_t millis = ((hour * 60 + minute) * 60 + second) * 1000 + Two(p + 22) * 10 + static_cast<unsigned>(p[24] - '0');
-  const unsigned fraction = (Two(p + kPoint + 1) * 100 + Two(p + kPoint + 3)) * 100 + Two(p + kPoint + 5);
+  const uint32_t millis = ((hour * 60 + minute) * 60 + seconds) * 1000 + Two(p + 22) * 10 + static_cast<unsigned>(p[24] - '0');
+  // The six decimals, the two bytes before them read as zeros.
+  constexpr uint64_t kTwoZeros = 0x3030;
+  const unsigned fraction = EightDigits((Word(p + kPoint - 1) & ~uint64_t{0xFFFF}) | kTwoZeros);
   const int64_t tenthsMs = (int64_t{wholeHours} * 1'000'000 + fraction) * 36;
   const int64_t shown = int64_t{millis} * 10;
   if (tenthsMs < shown - kHoursSlackBelowTenthsMs || tenthsMs > shown + kHoursSlackAboveTenthsMs) return false;
@@ -331,6 +365,51 @@ bool ParseEventOfDate(std::string_view line, std::string_view dateText, uint32_t
   if (!FastColumns(line.data(), line.size(), millis, value)) return false;
   strength = static_cast<int>(value);
   return true;
+}
+
+size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateText, const Date& date,
+                         EventLine* events, size_t most, size_t& taken) {
+  taken = 0;
+  if (dateText.size() != kAtSignAt) return 0;
+  // The date as one word and the two bytes after it.
+  const uint64_t dateWord = Word(dateText.data());
+  const char dateTail[2] = {dateText[8], dateText[9]};
+  size_t count = 0, at = 0;
+  while (count < most) {
+    // The line end: none in an event line's shortest length, and a CR may
+    // follow its longest.
+    size_t lf = at + kShortestLine;
+    constexpr size_t kEndsWithin = kLongestEventLine + 2 - kShortestEventLine;
+    if (lf + sizeof(uint64_t) <= size) {
+      // Looked for in one word: the length varies with the strength, and a
+      // loop over bytes would mispredict on nearly every line.
+      constexpr uint64_t kOnes = 0x0101010101010101ull, kLineFeeds = kOnes * '\n';
+      const uint64_t x = Word(data + lf) ^ kLineFeeds;
+      const uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+      const size_t first = found == 0 ? sizeof(uint64_t) : static_cast<size_t>(__builtin_ctzll(found)) / 8;
+      if (first >= kEndsWithin) break;
+      lf += first;
+    } else {
+      const size_t last = std::min(size, at + kLongestEventLine + 2);
+      while (lf < last && data[lf] != '\n') ++lf;
+      if (lf >= last) break;
+    }
+    const char* const p = data + at;
+    const size_t length = lf - at - (data[lf - 1] == '\r' ? 1 : 0);
+    uint32_t millis = 0;
+    unsigned strength = 0;
+    if (!FitsAnEvent(length) || Word(p) != dateWord || p[8] != dateTail[0] ||
+        p[9] != dateTail[1] || !FastColumns<true>(p, length, millis, strength)) {
+      break;
+    }
+    EventLine& event = events[count++];
+    event.date = date;
+    event.millis = millis;
+    event.strength = static_cast<int>(strength);
+    at = lf + 1;
+  }
+  taken = at;
+  return count;
 }
 
 LineKind ParseLine(std::string_view line, EventLine& event, std::string* why) {

@@ -68,6 +68,12 @@ LineKind ParseLine(std::string_view line, EventLine& event, std::string* why = n
 // fast path alone: false for any other line (which ParseLine then reads),
 // never for one it reads otherwise.
 bool ParseEventOfDate(std::string_view line, std::string_view dateText, uint32_t& millis, int& strength);
+// ParseEventOfDate for the lines one after the other from the front of
+// `data`, each whole (its LF in `data`), up to `most` of them: their
+// events (of `date`, whose text is `dateText`) in `events`, the bytes
+// they took in `taken`. Stops at the first line it does not take.
+size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateText, const Date& date,
+                         EventLine* events, size_t most, size_t& taken);
 // The same, field by field with no faster path for the logger's own lines:
 // what ParseLine must always agree with.
 LineKind ParseLineByFields(std::string_view line, EventLine& event, std::string* why = nullptr);

@@ -125,7 +125,7 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
       "1999/07/14 @ 00:00:00:000    0.000000  =  0",
       "2026/10/25 @ 02:05:00:999    2.083611  =  9",
   };
-  const char replacements[] = {'0', '1', '2', '5', '9', ' ', '/', ':', '.', '=', '@', 'x', '\0', '\x7f', '\x80', '\xff'};
+  const char replacements[] = {'0', '1', '2', '5', '9', ' ', '/', ':', '.', '=', '@', 'x', '\0', '\r', '\x7f', '\x80', '\xff'};
   size_t agreed = 0;
   const auto check = [&agreed](const std::string& line) {
     EventLine fast, full;
@@ -141,7 +141,28 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
     uint32_t millis = 0;
     int strength = 0;
     for (const char* date : {"1999/07/14", "2000/02/29", "2026/10/25"}) {
-      if (stormstat::ParseEventOfDate(line, date, millis, strength)) {
+      const bool taken = stormstat::ParseEventOfDate(line, date, millis, strength);
+      // The same in a run of lines, with either line end, ahead of a line
+      // it must not take: each line as the splitter hands it on (one CR
+      // before the LF taken off).
+      for (const char* end : {"\n", "\r\n"}) {
+        if (line.find('\n') != std::string::npos) continue;
+        const std::string run = line + end + line + end + "x\n";
+        const std::string handed = std::string(end) == "\n" && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+        uint32_t handedMillis = 0;
+        int handedStrength = 0;
+        const bool handedTaken = stormstat::ParseEventOfDate(handed, date, handedMillis, handedStrength);
+        EventLine events[3];
+        size_t bytes = 0;
+        const size_t count = stormstat::ParseEventsOfDate(run.data(), run.size(), date, Date{}, events, 3, bytes);
+        ASSERT_EQ(count, handedTaken ? 2u : 0u) << line;
+        EXPECT_EQ(bytes, handedTaken ? run.size() - 2 : 0u) << line;
+        if (handedTaken) {
+          EXPECT_EQ(events[1].millis, handedMillis) << line;
+          EXPECT_EQ(events[1].strength, handedStrength) << line;
+        }
+      }
+      if (taken) {
         ASSERT_EQ(fullKind, LineKind::Event) << line;
         EXPECT_EQ(stormstat::SlashDate(full.date), date) << line;
         EXPECT_EQ(millis, full.millis) << line;
