@@ -57,7 +57,7 @@ class TableSink : public DayParts {
     }
     void Strike(const EventLine& event, TrueMillis at) override { stats.Add(event, at); }
     void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) override {
-      for (size_t i = 0; i < count; ++i) stats.Add(events[i], at[i]);
+      stats.Add(events, at, count);
     }
     void EndDay() override {}
     Date date;

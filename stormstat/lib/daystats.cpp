@@ -9,33 +9,49 @@ constexpr uint32_t kMillisPerHour = 60 * kMillisPerMinute;
 
 }  // namespace
 
-void DayStats::Add(const EventLine& event, TrueMillis at) {
-  if (!dated_) {
-    date_ = event.date;
-    dated_ = true;
-    changes_ = DayHasChange(date_);
-    base_ = TrueMillis{DayNumber(date_)} * kMillisPerDay - TrueMillis{kSlack} * kMillisPerMinute;
-  }
+void DayStats::StartDay(const Date& date) {
+  date_ = date;
+  dated_ = true;
+  changes_ = DayHasChange(date_);
+  base_ = TrueMillis{DayNumber(date_)} * kMillisPerDay - TrueMillis{kSlack} * kMillisPerMinute;
+}
+
+void DayStats::Add(const EventLine& event, TrueMillis at) { Add(&event, &at, 1); }
+
+void DayStats::Add(const EventLine* events, const TrueMillis* at, size_t count) {
+  if (count == 0) return;
+  if (!dated_) StartDay(events[0].date);
   constexpr TrueMillis kSpan = TrueMillis{kMinutes} * kMillisPerMinute;
-  // A time no zone gives for the day (a line of another date) is kept at
-  // the nearest edge rather than lost.
-  const TrueMillis offset = std::clamp<TrueMillis>(at - base_, 0, kSpan - 1);
-  const int index = static_cast<int>(static_cast<uint32_t>(offset) / kMillisPerMinute);
-  Minute& minute = minutes_[static_cast<size_t>(index)];
-  const uint32_t millis = event.millis;
-  if (minute.events == 0) {
-    minute.first = minute.last = millis;
-  } else {
-    minute.first = std::min(minute.first, millis);
-    minute.last = std::max(minute.last, millis);
+  // The day's figures in locals for the run: the compiler cannot tell a
+  // minute's counters from them.
+  int firstIndex = firstIndex_, lastIndex = lastIndex_, maxStrength = maxStrength_;
+  uint64_t strengthSum = strengthSum_;
+  for (size_t i = 0; i < count; ++i) {
+    const EventLine& event = events[i];
+    // A time no zone gives for the day (a line of another date) is kept at
+    // the nearest edge rather than lost.
+    const TrueMillis offset = std::clamp<TrueMillis>(at[i] - base_, 0, kSpan - 1);
+    const int index = static_cast<int>(static_cast<uint32_t>(offset) / kMillisPerMinute);
+    Minute& minute = minutes_[static_cast<size_t>(index)];
+    const uint32_t millis = event.millis;
+    if (minute.events == 0) {
+      minute.first = minute.last = millis;
+    } else {
+      minute.first = std::min(minute.first, millis);
+      minute.last = std::max(minute.last, millis);
+    }
+    ++minute.events;
+    minute.maxStrength = std::max(minute.maxStrength, event.strength);
+    firstIndex = std::min(firstIndex, index);
+    lastIndex = std::max(lastIndex, index);
+    strengthSum += static_cast<uint64_t>(event.strength);
+    maxStrength = std::max(maxStrength, event.strength);
   }
-  ++minute.events;
-  minute.maxStrength = std::max(minute.maxStrength, event.strength);
-  firstIndex_ = std::min(firstIndex_, index);
-  lastIndex_ = std::max(lastIndex_, index);
-  ++events_;
-  strengthSum_ += static_cast<uint64_t>(event.strength);
-  maxStrength_ = std::max(maxStrength_, event.strength);
+  firstIndex_ = firstIndex;
+  lastIndex_ = lastIndex;
+  maxStrength_ = maxStrength;
+  strengthSum_ = strengthSum;
+  events_ += count;
 }
 
 void DayStats::Add(uint32_t millis, int strength) { Add(EventLine{{1970, 1, 1}, millis, strength}, millis); }

@@ -55,6 +55,9 @@ class DayStats {
  public:
   // An event of the day and its true time.
   void Add(const EventLine& event, TrueMillis at);
+  // A run of events of the day with their true times: the same as Add
+  // for each, in one loop.
+  void Add(const EventLine* events, const TrueMillis* at, size_t count);
   // An event of a day on a clock that never changes (its times taken as
   // UTC).
   void Add(uint32_t millis, int strength);
@@ -95,6 +98,7 @@ class DayStats {
     uint32_t last = 0;
     int maxStrength = -1;
   };
+  void StartDay(const Date& date);
   bool SecondPass(int index) const;
   TimeOfDay TimeOf(int index, uint32_t millis) const;
 

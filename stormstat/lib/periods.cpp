@@ -81,6 +81,18 @@ void PeriodTable::Strike(const EventLine& event, TrueMillis at) {
   }
 }
 
+void PeriodTable::StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) {
+  storms_.Add(events, at, count);
+  Day& day = days_.back();
+  day.events += count;
+  for (size_t i = 0; i < count; ++i) {
+    if (events[i].strength > day.strongest) {
+      day.strongest = events[i].strength;
+      day.strongestMillis = events[i].millis;
+    }
+  }
+}
+
 void PeriodTable::EndDay() { storms_.EndDay(); }
 
 std::vector<PeriodRow> PeriodTable::Rows(const DayRange* span, PeriodSums* totalOut) const {

@@ -54,6 +54,7 @@ class PeriodTable : public DaySink {
 
  protected:
   void Strike(const EventLine& event, TrueMillis at) override;
+  void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) override;
 
  private:
   struct Day {

@@ -41,6 +41,10 @@ void StormFinder::Strike(const EventLine& event, TrueMillis at) {
   lastIndex_ = std::max(lastIndex_, index);
 }
 
+void StormFinder::StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) {
+  for (size_t i = 0; i < count; ++i) StormFinder::Strike(events[i], at[i]);
+}
+
 void StormFinder::EndDay() {
   for (int m = firstIndex_; m <= lastIndex_; ++m) {
     Minute& minute = minutes_[static_cast<size_t>(m)];

@@ -46,11 +46,13 @@ class StormFinder : public DaySink {
   // A strike whose true time is known already (an output that feeds its
   // days on).
   void Add(const EventLine& event, TrueMillis at) { Strike(event, at); }
+  void Add(const EventLine* events, const TrueMillis* at, size_t count) { StrikeAll(events, at, count); }
   // After the last day: the storms found.
   const std::vector<Storm>& Storms() const { return storms_; }
 
  protected:
   void Strike(const EventLine& event, TrueMillis at) override;
+  void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) override;
 
  private:
   // A minute of true time: a gap of whole minutes never falls inside one.
