@@ -27,7 +27,7 @@ void StormFinder::Strike(const EventLine& event, TrueMillis at) {
   const TrueMillis offset = std::clamp<TrueMillis>(at - base_, 0, kSpan - 1);
   const int index = static_cast<int>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(kMinuteMillis));
   Minute& minute = minutes_[static_cast<size_t>(index)];
-  const Stamp stamp{date_, event.millis, at};
+  const Moment stamp{event.millis, at};
   if (minute.events == 0) minute.first = minute.last = stamp;
   // Of strikes at one time, the first line first, as a stable sort puts them.
   if (at < minute.first.at) minute.first = stamp;
@@ -56,24 +56,25 @@ void StormFinder::EndDay() {
 }
 
 void StormFinder::Take(const Minute& minute) {
-  if (storms_.empty() || minute.first.at - lastAt_ > gap_) {
+  const Stamp first = StampOf(minute.first), last = StampOf(minute.last);
+  if (storms_.empty() || first.at - lastAt_ > gap_) {
     Storm storm;
-    storm.start = storm.end = minute.first;
+    storm.start = storm.end = first;
     storms_.push_back(storm);
   }
   Storm& storm = storms_.back();
-  storm.end = minute.last;
+  storm.end = last;
   storm.events += minute.events;
   if (minute.events > storm.peakCount) {
     storm.peakCount = minute.events;
-    const uint32_t into = static_cast<uint32_t>(minute.first.millis % kMinuteMillis);
-    storm.peakMinute = {minute.first.date, minute.first.millis - into, minute.first.at - into};
+    const uint32_t into = static_cast<uint32_t>(first.millis % kMinuteMillis);
+    storm.peakMinute = {first.date, first.millis - into, first.at - into};
   }
   if (minute.strongest > storm.strongest) {
     storm.strongest = minute.strongest;
-    storm.strongestAt = minute.strongestAt;
+    storm.strongestAt = StampOf(minute.strongestAt);
   }
-  lastAt_ = std::max(lastAt_, minute.last.at);
+  lastAt_ = std::max(lastAt_, last.at);
 }
 
 }  // namespace stormstat

@@ -56,11 +56,17 @@ class StormFinder : public DaySink {
 
  private:
   // A minute of true time: a gap of whole minutes never falls inside one.
+  // Every strike of a day is of its date: a minute keeps the times alone.
+  struct Moment {
+    uint32_t millis = 0;
+    TrueMillis at = 0;
+  };
   struct Minute {
     uint64_t events = 0;
-    Stamp first, last, strongestAt;
+    Moment first, last, strongestAt;
     int strongest = -1;
   };
+  Stamp StampOf(const Moment& moment) const { return {date_, moment.millis, moment.at}; }
   void Take(const Minute& minute);
 
   TrueMillis gap_;
