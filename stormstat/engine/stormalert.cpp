@@ -54,7 +54,10 @@ StormAlert::News StormAlert::Start(const std::vector<AlertStrike>& arrived, True
   News news;
   if (!resumed_) return news;
   const AlertState state = machine_.State();
-  if (state != told_.state) {
+  // A first start (nothing told, nothing kept) tells a storm under way,
+  // but no all-clear of one nobody was warned of.
+  const bool firstStart = told_.lastStrike == 0 && told_.state == AlertState::Quiet;
+  if (state != told_.state && !(firstStart && state == AlertState::AllClear)) {
     news.changes.push_back({told_.state, state, machine_.Since() != 0 ? machine_.Since() : now});
   }
   if (told_.lastStrike != 0) {

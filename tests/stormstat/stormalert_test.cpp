@@ -211,6 +211,8 @@ TEST_F(CentralEuropeanTime, AStartTellsWhatHappenedWhileNothingRan) {
        "quiet->all_clear", {1, 2, 3}, 0},
       {"a first start knows of no strike told", {AlertState::Quiet, 0}, Utc(2026, 7, 14, 13, 25), 10, "quiet->storm",
        {}, 0},
+      // Nobody was warned of it: no all-clear either.
+      {"a first start after a storm that ended", {AlertState::Quiet, 0}, Utc(2026, 7, 14, 14, 0), 10, "", {}, 0},
   };
   for (const Case& c : cases) {
     DayFollower follower(folder.Path());
