@@ -26,27 +26,39 @@ void DayStats::Add(const EventLine* events, const TrueMillis* at, size_t count) 
   // minute's counters from them.
   int firstIndex = firstIndex_, lastIndex = lastIndex_, maxStrength = maxStrength_;
   uint64_t strengthSum = strengthSum_;
+  // Lines in order of time come a minute at a time: a minute's figures
+  // are kept here while its events last, and written once.
+  int current = -1;
+  Minute open{};
+  const auto close = [&] {
+    if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
+  };
   for (size_t i = 0; i < count; ++i) {
     const EventLine& event = events[i];
     // A time no zone gives for the day (a line of another date) is kept at
     // the nearest edge rather than lost.
     const TrueMillis offset = std::clamp<TrueMillis>(at[i] - base_, 0, kSpan - 1);
     const int index = static_cast<int>(static_cast<uint32_t>(offset) / kMillisPerMinute);
-    Minute& minute = minutes_[static_cast<size_t>(index)];
-    const uint32_t millis = event.millis;
-    if (minute.events == 0) {
-      minute.first = minute.last = millis;
-    } else {
-      minute.first = std::min(minute.first, millis);
-      minute.last = std::max(minute.last, millis);
+    if (index != current) {
+      close();
+      current = index;
+      open = minutes_[static_cast<size_t>(index)];
+      firstIndex = std::min(firstIndex, index);
+      lastIndex = std::max(lastIndex, index);
     }
-    ++minute.events;
-    minute.maxStrength = std::max(minute.maxStrength, event.strength);
-    firstIndex = std::min(firstIndex, index);
-    lastIndex = std::max(lastIndex, index);
+    const uint32_t millis = event.millis;
+    if (open.events == 0) {
+      open.first = open.last = millis;
+    } else {
+      open.first = std::min(open.first, millis);
+      open.last = std::max(open.last, millis);
+    }
+    ++open.events;
+    open.maxStrength = std::max(open.maxStrength, event.strength);
     strengthSum += static_cast<uint64_t>(event.strength);
     maxStrength = std::max(maxStrength, event.strength);
   }
+  close();
   firstIndex_ = firstIndex;
   lastIndex_ = lastIndex;
   maxStrength_ = maxStrength;
