@@ -22,11 +22,13 @@ void StormFinder::BeginDay(const Date& date) {
   base_ = TrueMillis{DayNumber(date)} * kMillisPerDay - TrueMillis{kSlackMinutes} * kMinuteMillis;
 }
 
-void StormFinder::Strike(const EventLine& event, TrueMillis at) {
+int StormFinder::MinuteOf(TrueMillis at) const {
   constexpr TrueMillis kSpan = TrueMillis{kDayMinutes} * kMinuteMillis;
   const TrueMillis offset = std::clamp<TrueMillis>(at - base_, 0, kSpan - 1);
-  const int index = static_cast<int>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(kMinuteMillis));
-  Minute& minute = minutes_[static_cast<size_t>(index)];
+  return static_cast<int>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(kMinuteMillis));
+}
+
+void StormFinder::Count(Minute& minute, const EventLine& event, TrueMillis at) {
   const Moment stamp{event.millis, at};
   if (minute.events == 0) minute.first = minute.last = stamp;
   // Of strikes at one time, the first line first, as a stable sort puts them.
@@ -37,12 +39,27 @@ void StormFinder::Strike(const EventLine& event, TrueMillis at) {
     minute.strongestAt = stamp;
   }
   ++minute.events;
-  firstIndex_ = std::min(firstIndex_, index);
-  lastIndex_ = std::max(lastIndex_, index);
 }
 
+void StormFinder::Strike(const EventLine& event, TrueMillis at) { StrikeAll(&event, &at, 1); }
+
 void StormFinder::StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) {
-  for (size_t i = 0; i < count; ++i) StormFinder::Strike(events[i], at[i]);
+  // Lines in order of time come a minute at a time: the minute is counted
+  // here while its strikes last, and written once.
+  int current = -1;
+  Minute open;
+  for (size_t i = 0; i < count; ++i) {
+    const int index = MinuteOf(at[i]);
+    if (index != current) {
+      if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
+      current = index;
+      open = minutes_[static_cast<size_t>(index)];
+      firstIndex_ = std::min(firstIndex_, index);
+      lastIndex_ = std::max(lastIndex_, index);
+    }
+    Count(open, events[i], at[i]);
+  }
+  if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
 }
 
 void StormFinder::EndDay() {
