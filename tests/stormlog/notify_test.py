@@ -93,10 +93,13 @@ def main():
         env.update(NOTIFY_SOCKET=os.path.join(work, "notify.sock"), WATCHDOG_USEC=str(int(INTERVAL * 1e6)),
                    LPT_BENCH=f"ports=378,clock=2026-12-25T19:03:40,control={fifo}")
         env.pop("WATCHDOG_PID", None)
+        # Taken before the start: on a loaded machine the logger may be ready
+        # before Popen returns.
+        started = time.monotonic()
         process = subprocess.Popen([program, "--service", "--port", "1", "--folder", folder], env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            run(process, listener, fifo)
+            run(process, listener, fifo, started)
         finally:
             if process.poll() is None:
                 process.kill()
@@ -109,8 +112,7 @@ def main():
     return 0
 
 
-def run(process, listener, fifo):
-    started = time.monotonic()
+def run(process, listener, fifo, started):
     start_line = process.stdout.readline()
     if not start_line.startswith("stormlog: logging LPT1 (378h, bench) into ") or "watchdog 0.2 s" not in start_line:
         fail(f"start line: {start_line!r}")
