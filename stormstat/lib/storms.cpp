@@ -22,23 +22,10 @@ void StormFinder::BeginDay(const Date& date) {
   base_ = TrueMillis{DayNumber(date)} * kMillisPerDay - TrueMillis{kSlackMinutes} * kMinuteMillis;
 }
 
-int StormFinder::MinuteOf(TrueMillis at) const {
+inline int StormFinder::MinuteOf(TrueMillis at) const {
   constexpr TrueMillis kSpan = TrueMillis{kDayMinutes} * kMinuteMillis;
   const TrueMillis offset = std::clamp<TrueMillis>(at - base_, 0, kSpan - 1);
   return static_cast<int>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(kMinuteMillis));
-}
-
-void StormFinder::Count(Minute& minute, const EventLine& event, TrueMillis at) {
-  const Moment stamp{event.millis, at};
-  if (minute.events == 0) minute.first = minute.last = stamp;
-  // Of strikes at one time, the first line first, as a stable sort puts them.
-  if (at < minute.first.at) minute.first = stamp;
-  if (at >= minute.last.at) minute.last = stamp;
-  if (event.strength > minute.strongest || (event.strength == minute.strongest && at < minute.strongestAt.at)) {
-    minute.strongest = event.strength;
-    minute.strongestAt = stamp;
-  }
-  ++minute.events;
 }
 
 void StormFinder::Strike(const EventLine& event, TrueMillis at) { StrikeAll(&event, &at, 1); }
@@ -57,7 +44,18 @@ void StormFinder::StrikeAll(const EventLine* events, const TrueMillis* at, size_
       firstIndex_ = std::min(firstIndex_, index);
       lastIndex_ = std::max(lastIndex_, index);
     }
-    Count(open, events[i], at[i]);
+    const TrueMillis when = at[i];
+    const Moment stamp{events[i].millis, when};
+    const int strength = events[i].strength;
+    if (open.events == 0) open.first = open.last = stamp;
+    // Of strikes at one time, the first line first, as a stable sort puts them.
+    if (when < open.first.at) open.first = stamp;
+    if (when >= open.last.at) open.last = stamp;
+    if (strength > open.strongest || (strength == open.strongest && when < open.strongestAt.at)) {
+      open.strongest = strength;
+      open.strongestAt = stamp;
+    }
+    ++open.events;
   }
   if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
 }

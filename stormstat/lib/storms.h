@@ -69,7 +69,6 @@ class StormFinder : public DaySink {
   Stamp StampOf(const Moment& moment) const { return {date_, moment.millis, moment.at}; }
   void Take(const Minute& minute);
   int MinuteOf(TrueMillis at) const;
-  static void Count(Minute& minute, const EventLine& event, TrueMillis at);
 
   TrueMillis gap_;
   Date date_;
