@@ -58,9 +58,9 @@ int64_t LocalSeconds(const platform::CalendarDate& date, const platform::TimeOfD
   return DaysFromCivil(date.year, date.month, date.day) * 86400 + (time.hour * 60 + time.minute) * 60 + time.second;
 }
 
-// The moment a local time stands for with summer time off (0) or on (1):
-// false when the zone's rules give no such reading.
-bool ReadingOf(const platform::CalendarDate& date, const platform::TimeOfDay& time, int summer, time_t& at) {
+// The broken-down local time mktime reads, summer time as `summer` says
+// (-1: the zone decides).
+tm BrokenDown(const platform::CalendarDate& date, const platform::TimeOfDay& time, int summer) {
   tm local{};
   local.tm_year = date.year - 1900;
   local.tm_mon = date.month - 1;
@@ -69,6 +69,13 @@ bool ReadingOf(const platform::CalendarDate& date, const platform::TimeOfDay& ti
   local.tm_min = time.minute;
   local.tm_sec = time.second;
   local.tm_isdst = summer;
+  return local;
+}
+
+// The moment a local time stands for with summer time off (0) or on (1):
+// false when the zone's rules give no such reading.
+bool ReadingOf(const platform::CalendarDate& date, const platform::TimeOfDay& time, int summer, time_t& at) {
+  tm local = BrokenDown(date, time, summer);
   at = mktime(&local);
   return at != static_cast<time_t>(-1) && local.tm_isdst == summer && local.tm_hour == time.hour &&
          local.tm_min == time.minute && local.tm_mday == date.day;
@@ -92,14 +99,7 @@ void StampOfLocal(const platform::CalendarDate& date, const platform::TimeOfDay&
   time_t at = 0;
   if (count == 0) {
     // Skipped: the offset before the change, which mktime then carries on.
-    tm local{};
-    local.tm_year = date.year - 1900;
-    local.tm_mon = date.month - 1;
-    local.tm_mday = date.day;
-    local.tm_hour = time.hour;
-    local.tm_min = time.minute;
-    local.tm_sec = time.second;
-    local.tm_isdst = -1;
+    tm local = BrokenDown(date, time, -1);
     at = mktime(&local);
   } else {
     if (count == 2 && readings[1] < readings[0]) std::swap(readings[0], readings[1]);

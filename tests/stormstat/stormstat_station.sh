@@ -12,6 +12,8 @@ PROGRAM=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/dayfile.sh
 . "$here/../support/dayfile.sh"
+# shellcheck source=../support/mqttbroker.sh
+. "$here/../support/mqttbroker.sh"
 command -v python3 >/dev/null 2>&1 || { echo "SKIP: python3 is not installed (Debian: python3)"; exit 77; }
 PATH=$PATH:/usr/sbin
 MQTT=yes
@@ -25,32 +27,10 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/lpt-stormstat-station.XXXXXX")
 BROKER=
 STATION=
 SUBS=
-cleanup() {
-  for pid in $STATION $SUBS $BROKER; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap 'clean_up $STATION $SUBS $BROKER' EXIT
 trap 'exit 1' INT TERM
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 
-# The strike carries the time of now; close to midnight it could fall into
-# the day before, so wait for the new day first.
-s=$(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) ))
-if [ "$s" -gt 86340 ]; then sleep 70; fi
-
-# wait_for FILE TEXT [SECONDS]: until FILE holds TEXT.
-wait_for() {
-  i=0
-  while [ $i -lt $(( ${3:-10} * 10 )) ]; do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "no \"$2\" in $(basename "$1") within ${3:-10} s: $(tail -n 5 "$1" 2>/dev/null)"
-  return 1
-}
+new_day_first 60
 
 # now_field NAME: a field of the page's /api/now.
 now_field() {
@@ -72,17 +52,9 @@ done
 
 set --
 if [ -n "$MQTT" ]; then
-  PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  PORT=$(free_port)
   printf 'listener %s 127.0.0.1\nallow_anonymous true\nuser root\n' "$PORT" >"$WORK/broker.conf"
-  mosquitto -c "$WORK/broker.conf" >"$WORK/broker.log" 2>&1 &
-  BROKER=$!
-  i=0
-  until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.5).close()' \
-    "$PORT" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -lt 100 ] || { fail "the broker did not start: $(cat "$WORK/broker.log")"; exit 1; }
-    sleep 0.1
-  done
+  start_broker BROKER "$WORK/broker.conf" "$PORT" "$WORK/broker.log"
   mosquitto_sub -h 127.0.0.1 -p "$PORT" -v -t 'test/one/#' >"$WORK/mqtt" 2>&1 &
   SUBS=$!
   set -- --mqtt "127.0.0.1:$PORT" --mqtt-topic test/one

@@ -23,24 +23,13 @@ BROKER=
 TLS_BROKER=
 WATCHES=
 SUBS=
-cleanup() {
-  for pid in $WATCHES $SUBS $BROKER $TLS_BROKER; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap 'clean_up $WATCHES $SUBS $BROKER $TLS_BROKER' EXIT
 trap 'exit 1' INT TERM
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 
-# The lines carry the time of now; close to midnight they could fall into
-# the day before, so wait for the new day first.
-s=$(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) ))
-if [ "$s" -gt 86280 ]; then sleep 130; fi
+new_day_first 120
 
 PORT=$(free_port)
-TLS_PORT=$(free_port)
-while [ "$TLS_PORT" = "$PORT" ]; do TLS_PORT=$(free_port); done
+TLS_PORT=$(free_port_besides "$PORT")
 USER_NAME=station
 SECRET=Rk4-heal-secret
 mosquitto_passwd -c -b "$WORK/passwords" "$USER_NAME" "$SECRET" >/dev/null 2>&1 ||
@@ -79,21 +68,6 @@ keyfile $WORK/$1.key
 log_dest file $WORK/tls.log
 EOF
 }
-
-# start_broker VARIABLE CONF PORT
-start_broker() {
-  mosquitto -c "$2" 2>>"$WORK/broker.err" &
-  eval "$1=$!"
-  i=0
-  while [ $i -lt 100 ]; do
-    port_open "$3" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "the broker did not start: $(cat "$WORK/broker.err")"
-  exit 1
-}
-stop_tls_broker() { kill "$TLS_BROKER"; wait "$TLS_BROKER" 2>/dev/null; TLS_BROKER=; }
 
 # sub NAME ARGS...: a subscriber for the test, its lines in $WORK/NAME.
 sub() {
@@ -213,7 +187,7 @@ TLS_WATCH=$WATCH
 wait_for "$WORK/tls" "trying again in 2 s" 10
 grep -F "trying again in 1 s" "$WORK/tls" | grep -qiE "certificate|host" ||
   fail "the TLS refusal does not say why: $(cat "$WORK/tls")"
-stop_tls_broker
+stop_broker TLS_BROKER
 # Down, a TLS broker is a refused connect, said as such at once, and the
 # wait for it costs next to nothing (not a handshake spun on the refused
 # socket).

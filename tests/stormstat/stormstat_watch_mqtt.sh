@@ -23,24 +23,13 @@ export STATE_DIRECTORY="$WORK/state"
 BROKER=
 WATCH=
 SUBS=
-cleanup() {
-  for pid in $WATCH $SUBS $BROKER; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap 'clean_up $WATCH $SUBS $BROKER' EXIT
 trap 'exit 1' INT TERM
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 
-# The lines carry the time of now; close to midnight they could fall into
-# the day before, so wait for the new day first.
-s=$(( $(date +%s) - $(date -d "$(date +%Y-%m-%d)" +%s) ))
-if [ "$s" -gt 86340 ]; then sleep 70; fi
+new_day_first 60
 
 PORT=$(free_port)
-TLS_PORT=$(free_port)
-while [ "$TLS_PORT" = "$PORT" ]; do TLS_PORT=$(free_port); done
+TLS_PORT=$(free_port_besides "$PORT")
 USER_NAME=station
 SECRET=Xq7-not-on-any-command-line
 mosquitto_passwd -c -b "$WORK/passwords" "$USER_NAME" "$SECRET" >/dev/null 2>&1 ||
@@ -80,19 +69,6 @@ certfile $WORK/server.crt
 keyfile $WORK/server.key
 EOF
 fi
-start_broker() {
-  mosquitto -c "$WORK/broker.conf" 2>>"$WORK/broker.err" &
-  BROKER=$!
-  i=0
-  while [ $i -lt 100 ]; do
-    port_open "$PORT" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "the broker did not start: $(cat "$WORK/broker.err")"
-  exit 1
-}
-stop_broker() { kill "$BROKER"; wait "$BROKER" 2>/dev/null; BROKER=; }
 
 # sub NAME ARGS...: a subscriber for the test, its lines in $WORK/NAME.
 sub() {
@@ -131,7 +107,7 @@ start_watch() {
   WATCH=$!
 }
 
-start_broker
+start_broker BROKER "$WORK/broker.conf" "$PORT"
 sub live -t 'test/station/#' -q 1
 
 # quiet -> storm -> all_clear with a short all-clear.
@@ -228,13 +204,13 @@ sub durable -t 'test/station/strike' -q 1 -c -i lpt-durable
 wait_for "$WORK/broker.log" "lpt-durable"
 kill $SUBS; wait $SUBS 2>/dev/null
 SUBS=
-stop_broker
+stop_broker BROKER
 wait_for "$WORK/watch4" "connection lost"
 strike 11
 strike 12
 strike 13
 sleep 1.5
-start_broker
+start_broker BROKER "$WORK/broker.conf" "$PORT"
 wait_for "$WORK/watch4" "3 strikes of the outage sent" 40
 sub durable -t 'test/station/strike' -q 1 -c -i lpt-durable
 for strength in 11 12 13; do wait_for "$WORK/durable" "\"strength\":$strength" 10; done
