@@ -54,15 +54,7 @@ uint16_t SyncFd(int fd) {
 // A new file's name is on the disk only once its folder is synced too.
 uint16_t SyncFolderOf(const char* path) {
   char folder[files::kMaxPathLength];
-  CopyPath(folder, path);
-  char* slash = std::strrchr(folder, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder, ".");
-  } else if (slash == folder) {
-    slash[1] = '\0';
-  } else {
-    *slash = '\0';
-  }
+  files::FolderOf(path, folder);
   const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return platform::kDosOk;  // not ours to open: the file itself is synced
   const uint16_t result = SyncFd(fd);

@@ -102,18 +102,6 @@ void CopyPath(char (&to)[kMaxPathLength], const char* from) {
 
 void Remember(const char* path) { CopyPath(lastPath, path); }
 
-// The folder a file path names: "." for a bare name, "/" for the root.
-void FolderOf(const char* path, char (&folder)[kMaxPathLength]) {
-  CopyPath(folder, path);
-  char* slash = std::strrchr(folder, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder, ".");
-  } else if (slash == folder) {
-    slash[1] = '\0';
-  } else {
-    *slash = '\0';
-  }
-}
 
 // Maps the path and remembers it: the Linux path, or the DOS path as given
 // when it cannot be mapped.
@@ -419,6 +407,18 @@ const char* requiredFolderDirectory = nullptr;
 }  // namespace
 
 void PlaceRequiredFolder(const char* directory) { requiredFolderDirectory = directory; }
+
+void FolderOf(const char* path, char (&folder)[kMaxPathLength]) {
+  CopyPath(folder, path);
+  char* slash = std::strrchr(folder, '/');
+  if (slash == nullptr) {
+    std::strcpy(folder, ".");
+  } else if (slash == folder) {
+    slash[1] = '\0';
+  } else {
+    *slash = '\0';
+  }
+}
 
 }  // namespace platform::posix::files
 

@@ -29,6 +29,9 @@ uint16_t MapDosPath(lpt::TextView dosPath, const char* driveC, char* out, size_t
 enum class Step : uint8_t { kOpen, kWrite, kClose };
 uint16_t DosErrorOf(int errorNumber, Step step);
 
+// The folder a file path names: "." for a bare name, "/" for the root.
+void FolderOf(const char* path, char (&folder)[kMaxPathLength]);
+
 // Whether files can be made in the folder `dosFolder` (see RequireFolder):
 // 0, or 3 / 5 with the line that says why and what to do in `message`.
 uint16_t CheckFolder(lpt::TextView dosFolder, char* message, size_t messageSize);

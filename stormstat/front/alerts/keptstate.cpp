@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "stormstat/front/alerts/stablehash.h"
 #include "stormstat/lib/sources.h"
 
 namespace stormstat {
@@ -16,15 +17,6 @@ namespace {
 
 constexpr size_t kLongestStateFile = 8192;
 constexpr const char* kStateFolderName = "stormstat";
-
-uint32_t FolderHash(const std::string& folder) {
-  uint32_t hash = 2166136261u;
-  for (const char c : folder) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return hash;
-}
 
 // The folder as the one name it has, so that "days" and "./days/" share
 // their file.
@@ -72,7 +64,7 @@ std::string AlertStateFolder() {
 std::string KeptStatePath(const std::string& stateFolder, const std::string& folder, const std::string& station) {
   if (stateFolder.empty()) return "";
   char name[32];
-  std::snprintf(name, sizeof name, "alert-%08x.state", FolderHash(CanonicalFolder(folder) + "\n" + station));
+  std::snprintf(name, sizeof name, "alert-%08x.state", StableHash(CanonicalFolder(folder) + "\n" + station));
   return stateFolder + "/" + name;
 }
 

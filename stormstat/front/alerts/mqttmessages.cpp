@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "stormstat/front/nowjson.h"
+#include "stormstat/front/alerts/stablehash.h"
 #include "stormstat/lib/sources.h"
 
 namespace stormstat {
@@ -20,16 +21,6 @@ using nlohmann::json;
 constexpr size_t kLongestLoginFile = 4096;
 
 constexpr size_t kHashDigits = 8;
-
-// FNV-1a: a short, stable mark of the whole prefix.
-uint32_t PrefixHash(const std::string& prefix) {
-  uint32_t hash = 2166136261u;
-  for (const char c : prefix) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return hash;
-}
 
 // Letters, digits and hyphens, in segments that are not empty (a host's
 // name): such a prefix becomes its node id with each / made _, the id
@@ -89,7 +80,7 @@ std::string NodeId(const std::string& prefix) {
   // (stormlog/roof and stormlog_roof): its hash goes with it, behind a
   // double _ that no plain prefix gives.
   char hash[kHashDigits + 1];
-  std::snprintf(hash, sizeof hash, "%08x", PrefixHash(prefix));
+  std::snprintf(hash, sizeof hash, "%08x", StableHash(prefix));
   return node + "__" + hash;
 }
 
