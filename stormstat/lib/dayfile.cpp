@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -87,16 +88,18 @@ bool ReadThrough(const std::string& path, LineSplitter& splitter, const LineSpli
   }
   const int fd = OpenDayFile(path, error);
   if (fd < 0) return false;
-  static thread_local std::vector<char> buffer(kReadSize);
+  // Not zeroed: a thread would fault in the whole block before its first
+  // read, where the kernel fills only what the file holds.
+  static thread_local const std::unique_ptr<char[]> buffer(new char[kReadSize]);
   for (;;) {
-    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    const ssize_t got = read(fd, buffer.get(), kReadSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = errno;
       close(fd);
       return false;
     }
-    if (got == 0 || !FeedBlock(buffer.data(), static_cast<size_t>(got), splitter, onLine, checker)) break;
+    if (got == 0 || !FeedBlock(buffer.get(), static_cast<size_t>(got), splitter, onLine, checker)) break;
   }
   close(fd);
   return true;
