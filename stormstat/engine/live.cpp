@@ -48,6 +48,19 @@ std::string Spread(const std::string& left, const std::string& right) {
   return left + std::string(used < kScreenWidth ? kScreenWidth - used : 1, ' ') + right;
 }
 
+// The mark of a time of the autumn's repeated hour, second pass, with the
+// date whose note explains it kept for under the screen.
+struct PassMarks {
+  bool any = false;
+  Date date;
+  const char* Of(const Date& day, uint32_t millis, TrueMillis at, const char* otherwise = "") {
+    if (!InSecondPass(day, millis, at)) return otherwise;
+    if (!any) date = day;
+    any = true;
+    return kSecondPassMark;
+  }
+};
+
 // Cut to 80 columns, keeping the end of a long path or message readable.
 std::string FitLeft(const std::string& text, size_t width) {
   if (Columns(text) <= width) return text;
@@ -304,7 +317,9 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now,
   const LiveWindow& window = follower.Window();
   const LiveReading reading = ReadLive(follower, now);
   std::vector<std::string> lines;
-  const std::string clock = IsoDate(reading.local.date) + " " + ClockText(reading.local.millis);
+  PassMarks marks;
+  const std::string clock = IsoDate(reading.local.date) + " " + ClockText(reading.local.millis) +
+                            marks.Of(reading.local.date, reading.local.millis, now);
   const std::string title = follower.FileSeen() ? "stormstat: " : "stormstat: waiting for ";
   lines.push_back(Spread(title + FitLeft(follower.Path(), kScreenWidth - title.size() - clock.size() - 1), clock));
   lines.emplace_back();
@@ -344,7 +359,8 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now,
     lines.push_back(Spread("no strike since yesterday began", alert != nullptr ? AlertText(*alert, now) : "ALL CLEAR"));
   } else {
     const std::string left =
-        "last strike " + ClockText(reading.last.millis) + ", " + SpanText(reading.sinceLast) + " ago";
+        "last strike " + ClockText(reading.last.millis) + marks.Of(reading.last.date, reading.last.millis, reading.last.at) +
+        ", " + SpanText(reading.sinceLast) + " ago";
     const std::string right =
         alert != nullptr ? AlertText(*alert, now)
         : reading.allClear ? "ALL CLEAR"
@@ -363,15 +379,17 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now,
       if (back >= recent.size()) break;
       const LiveEvent& event = recent[recent.size() - 1 - back];
       char cell[64];
-      std::snprintf(cell, sizeof cell, "  %s  %3d", IsoTimestamp(event.date, event.millis).c_str(),
-                    event.strength);
+      std::snprintf(cell, sizeof cell, "  %s%s %3d", IsoTimestamp(event.date, event.millis).c_str(),
+                    marks.Of(event.date, event.millis, event.at, " "), event.strength);
       line += cell;
       line += std::string(kScreenWidth / 2 - std::string(cell).size(), ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     lines.push_back(line);
   }
-  lines.emplace_back();
+  // What the mark means, in the gap under the strikes: the screen keeps its
+  // rows.
+  lines.push_back(marks.any ? SecondPassNote(marks.date) : "");
   // The newest bad line (its end is the telling part), and how many.
   const uint64_t skipped = follower.SkippedLines();
   lines.push_back(skipped > 0 ? FitLeft(follower.LastMessage(), kScreenWidth) : "");

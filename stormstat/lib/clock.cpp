@@ -123,6 +123,11 @@ bool InSecondPass(const Date& date, uint32_t millis, TrueMillis at) {
   return readings.count == 2 && at == readings.at[1];
 }
 
+bool InSecondPass(TrueMillis at) {
+  const LocalTime local = LocalOf(at);
+  return InSecondPass(local.date, local.millis, at);
+}
+
 std::string SecondPassNote(const Date& date) {
   // The repeated span: from the local time the clock is set back to, as
   // long as the offsets differ.

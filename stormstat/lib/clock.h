@@ -102,6 +102,8 @@ bool DayHasChange(const Date& date);
 // Whether `at`, the true time of the local time `millis` of `date`, is the
 // second reading of a local time the autumn change gives twice.
 bool InSecondPass(const Date& date, uint32_t millis, TrueMillis at);
+// The same for a true time alone, its local time by the zone's rules.
+bool InSecondPass(TrueMillis at);
 // The mark after a time of that second pass, and what it means.
 inline constexpr const char* kSecondPassMark = "*";
 // "* 02:00-03:00 of 2026-10-25 the second time, after summer time ended

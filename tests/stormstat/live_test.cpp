@@ -243,20 +243,36 @@ TEST(LiveClockChangeTest, TheAutumnChangeCountsTheRepeatedHourOnce) {
   follower.Update(now);
   EXPECT_EQ(stormstat::ReadLive(follower, now).sinceLast, kMinute);
 
+  EXPECT_EQ(stormstat::LiveScreen(follower, now)[19], "") << "the first pass is not marked";
+
+  // The repeated hour's times of the second pass carry the reports' mark,
+  // and the note under the strikes says what it means.
+  const std::string note = "* 02:00-03:00 of 2026-10-25 the second time, after summer time ended (+01:00)";
   now = Utc(autumn, 65 * kMinute);  // 02:05 winter time
   follower.Update(now);
   std::vector<std::string> screen = stormstat::LiveScreen(follower, now);
-  EXPECT_EQ(screen[0].substr(screen[0].size() - 19), "2026-10-25 02:05:00");
+  EXPECT_EQ(screen[0].substr(screen[0].size() - 20), "2026-10-25 02:05:00*");
   EXPECT_EQ(AllClearLine(screen), "last strike 02:50:00, 0:15:00 ago                             all clear in 15:00");
+  EXPECT_EQ(screen[19], note);
 
   folder.Append("20261025.GEW", Line(2026, 10, 25, 2, 10, 0, 0, 20) + "\r\n");
   now = Utc(autumn, 72 * kMinute);  // 02:12 winter time
   follower.Update(now);
   screen = stormstat::LiveScreen(follower, now);
   EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 2                 today 2");
-  EXPECT_EQ(AllClearLine(screen), "last strike 02:10:00, 0:02:00 ago                             all clear in 28:00");
-  EXPECT_EQ(screen[14], "  2026-10-25T02:10:00.000   20");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:10:00*, 0:02:00 ago                            all clear in 28:00");
+  EXPECT_EQ(screen[14], "  2026-10-25T02:10:00.000*  20");
   EXPECT_EQ(screen[15], "  2026-10-25T02:50:00.000   90");
+  EXPECT_EQ(screen[19], note);
+  EXPECT_EQ(screen.size(), 22u);
+
+  // An hour on, the clock is past the repeated hour: the strike of its
+  // second pass keeps its mark, and the note with it.
+  now = Utc(autumn, 2 * kHour + 20 * kMinute);  // 03:20 winter time
+  follower.Update(now);
+  EXPECT_EQ(stormstat::LiveScreen(follower, now)[14], "  2026-10-25T02:10:00.000*  20");
+  EXPECT_EQ(stormstat::LiveScreen(follower, now)[19], note);
+  now = Utc(autumn, 72 * kMinute);
 
   stormstat::DayFollower fresh(folder.Path());
   fresh.Update(now);
@@ -289,6 +305,7 @@ TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSa
   std::vector<std::string> screen = stormstat::LiveScreen(engine->Follower(), now);
   EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 2                 today 2");
   EXPECT_EQ(AllClearLine(screen), "last strike 02:55:00, 0:01:00 ago                             all clear in 29:00");
+  for (const std::string& line : screen) EXPECT_EQ(line.find('*'), std::string::npos) << line;
   EXPECT_EQ(engine->Alert().Machine().Since(), summer(2, 55)) << "the storm since 02:55, not 02:00";
 
   // 02:05 of the second pass, appended while it is 02:06 winter time.
@@ -297,7 +314,7 @@ TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSa
   folder.Append("20261025.GEW", Line(2026, 10, 25, 2, 5, 0, 0, 7) + "\r\n");
   engine->Turn(now);
   screen = stormstat::LiveScreen(engine->Follower(), now);
-  EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00, 0:01:00 ago                             all clear in 29:00");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00*, 0:01:00 ago                            all clear in 29:00");
   EXPECT_EQ(engine->Alert().Machine().LastStrike(), winter(2, 5));
 
   // Started anew at 02:10 winter time: the file going back in time within
@@ -307,7 +324,7 @@ TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSa
   fresh->Turn(now);
   screen = stormstat::LiveScreen(fresh->Follower(), now);
   EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 2                 today 3");
-  EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00, 0:05:00 ago                             all clear in 25:00");
+  EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00*, 0:05:00 ago                            all clear in 25:00");
 
   // No line of the hour in its first pass: one that comes at 02:06 winter
   // time is of the second, whatever the file's order would allow.

@@ -47,8 +47,11 @@ std::string CountdownText(int64_t seconds) {
   return text;
 }
 
-// The local clock time of `at`, hh:mm:ss.
-std::string ClockOf(TrueMillis at) { return IsoWithOffset(at).substr(11, 8); }
+// The local clock time of `at`, hh:mm:ss, marked as the reports mark it
+// where it is of the second pass of the hour the autumn change repeats.
+std::string ClockOf(TrueMillis at) {
+  return IsoWithOffset(at).substr(11, 8) + (InSecondPass(at) ? kSecondPassMark : "");
+}
 
 std::string Plural(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -193,9 +196,22 @@ std::unique_ptr<AlertVoice> AlertVoice::Start(const AlertOptions& given, LiveEng
 
 void AlertVoice::Note(const std::string& text) const { Say(IsoWithOffset(TrueNow()) + " " + text); }
 
+void AlertVoice::ExplainMarks(std::initializer_list<TrueMillis> shown) {
+  for (const TrueMillis at : shown) {
+    if (!InSecondPass(at)) continue;
+    const Date date = LocalOf(at).date;
+    if (date == explained_) continue;
+    // Once a day is enough: the lines of a watch are read together.
+    explained_ = date;
+    Note(SecondPassNote(date));
+  }
+}
+
 void AlertVoice::Announce(const AlertChange& change, const AlertReport& report, bool atStart) {
   const bool told = change.to == AlertState::Storm || change.to == AlertState::AllClear;
   Say(ChangeLine(change, report, options_.settings, atStart), told ? Priority::kNotice : Priority::kInfo);
+  if (change.to == AlertState::Storm && atStart) ExplainMarks({change.at});
+  if (change.to == AlertState::AllClear) ExplainMarks({change.at - options_.settings.clearAfter});
   const std::string& hook = HookOf(change, options_);
   if (!hook.empty()) hooks_.Start(hook, HookVariables(change.to, report));
   told_.state = change.to;
@@ -243,6 +259,7 @@ void AlertVoice::Greet(const LiveNews& news) {
     line += "; a storm is " + Plural(static_cast<uint64_t>(settings.strikes), "strike", "strikes") + " within " +
             DurationText(settings.window) + ", all clear after " + DurationText(settings.clearAfter) + " without";
     Note(line);
+    if (since != 0) ExplainMarks({since});
   }
   for (const AlertChange& change : news.changes) Announce(change, report, true);
   if (mqtt_ && (!news.late.empty() || news.lateLeftOut > 0)) {
@@ -279,7 +296,10 @@ void AlertVoice::Turned(const LiveNews& news) {
     const bool minutePassed = news.now / kMinuteMillis != lastMinute_;
     if (minutePassed) {
       lastMinute_ = news.now / kMinuteMillis;
-      if (report.state == AlertState::Storm && news.changes.empty()) Say(MinuteLine(report));
+      if (report.state == AlertState::Storm && news.changes.empty()) {
+        Say(MinuteLine(report));
+        if (report.anyStrike) ExplainMarks({report.lastStrike});
+      }
     }
     for (const AlertStrike& strike : news.strikes) HandOn(strike, false);
 #if LPT_HAVE_MOSQUITTO

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,9 @@ class AlertVoice : public LiveSubscriber {
   void Note(const std::string& text) const;
   void Greet(const LiveNews& news);
   void Announce(const AlertChange& change, const AlertReport& report, bool atStart);
+  // The note of what the mark of a time in the autumn's repeated hour
+  // means, after the first line of the day that shows one of `shown` so.
+  void ExplainMarks(std::initializer_list<TrueMillis> shown);
   void HandOn(const AlertStrike& strike, bool late);
   void Keep(bool now);
 
@@ -74,6 +78,7 @@ class AlertVoice : public LiveSubscriber {
   bool keptDirty_ = false;
   int64_t keptAt_ = 0;  // monotonic ms of the last write
   bool keepFailed_ = false;
+  Date explained_{};
 };
 
 }  // namespace stormstat
