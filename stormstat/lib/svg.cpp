@@ -97,6 +97,13 @@ struct TimeAxis {
   bool HourExists(int32_t d, int h) const {
     return !trueTime || ReadingsOf(DateOfDayNumber(firstDay + d), static_cast<uint32_t>(h) * 3'600'000u).count > 0;
   }
+  // Where local hour `h` of day `d` starts the second time, after the
+  // autumn change; -1 where it comes once.
+  int64_t RepeatedHourStart(int32_t d, int h) const {
+    if (!trueTime) return -1;
+    const Readings readings = ReadingsOf(DateOfDayNumber(firstDay + d), static_cast<uint32_t>(h) * 3'600'000u);
+    return readings.count == 2 ? (readings.at[1] - spanStart) / 60'000 : -1;
+  }
   double X(double minuteOfSpan) const {
     return kLeft + minuteOfSpan / static_cast<double>(Minutes()) * kPlotWidth;
   }
@@ -107,13 +114,24 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
   const int days = axis.dayCount;
   // Hours on the axis while a day is wide enough to read them.
   const int hourStep = days == 1 ? 2 : days <= 3 ? 6 : 0;
+  std::string repeatedNote;
   if (hourStep > 0) {
     for (int d = 0; d < days; ++d) {
       for (int h = 0; h < 24; h += hourStep) {
         if (!axis.HourExists(d, h)) continue;
+        const std::string label = (h < 10 ? "0" : "") + std::to_string(h) + ":00";
         const double x = axis.X(static_cast<double>(axis.HourStart(d, h)));
         Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
-        Text(out, x, bottom + 18, (h < 10 ? "0" : "") + std::to_string(h) + ":00", "middle");
+        Text(out, x, bottom + 18, label, "middle");
+        const int64_t again = axis.RepeatedHourStart(d, h);
+        if (again < 0) continue;
+        // The hour the autumn change repeats, marked as the reports mark
+        // its second pass; a row lower, since an hour is narrower than
+        // two labels.
+        const double second = axis.X(static_cast<double>(again));
+        Line(out, second, bottom, second, bottom + 23, "stroke=\"#333\"");
+        Text(out, second, bottom + 36, label + kSecondPassMark, "middle");
+        repeatedNote = SecondPassNote(DateOfDayNumber(axis.firstDay + d));
       }
     }
     const double end = axis.X(static_cast<double>(axis.Minutes()));
@@ -146,7 +164,10 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
       }
     }
   }
-  Text(out, kLeft + kPlotWidth / 2, kHeight - 12, hourStep > 0 ? "local time (hours), date" : "date", "middle");
+  Text(out, kLeft + kPlotWidth / 2, kHeight - 12,
+       std::string(hourStep > 0 ? "local time (hours), date" : "date") +
+           (repeatedNote.empty() ? "" : "; " + repeatedNote),
+       "middle");
 }
 
 void WriteBars(std::ostream& out, const std::vector<uint64_t>& bars, uint64_t top, double barWidth, bool gaps) {

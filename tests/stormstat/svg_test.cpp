@@ -321,9 +321,34 @@ TEST(SvgTest, TheAutumnDayIsTwentyFiveHoursWide) {
   // 04:00 is 300 true minutes after midnight; 24:00 at the right end.
   EXPECT_NE(svg.find("<text x=\"234\" y=\"426\" text-anchor=\"middle\">04:00</text>"), std::string::npos) << svg;
   EXPECT_NE(svg.find("<text x=\"890\" y=\"426\" text-anchor=\"middle\">24:00</text>"), std::string::npos) << svg;
+  // Both 02:00s: the second, 180 true minutes in, with the reports' mark a
+  // row lower, and the caption saying what the mark means.
+  EXPECT_NE(svg.find("<text x=\"135.6\" y=\"426\" text-anchor=\"middle\">02:00</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<line x1=\"168.4\" y1=\"408\" x2=\"168.4\" y2=\"431\" stroke=\"#333\"/>\n"
+                     "<text x=\"168.4\" y=\"444\" text-anchor=\"middle\">02:00*</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(">local time (hours), date; * 02:00-03:00 of 2026-10-25 the second time, after summer time "
+                     "ended (+01:00)</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(Count(svg, "*"), 2u);
 
+  // Days without the repeated hour, and spans whose axis does not name it,
+  // have no mark.
   const std::string plain = Chart(Events{{125 * kMinute, 50}}, Date{2026, 10, 24});
   EXPECT_NE(plain.find("<text x=\"138.3\" y=\"426\" text-anchor=\"middle\">02:00</text>"), std::string::npos) << plain;
+  EXPECT_EQ(Count(plain, "*"), 0u);
+  EXPECT_EQ(Count(Chart(Events{{125 * kMinute, 50}}, Date{2026, 3, 29}), "*"), 0u);
+  stormstat::SvgChart twoDays;
+  for (const Date& day : {Date{2026, 10, 24}, Date{2026, 10, 25}}) {
+    twoDays.BeginDay(day);
+    twoDays.Event({day, 125 * kMinute, 50});
+    twoDays.EndDay();
+  }
+  std::ostringstream out;
+  twoDays.Write(out);
+  EXPECT_EQ(Count(out.str(), "*"), 0u) << "six-hourly labels: no 02:00 to mark";
 }
 
 }  // namespace
