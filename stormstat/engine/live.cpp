@@ -131,8 +131,9 @@ void DayFollower::ReadWholeDay(const Date& day) {
   const std::string path = folder_ + "/" + DayFileName(day);
   DayFileChecker checker(path, &day, diagnostics_, [this](const EventLine& e) { TakeEvent(e); });
   int error = 0;
-  if (access(path.c_str(), F_OK) == 0 && !ReadDayFile(path, checker, error)) {
-    diagnostics_.FileError(path, ErrorText(error));
+  std::string target;
+  if (access(path.c_str(), F_OK) == 0 ? !ReadDayFile(path, checker, error) : MissingLinkTarget(path, target)) {
+    diagnostics_.FileError(path, FileErrorText(path, error != 0 ? error : ENOENT));
   }
 }
 
@@ -178,9 +179,17 @@ bool DayFollower::ReadNew() {
     return false;
   }
   if (fd < 0) {
+    const int error = errno;
+    std::string target;
+    if (error == ENOENT && !missingTargetNoted_ && MissingLinkTarget(path_, target)) {
+      // Said once, as the logger may yet write the file it points to.
+      diagnostics_.Note(path_ + ": " + FileErrorText(path_, ENOENT));
+      missingTargetNoted_ = true;
+      NoteMessages();
+    }
     // Deleted after it was read: its strikes are no longer the day's, and
     // a file made anew under its name is read from its start.
-    if (fileSeen_ && errno == ENOENT) {
+    if (fileSeen_ && error == ENOENT) {
       window_.DropDay(day_);
       forgotten_ += diagnostics_.SkippedLines() - skippedAtOpen_;
       Open(day_);

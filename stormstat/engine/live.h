@@ -116,6 +116,7 @@ class DayFollower {
   bool started_ = false;
   bool fileSeen_ = false;
   bool notRegularNoted_ = false;
+  bool missingTargetNoted_ = false;
   uint64_t today_ = 0;
   uint64_t againLeft_ = 0;  // events of a file read anew that were read before
   uint64_t skippedAtOpen_ = 0;

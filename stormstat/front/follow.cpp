@@ -160,7 +160,7 @@ class TerminalView : public LiveSubscriber {
 int RunFollow(const std::string& folder, const AlertSettings& settings) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
-    std::cerr << "stormstat: " << folder << ": " << ErrorText(errno) << '\n';
+    std::cerr << "stormstat: " << folder << ": " << FileErrorText(folder, errno) << '\n';
     return 2;
   }
   if (!S_ISDIR(info.st_mode)) {

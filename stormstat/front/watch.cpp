@@ -14,7 +14,7 @@ namespace stormstat {
 int RunWatch(const std::string& folder, const AlertOptions& options) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
-    std::cerr << "stormstat: " << folder << ": " << ErrorText(errno) << '\n';
+    std::cerr << "stormstat: " << folder << ": " << FileErrorText(folder, errno) << '\n';
     return 2;
   }
   if (!S_ISDIR(info.st_mode)) {

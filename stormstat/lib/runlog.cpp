@@ -55,7 +55,12 @@ void RunLog::ReadFolder(const std::string& folder, Diagnostics& diagnostics) {
   const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kRunLogName;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) diagnostics.FileError(path, ErrorText(errno));
+    // None is the usual case; a link to one that is missing is not.
+    const int error = errno;
+    std::string target;
+    if ((error != ENOENT && error != ENOTDIR) || (error == ENOENT && MissingLinkTarget(path, target))) {
+      diagnostics.FileError(path, FileErrorText(path, error));
+    }
     return;
   }
   struct stat info {};

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <system_error>
 #include <thread>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -50,7 +52,7 @@ void AddFile(const std::string& path, const DayRange& range, std::vector<DayFile
     int error = 0;
     if (!PeekFirstDate(path, date, error)) {
       if (error != 0) {
-        diagnostics.FileError(path, ErrorText(error));
+        diagnostics.FileError(path, FileErrorText(path, error));
       } else {
         diagnostics.FileError(path, "not a day file: no date in its name and no event line");
       }
@@ -74,6 +76,24 @@ std::string ErrorText(int error) {
   return error == kNotRegularFile ? "not a regular file (a named pipe or a device?): not read" : std::strerror(error);
 }
 
+bool MissingLinkTarget(const std::string& path, std::string& target) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || stat(path.c_str(), &info) == 0 || errno != ENOENT) {
+    return false;
+  }
+  target.assign(PATH_MAX, '\0');
+  const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  if (length < 0) return false;
+  target.resize(static_cast<size_t>(length));
+  return true;
+}
+
+std::string FileErrorText(const std::string& path, int error) {
+  std::string target;
+  if (error != ENOENT || !MissingLinkTarget(path, target)) return ErrorText(error);
+  return "a link to " + target + ", which is missing: not read";
+}
+
 std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const DayRange& range,
                                   Diagnostics& diagnostics) {
   std::vector<DayFile> found;
@@ -82,7 +102,7 @@ std::vector<DayFile> FindDayFiles(const std::vector<std::string>& paths, const D
     if (path == kStandardInputPath) {
       AddFile(path, range, found, diagnostics);
     } else if (stat(path.c_str(), &info) != 0) {
-      diagnostics.FileError(path, ErrorText(errno));
+      diagnostics.FileError(path, FileErrorText(path, errno));
     } else if (S_ISDIR(info.st_mode)) {
       AddFolder(path, range, found, diagnostics);
     } else {
@@ -120,7 +140,7 @@ void ReadOneFile(const DayFile& file, Diagnostics& diagnostics, DaySink& sink) {
   if (ReadDayFile(file.path, checker, error)) {
     begin();
   } else {
-    diagnostics.FileError(file.path, ErrorText(error));
+    diagnostics.FileError(file.path, FileErrorText(file.path, error));
   }
   if (begun) sink.EndDay();
 }
@@ -150,7 +170,7 @@ void ReadSameDate(const std::vector<const DayFile*>& files, Diagnostics& diagnos
     if (ReadDayFile(file->path, checker, error)) {
       read.push_back(std::move(one));
     } else {
-      diagnostics.FileError(file->path, ErrorText(error));
+      diagnostics.FileError(file->path, FileErrorText(file->path, error));
     }
   }
   if (read.empty()) return;

@@ -88,5 +88,11 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
 
 // The OS's word for an errno value.
 std::string ErrorText(int error);
+// Whether `path` is a link whose target is missing, and the target then.
+bool MissingLinkTarget(const std::string& path, std::string& target);
+// Why `path` could not be read, for its message: ErrorText, but for a
+// link whose target is missing the link and its target, since the link
+// itself is there in a listing of the folder.
+std::string FileErrorText(const std::string& path, int error);
 
 }  // namespace stormstat

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -351,6 +352,26 @@ TEST(DayFollowerTest, ANamedPipeForTodaysFileIsNotWaitedOn) {
   EXPECT_FALSE(follower.FileSeen());
   EXPECT_EQ(follower.Messages(),
             "stormstat: " + folder / "20000229.GEW" + ": not a regular file (a named pipe or a device?): not read\n");
+}
+
+// Links whose targets are missing, for yesterday's and today's files: each
+// said once, as a link; today's read once the logger writes its target.
+TEST(DayFollowerTest, ALinkToAMissingFileIsSaidOnceAndFollowedWhenItComes) {
+  stormstattest::ZoneForTest zone("UTC0");
+  TempFolder folder;
+  ASSERT_EQ(symlink("gone.GEW", (folder / "20000228.GEW").c_str()), 0);
+  ASSERT_EQ(symlink("later.GEW", (folder / "20000229.GEW").c_str()), 0);
+  stormstat::DayFollower follower(folder.Path());
+  const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
+  follower.Update(now);
+  follower.Update(now + 1000);
+  EXPECT_FALSE(follower.FileSeen());
+  EXPECT_EQ(follower.Messages(), "stormstat: " + folder / "20000228.GEW" + ": a link to gone.GEW, which is missing: not read\n" +
+                                     "stormstat: " + folder / "20000229.GEW" +
+                                     ": a link to later.GEW, which is missing: not read\n");
+  folder.Write("later.GEW", std::string(kHeader) + "\r\n" + Line(2000, 2, 29, 11, 59, 0, 0, 50) + "\r\n");
+  EXPECT_TRUE(follower.Update(now + 2000));
+  EXPECT_EQ(follower.EventsToday(), 1u);
 }
 
 // Written anew in place (truncated, not renamed over) and longer than

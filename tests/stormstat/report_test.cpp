@@ -367,7 +367,8 @@ TEST(ReportTest, AnUnreadableDayIsNoQuietDay) {
   EXPECT_NE(run.out.find("\n4 days            2 "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\n2 days with a file, 0 with no file, 2 not read\n"), std::string::npos) << run.out;
   const std::string empty = "stormstat: " + folder / "20000301.GEW" + ": empty file (0 bytes): no header, no events\n";
-  EXPECT_EQ(run.err, empty + unreadable + "stormstat: " + folder / "20000303.GEW" + ": No such file or directory\n");
+  EXPECT_EQ(run.err, empty + unreadable + "stormstat: " + folder / "20000303.GEW" + ": a link to " + folder / "gone" +
+                         ", which is missing: not read\n");
   EXPECT_EQ(run.code, 2);
 
   run = RunWith({"--day", "2000-03-02", folder.Path()});
@@ -462,7 +463,7 @@ TEST(ReportTest, AnOddFileUnderADaysNameIsNotReadAndSaidSo) {
        "not a regular file (a named pipe or a device?): not read"},
       {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }, "Is a directory"},
       {"a dangling link", [](const std::string& path) { return symlink("gone.GEW", path.c_str()) == 0; },
-       "No such file or directory"},
+       "a link to gone.GEW, which is missing: not read"},
       {"an unreadable file",
        [](const std::string& path) {
          std::ofstream(path) << kHeader << "\r\n";
@@ -492,17 +493,29 @@ TEST(ReportTest, AnOddFileUnderADaysNameIsNotReadAndSaidSo) {
   }
 }
 
-// The run log as a named pipe is not waited on either, and not taken as
-// no run log: said, exit code 2.
-TEST(ReportTest, ARunLogThatIsANamedPipeIsNotReadAndSaidSo) {
-  TempFolder folder;
-  folder.Write("20000229.GEW", CrLf(kHeader) + CrLf(Line(2000, 2, 29, 12, 0, 0, 0, 127)));
-  ASSERT_EQ(mkfifo((folder / "stormlog.runs").c_str(), 0600), 0);
-  const RunResult run = RunWith({folder.Path()});
-  EXPECT_EQ(run.err,
-            "stormstat: " + folder / "stormlog.runs" + ": not a regular file (a named pipe or a device?): not read\n");
-  EXPECT_EQ(run.code, 2);
-  EXPECT_NE(run.out.find("2000-02-29        1 12:00"), std::string::npos) << run.out;
+// The run log as a named pipe is not waited on either, and a link to one
+// that is missing not taken as no run log: said, exit code 2.
+TEST(ReportTest, AnOddRunLogIsNotReadAndSaidSo) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    std::string message;
+  } cases[] = {
+      {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "not a regular file (a named pipe or a device?): not read"},
+      {"a dangling link", [](const std::string& path) { return symlink("/nowhere/stormlog.runs", path.c_str()) == 0; },
+       "a link to /nowhere/stormlog.runs, which is missing: not read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write("20000229.GEW", CrLf(kHeader) + CrLf(Line(2000, 2, 29, 12, 0, 0, 0, 127)));
+    ASSERT_TRUE(c.make(folder / "stormlog.runs"));
+    const RunResult run = RunWith({folder.Path()});
+    EXPECT_EQ(run.err, "stormstat: " + folder / "stormlog.runs" + ": " + c.message + "\n");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.out.find("2000-02-29        1 12:00"), std::string::npos) << run.out;
+  }
 }
 
 // A file on a day no run touches: the hours with its strikes were
