@@ -26,7 +26,8 @@ namespace stormstat {
 namespace {
 
 // The day table's days as they are read, several at once: a day's
-// counters in memory while it is read, then only the figures of its row.
+// counters belong to the thread that reads it, and only its row's figures
+// wait for the join.
 class TableSink : public DayParts {
  public:
   TableSink(std::ostream& out, const RunLog* runLog, TrueMillis now) : table_(out, runLog, now) {}
@@ -34,7 +35,7 @@ class TableSink : public DayParts {
   void Join(DaySink& part) override {
     const Day& day = static_cast<const Day&>(part);
     if (!day.begun) return;
-    table_.Add(day.date, day.stats);
+    table_.Add(day.row);
     read_.push_back(day.date);
   }
   // `files`' days that were not handed on could not be read.
@@ -50,19 +51,26 @@ class TableSink : public DayParts {
   }
 
  private:
+  // A day is read from BeginDay to EndDay on one thread.
   struct Day : DaySink {
     void BeginDay(const Date& begun_date) override {
       date = begun_date;
       begun = true;
+      Counters() = DayStats();
     }
-    void Strike(const EventLine& event, TrueMillis at) override { stats.Add(event, at); }
+    void Strike(const EventLine& event, TrueMillis at) override { Counters().Add(event, at); }
     void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) override {
-      stats.Add(events, at, count);
+      Counters().Add(events, at, count);
     }
-    void EndDay() override {}
+    void EndDay() override { row = DayTable::RowOf(date, Counters()); }
+    // Used again day after day: a new day's counters cost no fresh pages.
+    static DayStats& Counters() {
+      static thread_local DayStats counters;
+      return counters;
+    }
     Date date;
     bool begun = false;
-    DayStats stats;
+    DayTable::FileDay row;
   };
   DayTable table_;
   std::vector<Date> read_, notRead_;

@@ -14,7 +14,7 @@
 namespace stormstat {
 namespace {
 
-constexpr size_t kReadSize = 1 << 20;
+constexpr size_t kReadSize = 1 << 16;
 
 // Opened without waiting (a named pipe's open would wait for a writer),
 // and only when it is a regular file: -1 with `error` set otherwise.

@@ -187,13 +187,15 @@ std::vector<Episode> DayStats::Episodes() const {
   return episodes;
 }
 
-void Totals::Add(const DayStats& day) {
+void Totals::Add(const DayStats& day) { Add(day.Events(), day.StrengthSum(), day.MaxStrength(), day.HourCounts()); }
+
+void Totals::Add(uint64_t dayEvents, uint64_t dayStrengthSum, int dayMaxStrength,
+                 const std::array<uint64_t, 24>& dayHours) {
   ++days;
-  events += day.Events();
-  strengthSum += day.StrengthSum();
-  maxStrength = std::max(maxStrength, day.MaxStrength());
-  const std::array<uint64_t, 24> counts = day.HourCounts();
-  for (size_t h = 0; h < hours.size(); ++h) hours[h] += counts[h];
+  events += dayEvents;
+  strengthSum += dayStrengthSum;
+  maxStrength = std::max(maxStrength, dayMaxStrength);
+  for (size_t h = 0; h < hours.size(); ++h) hours[h] += dayHours[h];
 }
 
 }  // namespace stormstat

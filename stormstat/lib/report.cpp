@@ -210,8 +210,7 @@ std::string DayTable::MissingRow(const Date& date, const RowCover& cover) const 
   return row + '\n';
 }
 
-void DayTable::Add(const Date& date, const DayStats& day) {
-  totals_.Add(day);
+DayTable::FileDay DayTable::RowOf(const Date& date, const DayStats& day) {
   FileDay row;
   row.date = date;
   row.events = day.Events();
@@ -226,6 +225,11 @@ void DayTable::Add(const Date& date, const DayStats& day) {
     row.lastSecondPass = last.secondPass;
     row.busiest = day.BusiestTenMinutes();
   }
+  return row;
+}
+
+void DayTable::Add(const FileDay& row) {
+  totals_.Add(row.events, row.strengthSum, row.maxStrength, row.hours);
   days_.push_back(row);
 }
 

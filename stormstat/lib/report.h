@@ -72,16 +72,8 @@ class DayTable {
   // recorded nor missed.
   explicit DayTable(std::ostream& out, const RunLog* runLog = nullptr, TrueMillis now = INT64_MAX)
       : out_(out), runLog_(runLog), now_(now) {}
-  // A day read from its file(s); days in order of date.
-  void Add(const Date& date, const DayStats& day);
-  // A day whose files could not be read (said already): no row of figures,
-  // and neither quiet nor missing.
-  void NotRead(const Date& date) { notRead_.push_back(date); }
-  // Writes the rows: every day of `span`, or only the days added without
-  // one; the total row and its count of days under several.
-  void Write(const DayRange* span);
-
- private:
+  // What a row needs of a day read from its file(s): made where the day
+  // was read, so that a day's counters need not wait for the join.
   struct FileDay {
     Date date;
     uint64_t events = 0;
@@ -92,6 +84,18 @@ class DayTable {
     Busiest busiest;
     std::array<uint64_t, 24> hours{};
   };
+  static FileDay RowOf(const Date& date, const DayStats& day);
+  // A day read from its file(s); days in order of date.
+  void Add(const Date& date, const DayStats& day) { Add(RowOf(date, day)); }
+  void Add(const FileDay& row);
+  // A day whose files could not be read (said already): no row of figures,
+  // and neither quiet nor missing.
+  void NotRead(const Date& date) { notRead_.push_back(date); }
+  // Writes the rows: every day of `span`, or only the days added without
+  // one; the total row and its count of days under several.
+  void Write(const DayRange* span);
+
+ private:
   using RowCover = DayRowCover;
   RowCover CoverOf(const Date& date, const FileDay* day) const;
   void Header(uint64_t largest, bool marks);

@@ -228,9 +228,15 @@ void ReadDate(const std::vector<const DayFile*>& sameDate, Diagnostics& diagnost
   }
 }
 
-// Days read ahead of the join per thread: enough to keep the threads busy
-// while one slow day is joined.
-constexpr size_t kDaysAheadPerThread = 4;
+// Days go to the threads in batches of consecutive days, so that the
+// threads meet once a batch rather than once a day (a day of a busy year
+// takes a tenth of a millisecond, a wake-up a good part of that): about
+// this many batches a thread, so that the last ones end close together...
+constexpr size_t kBatchesPerThread = 8;
+// ...and no more days than this in one, nor more batches than this per
+// thread read ahead of the join, so that memory stays bounded.
+constexpr size_t kMostDaysPerBatch = 16;
+constexpr size_t kBatchesAheadPerThread = 4;
 
 }  // namespace
 
@@ -270,81 +276,104 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
     }
     return;
   }
-  struct Day {
+  const size_t perBatch =
+      std::clamp<size_t>(days.size() / (size_t{threads} * kBatchesPerThread), 1, kMostDaysPerBatch);
+  struct Batch {
+    size_t first = 0, end = 0;
     std::ostringstream text;
     std::unique_ptr<Diagnostics> diagnostics;
-    std::unique_ptr<DaySink> part;
+    std::vector<std::unique_ptr<DaySink>> parts;
     bool done = false;
   };
-  std::vector<Day> read(days.size());
+  std::vector<Batch> batches((days.size() + perBatch - 1) / perBatch);
+  for (size_t b = 0; b < batches.size(); ++b) {
+    batches[b].first = b * perBatch;
+    batches[b].end = std::min(days.size(), batches[b].first + perBatch);
+  }
+  constexpr size_t kNone = SIZE_MAX;
   std::mutex mutex;
-  // One for the joining thread, waiting for the next day; one for the
-  // workers, waiting for room ahead of the join: each woken only when
-  // someone waits on it.
-  std::condition_variable dayDone, roomAhead;
-  size_t next = 0, joined = 0, waitingForRoom = 0;
-  const size_t ahead = kDaysAheadPerThread * threads;
+  // The joining thread waits on one batch, workers for room ahead of the
+  // join: each woken only when it waits and what it waits for has come.
+  std::condition_variable batchDone, roomAhead;
+  size_t next = 0, joined = 0, waitingForRoom = 0, joinWaitsFor = kNone;
+  const size_t ahead = kBatchesAheadPerThread * threads;
+  // The next batch to read, with its parts made (NewPart need not be safe
+  // to call from two threads); kNone when none is left or there is no room.
+  const auto take = [&](std::unique_lock<std::mutex>&) -> size_t {
+    if (next >= batches.size() || next >= joined + ahead) return kNone;
+    Batch& batch = batches[next];
+    batch.diagnostics = std::make_unique<Diagnostics>(batch.text, diagnostics.ShownPerFile());
+    for (size_t day = batch.first; day < batch.end; ++day) batch.parts.push_back(parts.NewPart());
+    return next++;
+  };
+  const auto readBatch = [&](size_t index) {
+    Batch& batch = batches[index];
+    for (size_t day = batch.first; day < batch.end; ++day) {
+      ReadDate(days[day], *batch.diagnostics, *batch.parts[day - batch.first]);
+    }
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      batch.done = true;
+      wake = joinWaitsFor == index;
+    }
+    if (wake) batchDone.notify_one();
+  };
   const auto work = [&] {
     for (;;) {
-      size_t index = 0;
+      size_t index = kNone;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        while (next < days.size() && next >= joined + ahead) {
+        while ((index = take(lock)) == kNone && next < batches.size()) {
           ++waitingForRoom;
           roomAhead.wait(lock);
           --waitingForRoom;
         }
-        if (next >= days.size()) return;
-        index = next++;
-        // Made here: NewPart need not be safe to call from two threads.
-        read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text, diagnostics.ShownPerFile());
-        read[index].part = parts.NewPart();
       }
-      ReadDate(days[index], *read[index].diagnostics, *read[index].part);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        read[index].done = true;
-      }
-      dayDone.notify_one();
+      if (index == kNone) return;
+      readBatch(index);
     }
   };
+  // This thread reads too, between joins: one worker fewer to start.
   std::vector<std::thread> workers;
   try {
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
   } catch (const std::system_error&) {
     // No more threads to be had (a small machine's limit): those there are
-    // do the work; with none, this thread reads each day as it joins it.
+    // do the work, with this one.
   }
-  for (size_t index = 0; index < days.size(); ++index) {
-    if (workers.empty()) {
+  for (size_t index = 0; index < batches.size(); ++index) {
+    for (;;) {
       std::unique_lock<std::mutex> lock(mutex);
-      if (next == index) {
-        next = index + 1;
-        read[index].diagnostics = std::make_unique<Diagnostics>(read[index].text, diagnostics.ShownPerFile());
-        read[index].part = parts.NewPart();
+      if (batches[index].done) break;
+      const size_t mine = take(lock);
+      if (mine != kNone) {
         lock.unlock();
-        ReadDate(days[index], *read[index].diagnostics, *read[index].part);
-        read[index].done = true;
+        readBatch(mine);
+        continue;
       }
+      joinWaitsFor = index;
+      batchDone.wait(lock, [&] { return batches[index].done; });
+      joinWaitsFor = kNone;
+      break;
     }
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      dayDone.wait(lock, [&] { return read[index].done; });
-    }
-    Day& day = read[index];
-    diagnostics.Absorb(*day.diagnostics, day.text.str());
-    parts.Join(*day.part);
-    day.part.reset();
-    day.diagnostics.reset();
-    day.text = std::ostringstream();
+    Batch& batch = batches[index];
+    diagnostics.Absorb(*batch.diagnostics, batch.text.str());
+    for (const std::unique_ptr<DaySink>& part : batch.parts) parts.Join(*part);
     bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
+      batch = Batch();
       joined = index + 1;
       wake = waitingForRoom > 0;
     }
-    if (wake) roomAhead.notify_all();
+    if (wake) roomAhead.notify_one();
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    joined = batches.size();
+  }
+  roomAhead.notify_all();
   for (std::thread& worker : workers) worker.join();
 }
 

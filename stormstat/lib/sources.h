@@ -82,7 +82,8 @@ unsigned UsableProcessors();
 
 // ReadDays into parts, up to `threads` days read at once: the same days,
 // events and messages in the same order as one after the other. At most a
-// few days per thread wait to be joined, so memory stays bounded.
+// few batches of days per thread wait to be joined, so memory stays
+// bounded.
 void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics, DayParts& parts,
                      unsigned threads);
 

@@ -597,15 +597,20 @@ TEST(ReportTest, TheAutumnNightCountsOnTrueTime) {
 // (bad lines, a day not read, copies of a day), the same exit code.
 TEST(ReportTest, DaysReadInPartsJoinAsReadOneByOne) {
   TempFolder folder;
-  for (int d = 1; d <= 28; ++d) {
-    const stormstat::Date date{2026, 2, d};
+  // February and March: enough days for batches of several days.
+  const int32_t first = stormstat::DayNumber({2026, 2, 1});
+  for (int n = 0; n < 59; ++n) {
+    const stormstat::Date date = stormstat::DateOfDayNumber(first + n);
+    const int lines = n + 1;
     std::string text = CrLf(kHeader);
-    for (int i = 0; i < d; ++i) text += CrLf(Line(2026, 2, d, i % 24, i, 0, 0, (d * 7 + i) % 128));
-    if (d % 5 == 0) text += CrLf("2026/02/" + std::string(d < 10 ? "0" : "") + std::to_string(d) + " @ junk");
+    for (int i = 0; i < lines; ++i) {
+      text += CrLf(Line(date.year, date.month, date.day, i % 24, i % 60, 0, 0, (lines * 7 + i) % 128));
+    }
+    if (lines % 5 == 0) text += CrLf(stormstat::SlashDate(date) + " @ junk");
     folder.Write(stormstat::DayFileName(date), text);
   }
   folder.Write("20260210.gew", "");
-  ASSERT_EQ(mkfifo((folder / "20260303.GEW").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder / "20260415.GEW").c_str(), 0600), 0);
   const std::vector<stormstat::DayFile> files = [&] {
     std::ostringstream ignored;
     stormstat::Diagnostics diagnostics(ignored);
@@ -633,10 +638,11 @@ TEST(ReportTest, DaysReadInPartsJoinAsReadOneByOne) {
     return std::make_tuple(recorder.joined, messages.str(), diagnostics.ExitCode());
   };
   const auto one = read(1);
-  EXPECT_NE(std::get<0>(one).find("2026-02-28:"), std::string::npos);
+  EXPECT_NE(std::get<0>(one).find("2026-03-31:"), std::string::npos);
   EXPECT_NE(std::get<0>(one).find("(not read)"), std::string::npos);
   EXPECT_NE(std::get<1>(one).find("20260225.GEW:27: "), std::string::npos) << std::get<1>(one);
   EXPECT_EQ(std::get<2>(one), 2);
+  // Two threads take three days at a time, three two, eight one.
   for (const unsigned threads : {2u, 3u, 8u}) {
     EXPECT_EQ(read(threads), one) << threads << " threads";
   }
