@@ -113,6 +113,29 @@ TrueMillis LineClock::At(const Date& date, uint32_t millis, TrueMillis notBefore
   return last_;
 }
 
+void LineClock::AtAll(const EventLine* events, size_t count, TrueMillis* at) {
+  size_t done = 0;
+  while (done < count) {
+    const Date date = events[done].date;
+    TrueMillis dayStart = 0;
+    if (!(date == day_ && zone_.UniformDay(date, dayStart))) {
+      at[done] = At(date, events[done].millis);
+      ++done;
+      continue;
+    }
+    // Times of one day in one offset grow with the millis: the latest is
+    // the largest of them.
+    uint32_t largest = 0;
+    for (; done < count && events[done].date == date; ++done) {
+      const uint32_t millis = events[done].millis;
+      at[done] = dayStart + millis;
+      largest = std::max(largest, millis);
+    }
+    last_ = at[done - 1];
+    latest_ = std::max(latest_, dayStart + largest);
+  }
+}
+
 bool DayHasChange(const Date& date) {
   const int64_t start = int64_t{DayNumber(date)} * kSecondsPerDay;
   return OffsetAt(start - kSecondsPerDay) != OffsetAt(start + 2 * kSecondsPerDay);

@@ -86,6 +86,9 @@ class LineClock {
     }
     return At(date, millis, INT64_MIN, INT64_MAX);
   }
+  // At for each of a run of lines, into `at`: a run of one date on a day
+  // of one offset (nearly every run) without a look-up per line.
+  void AtAll(const EventLine* events, size_t count, TrueMillis* at);
   // The same for a line read live: written no earlier than `notBefore`
   // (it was not there at an earlier look) and no later than `notAfter`
   // (a line read now is not ahead of the clock).

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace stormstat {
 namespace {
 
@@ -184,12 +188,11 @@ inline unsigned Two(const char* p) { return static_cast<unsigned>(p[0] - '0') * 
 // The line as the logger writes it, checked in one pass over its fixed
 // columns: only lines the full parse accepts, with the same event; any
 // other line is left to it (and its words for what is wrong).
-// Every column but the date's value: the separators, the time, the hours
-// and the strength, as the full parse would accept them.
-// `dateChecked`: the date's columns are known good already (compared with
-// the file's date), so their word is not looked at again.
+// The columns up to the strength, each in its range. `dateChecked`: the
+// date's columns are known good already (compared with the file's date),
+// so their word is not looked at again.
 template <bool dateChecked = false>
-inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigned& strengthOut) {
+inline bool ColumnsInRange(const char* p) {
   // Eight columns a step, as 64-bit words; the last two ("  " before the
   // strength) alone.
   static constexpr size_t kWordCount = kStrengthAt / 8;
@@ -215,7 +218,14 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   for (size_t i = kWordCount * 8; i < kStrengthAt; ++i) {
     outside |= static_cast<unsigned char>(static_cast<unsigned char>(p[i]) - kColumns[i].low) > kColumns[i].span;
   }
-  if (outside != 0) return false;
+  return outside == 0;
+}
+
+// The numbers of a line whose columns are in range: the time, the hours
+// (checked to agree with it) and the strength, which ends the line at
+// `size`.
+[[gnu::always_inline]] inline bool ReadNumbers(const char* p, size_t size, uint32_t& millisOut,
+                                               unsigned& strengthOut) {
   // The hours' whole part: blanks, then digits up to the point, one at least.
   constexpr size_t kHoursText = kHoursAt + 2, kPoint = kHoursText + kHoursWidth - 7;
   static_assert(kPoint - kHoursText == 3);
@@ -223,7 +233,7 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   const unsigned h1 = static_cast<unsigned char>(p[kHoursText + 1]) - unsigned{'0'};
   const unsigned h2 = static_cast<unsigned char>(p[kHoursText + 2]) - unsigned{'0'};
   const bool blank0 = p[kHoursText] == ' ', blank1 = p[kHoursText + 1] == ' ';
-  if (h2 > 9 || !((h0 <= 9 && h1 <= 9) || (blank0 && (h1 <= 9 || blank1)))) return false;
+  const bool hoursBad = (h2 > 9) | !(((h0 <= 9) & (h1 <= 9)) | (blank0 & ((h1 <= 9) | blank1)));
   const unsigned wholeHours = (blank0 ? 0 : h0 * 100) + (blank1 ? 0 : h1 * 10) + h2;
   // One to three digits, read without a branch on how many: the count
   // varies line by line, and a mispredicted loop costs more than the line.
@@ -232,14 +242,16 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   const unsigned s0 = static_cast<unsigned char>(p[kStrengthAt]) - unsigned{'0'};
   const unsigned s1 = static_cast<unsigned char>(p[second]) - unsigned{'0'};
   const unsigned s2 = static_cast<unsigned char>(p[third]) - unsigned{'0'};
-  if ((s0 > 9) | (s1 > 9) | (s2 > 9)) return false;
+  const bool strengthBad = (s0 > 9) | (s1 > 9) | (s2 > 9);
   const unsigned strength = digits == 1 ? s0 : digits == 2 ? s0 * 10 + s1 : (s0 * 10 + s1) * 10 + s2;
   // hh:mm:ss as pairs of digits in one word: the hour in its byte 0, the
   // minute in 3, the second in 6.
   const uint64_t clock = DigitPairs(Word(p + kTimeAt));
   const unsigned hour = static_cast<unsigned>(clock & 0xFF), minute = static_cast<unsigned>((clock >> 24) & 0xFF),
                  seconds = static_cast<unsigned>((clock >> 48) & 0xFF);
-  if ((digits > 1 && s0 == 0) || strength > kMaxStrength || hour > 23 || minute > 59 || seconds > 59) {
+  const bool leadingZero = (digits > 1) & (s0 == 0);
+  if (hoursBad | strengthBad | leadingZero | (strength > kMaxStrength) | (hour > 23) | (minute > 59) |
+      (seconds > 59)) {
     return false;
   }
   const uint32_t millis = ((hour * 60 + minute) * 60 + seconds) * 1000 + Two(p + 22) * 10 + static_cast<unsigned>(p[24] - '0');
@@ -253,6 +265,58 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   strengthOut = strength;
   return true;
 }
+
+template <bool dateChecked = false>
+inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigned& strengthOut) {
+  return ColumnsInRange<dateChecked>(p) && ReadNumbers(p, size, millisOut, strengthOut);
+}
+
+#if defined(__SSE2__)
+// A line's columns checked sixteen at a time: the lowest and highest byte
+// each may hold, the date's columns the one date of the file. Reads 48
+// bytes from the line's start, past its end into the next.
+constexpr size_t kVectorSpan = 48;
+struct ColumnVectors {
+  __m128i low[3], high[3];
+};
+
+ColumnVectors VectorsOfDate(std::string_view dateText) {
+  alignas(16) unsigned char low[kVectorSpan], high[kVectorSpan];
+  for (size_t i = 0; i < kVectorSpan; ++i) {
+    // The strength's first digit is checked with the columns; what
+    // follows it varies with its length.
+    const ColumnRange range = i < kStrengthAt ? kColumns[i] : i == kStrengthAt ? Digit() : ColumnRange{0, 0xFF};
+    low[i] = range.low;
+    high[i] = static_cast<unsigned char>(range.low + range.span);
+  }
+  for (size_t i = 0; i < kAtSignAt; ++i) low[i] = high[i] = static_cast<unsigned char>(dateText[i]);
+  ColumnVectors vectors;
+  for (size_t v = 0; v < 3; ++v) {
+    vectors.low[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(low + 16 * v));
+    vectors.high[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(high + 16 * v));
+  }
+  return vectors;
+}
+
+// The line end's offset from `p` when every column is in range and the
+// line ends where an event line can; else 0.
+inline size_t VectorLineEnd(const char* p, const ColumnVectors& vectors) {
+  const auto inRange = [&vectors](__m128i bytes, size_t v) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(_mm_min_epu8(bytes, vectors.high[v]), vectors.low[v]), bytes);
+  };
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i good = _mm_and_si128(_mm_and_si128(inRange(a, 0), inRange(b, 1)), inRange(c, 2));
+  if (_mm_movemask_epi8(good) != 0xFFFF) return 0;
+  // An LF after the shortest line, up to a CR after the longest.
+  constexpr unsigned kFirstEnd = kShortestLine - 32, kEnds = kLongestEventLine + 2 - kShortestLine;
+  const unsigned ends =
+      (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('\n')))) >> kFirstEnd) &
+      ((1u << kEnds) - 1);
+  return ends == 0 ? 0 : kShortestLine + static_cast<size_t>(__builtin_ctz(ends));
+}
+#endif
 
 inline bool FitsAnEvent(size_t size) { return size >= kShortestLine && size <= kStrengthAt + kMaxStrengthDigits; }
 
@@ -367,6 +431,31 @@ bool ParseEventOfDate(std::string_view line, std::string_view dateText, uint32_t
   return true;
 }
 
+namespace {
+
+// Where the line at `p` ends (its LF, from p) if it ends where an event
+// line can: none within the shortest line, and a CR may follow the
+// longest.
+inline bool LineEndOfEvent(const char* p, size_t size, size_t& lf) {
+  constexpr size_t kEndsWithin = kLongestEventLine + 2 - kShortestEventLine;
+  lf = kShortestLine;
+  if (lf + sizeof(uint64_t) <= size) {
+    // Looked for in one word: the length varies with the strength, and a
+    // loop over bytes would mispredict on nearly every line.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLineFeeds = kOnes * '\n';
+    const uint64_t x = Word(p + lf) ^ kLineFeeds;
+    const uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+    const size_t first = found == 0 ? sizeof(uint64_t) : static_cast<size_t>(__builtin_ctzll(found)) / 8;
+    lf += first;
+    return first < kEndsWithin;
+  }
+  const size_t last = std::min(size, kLongestEventLine + 2);
+  while (lf < last && p[lf] != '\n') ++lf;
+  return lf < last;
+}
+
+}  // namespace
+
 size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateText, const Date& date,
                          EventLine* events, size_t most, size_t& taken) {
   taken = 0;
@@ -375,38 +464,33 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
   const uint64_t dateWord = Word(dateText.data());
   const char dateTail[2] = {dateText[8], dateText[9]};
   size_t count = 0, at = 0;
+#if defined(__SSE2__)
+  const ColumnVectors vectors = VectorsOfDate(dateText);
+#endif
   while (count < most) {
-    // The line end: none in an event line's shortest length, and a CR may
-    // follow its longest.
-    size_t lf = at + kShortestLine;
-    constexpr size_t kEndsWithin = kLongestEventLine + 2 - kShortestEventLine;
-    if (lf + sizeof(uint64_t) <= size) {
-      // Looked for in one word: the length varies with the strength, and a
-      // loop over bytes would mispredict on nearly every line.
-      constexpr uint64_t kOnes = 0x0101010101010101ull, kLineFeeds = kOnes * '\n';
-      const uint64_t x = Word(data + lf) ^ kLineFeeds;
-      const uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
-      const size_t first = found == 0 ? sizeof(uint64_t) : static_cast<size_t>(__builtin_ctzll(found)) / 8;
-      if (first >= kEndsWithin) break;
-      lf += first;
-    } else {
-      const size_t last = std::min(size, at + kLongestEventLine + 2);
-      while (lf < last && data[lf] != '\n') ++lf;
-      if (lf >= last) break;
-    }
     const char* const p = data + at;
-    const size_t length = lf - at - (data[lf - 1] == '\r' ? 1 : 0);
+    size_t lf = 0;  // from p
+#if defined(__SSE2__)
+    if (at + kVectorSpan <= size) {
+      lf = VectorLineEnd(p, vectors);
+      if (lf == 0) break;
+    } else
+#endif
+    {
+      if (!LineEndOfEvent(p, size - at, lf) || Word(p) != dateWord || p[8] != dateTail[0] || p[9] != dateTail[1] ||
+          !ColumnsInRange<true>(p)) {
+        break;
+      }
+    }
+    const size_t length = lf - (p[lf - 1] == '\r' ? 1 : 0);
     uint32_t millis = 0;
     unsigned strength = 0;
-    if (!FitsAnEvent(length) || Word(p) != dateWord || p[8] != dateTail[0] ||
-        p[9] != dateTail[1] || !FastColumns<true>(p, length, millis, strength)) {
-      break;
-    }
+    if (!FitsAnEvent(length) || !ReadNumbers(p, length, millis, strength)) break;
     EventLine& event = events[count++];
     event.date = date;
     event.millis = millis;
     event.strength = static_cast<int>(strength);
-    at = lf + 1;
+    at += lf + 1;
   }
   taken = at;
   return count;

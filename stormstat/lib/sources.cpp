@@ -245,7 +245,7 @@ void DaySink::Events(const EventLine* events, size_t count) {
   TrueMillis at[kRun];
   while (count > 0) {
     const size_t run = std::min(count, kRun);
-    for (size_t i = 0; i < run; ++i) at[i] = clock_.At(events[i].date, events[i].millis);
+    clock_.AtAll(events, run, at);
     StrikeAll(events, at, run);
     events += run;
     count -= run;

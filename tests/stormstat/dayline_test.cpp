@@ -144,22 +144,27 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
       const bool taken = stormstat::ParseEventOfDate(line, date, millis, strength);
       // The same in a run of lines, with either line end, ahead of a line
       // it must not take: each line as the splitter hands it on (one CR
-      // before the LF taken off).
+      // before the LF taken off). The line it must not take short or long:
+      // a line near the end of the bytes is read another way than one
+      // with a line's length after it.
       for (const char* end : {"\n", "\r\n"}) {
-        if (line.find('\n') != std::string::npos) continue;
-        const std::string run = line + end + line + end + "x\n";
-        const std::string handed = std::string(end) == "\n" && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
-        uint32_t handedMillis = 0;
-        int handedStrength = 0;
-        const bool handedTaken = stormstat::ParseEventOfDate(handed, date, handedMillis, handedStrength);
-        EventLine events[3];
-        size_t bytes = 0;
-        const size_t count = stormstat::ParseEventsOfDate(run.data(), run.size(), date, Date{}, events, 3, bytes);
-        ASSERT_EQ(count, handedTaken ? 2u : 0u) << line;
-        EXPECT_EQ(bytes, handedTaken ? run.size() - 2 : 0u) << line;
-        if (handedTaken) {
-          EXPECT_EQ(events[1].millis, handedMillis) << line;
-          EXPECT_EQ(events[1].strength, handedStrength) << line;
+        for (const std::string& last : {std::string("x\n"), std::string(60, 'x') + "\n"}) {
+          if (line.find('\n') != std::string::npos) continue;
+          const std::string run = line + end + line + end + last;
+          const std::string handed = std::string(end) == "\n" && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+          uint32_t handedMillis = 0;
+          int handedStrength = 0;
+          const bool handedTaken = stormstat::ParseEventOfDate(handed, date, handedMillis, handedStrength);
+          EventLine events[3];
+          size_t bytes = 0;
+          const size_t count = stormstat::ParseEventsOfDate(run.data(), run.size(), date, Date{}, events, 3, bytes);
+          ASSERT_EQ(count, handedTaken ? 2u : 0u) << line;
+          EXPECT_EQ(bytes, handedTaken ? run.size() - last.size() : 0u) << line;
+          if (handedTaken) {
+            EXPECT_EQ(events[0].millis, handedMillis) << line;
+            EXPECT_EQ(events[1].millis, handedMillis) << line;
+            EXPECT_EQ(events[1].strength, handedStrength) << line;
+          }
         }
       }
       if (taken) {
