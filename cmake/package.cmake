@@ -2,8 +2,9 @@
 #   cmake --build build --target package
 # makes build/lpt-tools_VERSION_ARCH.deb, VERSION from project() and ARCH
 # from dpkg. Its dependencies are worked out by dpkg-shlibdeps from the
-# programs. Its maintainer scripts do for the systemd units what Debian's
-# helpers do for a unit installed but not enabled.
+# programs, and those of the libraries they open themselves added. Its
+# maintainer scripts do for the systemd units what Debian's helpers do for a
+# unit installed but not enabled.
 set(LPT_PACKAGE_MAINTAINER "lpt-tools maintainers <maintainers@users.noreply.c-seed-6332f08d.example>"
     CACHE STRING "Maintainer field of the Debian package and its changelog")
 
@@ -27,6 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LPT_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Libraries a program opens itself when a feature needs them: no
+# dpkg-shlibdeps sees them.
+get_property(lpt_loaded_packages GLOBAL PROPERTY LPT_LOADED_PACKAGES)
+if(lpt_loaded_packages)
+  list(REMOVE_DUPLICATES lpt_loaded_packages)
+  list(JOIN lpt_loaded_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test and logging programs for the PC parallel port")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 Text-mode programs that show and drive every line of a PC parallel port,

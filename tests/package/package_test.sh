@@ -111,6 +111,16 @@ for library in libc6 libncursesw6; do
     *) bad "Depends lacks $library (dpkg-shlibdeps): $depends" ;;
   esac
 done
+# The libraries stormstat opens itself for --serve and --mqtt, which
+# dpkg-shlibdeps cannot see.
+for pair in libmicrohttpd.so.12:libmicrohttpd12 libmosquitto.so.1:libmosquitto1; do
+  if grep -qaF "${pair%%:*}" "$root/usr/bin/stormstat" 2>/dev/null; then
+    case "$depends, " in
+      *"${pair#*:}, "* | *"${pair#*:} "*) ;;
+      *) bad "Depends lacks ${pair#*:}, which stormstat opens: $depends" ;;
+    esac
+  fi
+done
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || bad "Version is not $VERSION"
 
 programs=$(ls "$root/usr/bin")

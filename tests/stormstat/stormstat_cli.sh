@@ -1,7 +1,7 @@
 #!/bin/sh
 # The built program as a user runs it: help, exit codes and their messages,
-# the default folder, and the chart rendered to a picture whose pixels are
-# checked (bars, points, white space).
+# the default folder, the libraries opened only when needed, and the chart
+# rendered to a picture whose pixels are checked (bars, points, white space).
 #
 # usage: stormstat_cli.sh PATH_TO_stormstat
 set -u
@@ -151,6 +151,28 @@ expect_err "$WORK/lim.svg: File too large"
 [ "$(cat "$WORK/lim.svg")" = "old chart" ] || fail "--svg past the file size limit changed the old chart"
 leftover=$(find "$WORK" -name 'lim.svg.*' -o -name 'kept.svg.*')
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
+
+# The web's and the broker's libraries are opened only by what needs them:
+# a report runs where they cannot be loaded, --serve and --mqtt say which
+# is missing and stop.
+mkdir -p "$WORK/nolibs"
+: >"$WORK/nolibs/libmicrohttpd.so.12"
+: >"$WORK/nolibs/libmosquitto.so.1"
+unloadable() {
+  expected=$1
+  shift
+  LD_LIBRARY_PATH=$WORK/nolibs timeout 20 "$PROGRAM" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null
+  code=$?
+  [ "$code" = "$expected" ] || fail "stormstat $* without its libraries: exit code $code, expected $expected ($(cat "$WORK/err"))"
+}
+unloadable 1 "$WORK/c/Zorodavi"
+expect_out "2000-02-29       41 "
+unloadable 2 --serve --listen 127.0.0.1:0 "$WORK/c/Zorodavi"
+grep -qE "libmicrohttpd[^ ]* could not be loaded .*: install |built without --serve" "$WORK/err" ||
+  fail "--serve without libmicrohttpd: $(cat "$WORK/err")"
+unloadable 2 --watch --mqtt 127.0.0.1:1 "$WORK/c/Zorodavi"
+grep -qE "libmosquitto[^ ]* could not be loaded .*: install |built without MQTT" "$WORK/err" ||
+  fail "--mqtt without libmosquitto: $(cat "$WORK/err")"
 
 if [ "$FAILURES" -ne 0 ]; then
   echo "$FAILURES failure(s)"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "stormstat/front/alerts/mosquittocalls.h"
 #include "stormstat/lib/sources.h"
 
 namespace stormstat {
@@ -20,17 +21,10 @@ namespace {
 constexpr int kQos = 1;
 constexpr int kLoopStepMillis = 200;
 
-struct Library {
-  Library() { mosquitto_lib_init(); }
-  ~Library() { mosquitto_lib_cleanup(); }
-};
-
-void InitLibrary() { static Library library; }
-
 // The library opens its socket without close-on-exec; a hook started
 // meanwhile is kept from it by the spawn as well.
 void KeepFromChildren(mosquitto* client) {
-  const int fd = mosquitto_socket(client);
+  const int fd = Mosquitto().socket(client);
   if (fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
@@ -42,7 +36,7 @@ void KeepFromChildren(mosquitto* client) {
 template <typename Stopping>
 int ConnectResult(mosquitto* client, int pending, Stopping stopping) {
   constexpr int kConnectWaitSteps = 50;  // of kLoopStepMillis: 10 s
-  const int fd = mosquitto_socket(client);
+  const int fd = Mosquitto().socket(client);
   if (fd < 0) return 0;
   for (int step = 0; step < kConnectWaitSteps && !stopping(); ++step) {
     pollfd socket{fd, POLLOUT, 0};
@@ -62,7 +56,7 @@ int ConnectResult(mosquitto* client, int pending, Stopping stopping) {
 
 std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings,
                                                     std::function<void(const std::string&)> say, std::string& error) {
-  InitLibrary();
+  if (!LoadMosquitto(error)) return nullptr;
   std::unique_ptr<MqttPublisher> publisher(new MqttPublisher());
   publisher->say_ = std::move(say);
   publisher->prefix_ = settings.topic.empty() ? DefaultTopicPrefix() : settings.topic;
@@ -72,16 +66,16 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
   const bool v6 = settings.host.find(':') != std::string::npos;
   publisher->where_ = (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(publisher->port_);
 
-  mosquitto* client = mosquitto_new(nullptr, true, publisher.get());
+  mosquitto* client = Mosquitto().create(nullptr, true, publisher.get());
   if (client == nullptr) {
     error = "mqtt: no client: out of memory";
     return nullptr;
   }
   publisher->client_ = client;
-  mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  Mosquitto().int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   // The network thread is ours; publishing from the watch's thread goes
   // through the library's locks.
-  mosquitto_threaded_set(client, true);
+  Mosquitto().threaded_set(client, true);
   if (!settings.auth.empty()) {
     MqttLogin login;
     if (!ReadMqttLogin(settings.auth, login, error, !settings.authFromSystemd)) {
@@ -89,10 +83,10 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
       return nullptr;
     }
     const int code =
-        mosquitto_username_pw_set(client, login.user.c_str(), login.password.empty() ? nullptr : login.password.c_str());
+        Mosquitto().username_pw_set(client, login.user.c_str(), login.password.empty() ? nullptr : login.password.c_str());
     explicit_bzero(login.password.data(), login.password.size());
     if (code != MOSQ_ERR_SUCCESS) {
-      error = "--mqtt-auth " + settings.auth + ": " + mosquitto_strerror(code);
+      error = "--mqtt-auth " + settings.auth + ": " + Mosquitto().strerror(code);
       return nullptr;
     }
   }
@@ -101,21 +95,21 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
       error = "--mqtt-cafile " + settings.cafile + ": " + ErrorText(errno);
       return nullptr;
     }
-    const int code = mosquitto_tls_set(client, settings.cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
+    const int code = Mosquitto().tls_set(client, settings.cafile.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (code != MOSQ_ERR_SUCCESS) {
-      error = "--mqtt-cafile " + settings.cafile + ": " + mosquitto_strerror(code);
+      error = "--mqtt-cafile " + settings.cafile + ": " + Mosquitto().strerror(code);
       return nullptr;
     }
   }
   const std::string offline = "offline";
-  mosquitto_will_set(client, AvailabilityTopic(publisher->prefix_).c_str(), static_cast<int>(offline.size()),
+  Mosquitto().will_set(client, AvailabilityTopic(publisher->prefix_).c_str(), static_cast<int>(offline.size()),
                      offline.data(), kQos, true);
-  mosquitto_connect_callback_set(client, OnConnect);
-  mosquitto_subscribe_callback_set(client, OnSubscribe);
-  mosquitto_message_callback_set(client, OnMessage);
-  mosquitto_disconnect_callback_set(client, OnDisconnect);
-  mosquitto_log_callback_set(client, OnLog);
-  mosquitto_publish_callback_set(client, OnPublish);
+  Mosquitto().connect_callback_set(client, OnConnect);
+  Mosquitto().subscribe_callback_set(client, OnSubscribe);
+  Mosquitto().message_callback_set(client, OnMessage);
+  Mosquitto().disconnect_callback_set(client, OnDisconnect);
+  Mosquitto().log_callback_set(client, OnLog);
+  Mosquitto().publish_callback_set(client, OnPublish);
   publisher->say_("mqtt: publishing to " + publisher->where_ + " under " + publisher->prefix_ + "/");
   try {
     publisher->network_ = std::thread([raw = publisher.get()] { raw->Run(); });
@@ -128,7 +122,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Start(const MqttSettings& settings
 
 MqttPublisher::~MqttPublisher() {
   Stop();
-  if (client_ != nullptr) mosquitto_destroy(client_);
+  if (client_ != nullptr) Mosquitto().destroy(client_);
 }
 
 void MqttPublisher::Tell(const std::string& item) {
@@ -168,7 +162,7 @@ std::string MqttPublisher::Attempt() {
   errno = 0;
   // Each try from the settings anew: a first one that failed early may
   // have left the library without them.
-  int code = mosquitto_connect_async(client_, host_.c_str(), port_, kMqttKeepAlive);
+  int code = Mosquitto().connect_async(client_, host_.c_str(), port_, kMqttKeepAlive);
   int saved = errno;
   KeepFromChildren(client_);
   if (code == MOSQ_ERR_SUCCESS) {
@@ -188,7 +182,7 @@ std::string MqttPublisher::Attempt() {
         std::lock_guard<std::mutex> hold(newsLock_);
         if (stopping_) break;
       }
-      code = mosquitto_loop(client_, kLoopStepMillis, 1);
+      code = Mosquitto().loop(client_, kLoopStepMillis, 1);
       if (code != MOSQ_ERR_SUCCESS) break;
     }
   }
@@ -209,7 +203,7 @@ std::string MqttPublisher::Attempt() {
   } else if (code == MOSQ_ERR_CONN_LOST || code == MOSQ_ERR_ERRNO) {
     why = accepted_ ? "" : "the connection failed";
   } else {
-    why = mosquitto_strerror(code);
+    why = Mosquitto().strerror(code);
   }
   if (!accepted_) return why;
   return why.empty() ? "connection lost" : "connection lost: " + why;
@@ -227,11 +221,11 @@ void MqttPublisher::Disconnect() {
   if (!connected_) return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMqttStopWait);
   while (connected_ && offlineMid_ >= 0 && !offlineAcked_ && std::chrono::steady_clock::now() < until) {
-    if (mosquitto_loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
+    if (Mosquitto().loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
   }
-  mosquitto_disconnect(client_);
+  Mosquitto().disconnect(client_);
   while (connected_ && std::chrono::steady_clock::now() < until) {
-    if (mosquitto_loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
+    if (Mosquitto().loop(client_, kLoopStepMillis, 1) != MOSQ_ERR_SUCCESS) break;
   }
 }
 
@@ -249,17 +243,17 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     // The first connection reads what the broker keeps of the state, for
     // a start that has nothing kept of its own.
     if (++publisher->connections_ == 1) {
-      mosquitto_subscribe(client, nullptr, StateTopic(publisher->prefix_).c_str(), kQos);
+      Mosquitto().subscribe(client, nullptr, StateTopic(publisher->prefix_).c_str(), kQos);
       // A name given by hand may be another station's already: its
       // configs kept on the broker say whose.
       if (!publisher->station_.empty()) {
-        mosquitto_subscribe(client, nullptr, publisher->StationConfigs().c_str(), kQos);
+        Mosquitto().subscribe(client, nullptr, publisher->StationConfigs().c_str(), kQos);
       }
     }
     publisher->Tell("connected");
   } else {
     // "Connection Refused: not authorised." -> "not authorised"
-    std::string why = mosquitto_connack_string(code);
+    std::string why = Mosquitto().connack_string(code);
     const size_t colon = why.find(": ");
     if (colon != std::string::npos) why.erase(0, colon + 2);
     if (!why.empty() && why.back() == '.') why.pop_back();
@@ -291,7 +285,7 @@ void MqttPublisher::OnMessage(mosquitto* client, void* self, const mosquitto_mes
       publisher->retainedKnown_ = true;
     }
   }
-  mosquitto_unsubscribe(client, nullptr, StateTopic(publisher->prefix_).c_str());
+  Mosquitto().unsubscribe(client, nullptr, StateTopic(publisher->prefix_).c_str());
 }
 
 std::string MqttPublisher::StationConfigs() const { return "homeassistant/+/" + station_ + "/+/config"; }
@@ -311,7 +305,7 @@ void MqttPublisher::CheckStation() {
   // Once, when the broker has said what it keeps under the name.
   if (stationChecked_ || !RetainedKnown()) return;
   stationChecked_ = true;
-  mosquitto_unsubscribe(client_, nullptr, StationConfigs().c_str());
+  Mosquitto().unsubscribe(client_, nullptr, StationConfigs().c_str());
   std::string owner;
   {
     std::lock_guard<std::mutex> hold(newsLock_);
@@ -360,7 +354,7 @@ void MqttPublisher::OnLog(mosquitto*, void* self, int level, const char* text) {
 
 bool MqttPublisher::Send(const std::string& topic, const std::string& payload, bool retain) {
   if (!connected_) return false;
-  const int code = mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+  const int code = Mosquitto().publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
                                      kQos, retain);
   return code == MOSQ_ERR_SUCCESS;
 }
@@ -431,7 +425,7 @@ void MqttPublisher::Stop() {
   if (Greeted()) {
     const std::string offline = "offline";
     int mid = -1;
-    if (mosquitto_publish(client_, &mid, AvailabilityTopic(prefix_).c_str(), static_cast<int>(offline.size()),
+    if (Mosquitto().publish(client_, &mid, AvailabilityTopic(prefix_).c_str(), static_cast<int>(offline.size()),
                           offline.data(), kQos, true) == MOSQ_ERR_SUCCESS) {
       offlineMid_ = mid;
     }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "stormstat/front/serve/httpcalls.h"
 #include "stormstat/front/serve/json.h"
 #include "stormstat/front/serve/metrics.h"
 
@@ -137,7 +138,7 @@ struct Server::State {
   }
   void Suspend(Report& report) {
     report.suspended = true;
-    MHD_suspend_connection(report.connection);
+    Http().suspend_connection(report.connection);
   }
 };
 
@@ -145,24 +146,24 @@ namespace {
 
 void AddCommonHeaders(MHD_Response* response, const std::string& type, const std::string& cache,
                       const std::string& policy) {
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
-  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-  MHD_add_response_header(response, "Content-Security-Policy", policy.c_str());
-  MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
-  MHD_add_response_header(response, "X-Frame-Options", "DENY");
-  if (!cache.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cache.c_str());
+  Http().add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
+  Http().add_response_header(response, "X-Content-Type-Options", "nosniff");
+  Http().add_response_header(response, "Content-Security-Policy", policy.c_str());
+  Http().add_response_header(response, "Referrer-Policy", "no-referrer");
+  Http().add_response_header(response, "X-Frame-Options", "DENY");
+  if (!cache.empty()) Http().add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cache.c_str());
 }
 
 MHD_Result Send(MHD_Connection* connection, const Response& reply, bool close = false) {
   MHD_Response* response =
-      MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+      Http().create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
   if (response == nullptr) return MHD_NO;
   AddCommonHeaders(response, reply.type, reply.cacheControl, reply.policy);
-  if (!reply.allow.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, reply.allow.c_str());
-  if (reply.status == 503) MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, "5");
-  if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-  const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
-  MHD_destroy_response(response);
+  if (!reply.allow.empty()) Http().add_response_header(response, MHD_HTTP_HEADER_ALLOW, reply.allow.c_str());
+  if (reply.status == 503) Http().add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, "5");
+  if (close) Http().add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const MHD_Result queued = Http().queue_response(connection, static_cast<unsigned>(reply.status), response);
+  Http().destroy_response(response);
   return queued;
 }
 
@@ -193,14 +194,14 @@ MHD_Result SendReport(Server::State& state, const std::shared_ptr<Report>& repor
   lock.unlock();
   auto* closure = new ReportClosure{&state, report};
   MHD_Response* response =
-      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, ReadReport, closure, FreeReport);
+      Http().create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, ReadReport, closure, FreeReport);
   if (response == nullptr) {
     FreeReport(closure);
     return MHD_NO;
   }
   AddCommonHeaders(response, report->head.type, report->head.cacheControl, report->head.policy);
-  const MHD_Result queued = MHD_queue_response(report->connection, static_cast<unsigned>(report->head.status), response);
-  MHD_destroy_response(response);
+  const MHD_Result queued = Http().queue_response(report->connection, static_cast<unsigned>(report->head.status), response);
+  Http().destroy_response(response);
   return queued;
 }
 
@@ -308,16 +309,16 @@ MHD_Result OpenStream(Server::State& state, MHD_Connection* connection, bool hea
     state.streams.insert(closure->stream);
     closure->stream->refresh = state.refreshRound;
   }
-  MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, ReadStream, closure,
+  MHD_Response* response = Http().create_response_from_callback(MHD_SIZE_UNKNOWN, kStreamBlock, ReadStream, closure,
                                                              FreeStream);
   if (response == nullptr) {
     FreeStream(closure);
     return MHD_NO;
   }
   AddCommonHeaders(response, "text/event-stream", kLiveCache, kDataPolicy);
-  MHD_add_response_header(response, "X-Accel-Buffering", "no");
-  const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
-  MHD_destroy_response(response);
+  Http().add_response_header(response, "X-Accel-Buffering", "no");
+  const MHD_Result queued = Http().queue_response(connection, MHD_HTTP_OK, response);
+  Http().destroy_response(response);
   return queued;
 }
 
@@ -335,7 +336,7 @@ ssize_t ReadStream(void* cls, uint64_t, char* buffer, size_t most) {
   if (stream.pending.empty()) {
     // Nothing new: off the event loop until the feed changes.
     stream.suspended = true;
-    MHD_suspend_connection(stream.connection);
+    Http().suspend_connection(stream.connection);
     return 0;
   }
   const size_t n = std::min(most, stream.pending.size() - stream.sent);
@@ -355,7 +356,7 @@ void FreeStream(void* cls) {
 }
 
 Connection* ConnectionOf(MHD_Connection* connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  const MHD_ConnectionInfo* info = Http().get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info ? static_cast<Connection*>(info->socket_context) : nullptr;
 }
 
@@ -363,7 +364,7 @@ void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContex
   auto& state = *static_cast<Server::State*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
     auto* tracked = new Connection;
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* info = Http().get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     tracked->fd = info ? info->connect_fd : -1;
     tracked->waitingSince = SteadyClock::now();
     std::lock_guard lock(state.connectionsMutex);
@@ -422,10 +423,10 @@ MHD_Result Screen(Server::State& state, MHD_Connection* connection, const Call& 
                   const char* method, const char* version) {
   Request request;
   HeaderTally headers;
-  MHD_get_connection_values(connection, MHD_HEADER_KIND, TallyHeader, &headers);
+  Http().get_connection_values(connection, MHD_HEADER_KIND, TallyHeader, &headers);
   QueryTally query{&request};
-  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &query);
-  const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  Http().get_connection_values(connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &query);
+  const char* length = Http().lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
   if (std::strlen(url) + query.bytes > state.limits.target) {
     return Refuse(connection, 414, "URI Too Long", "The address is too long.");
   }
@@ -437,7 +438,7 @@ MHD_Result Screen(Server::State& state, MHD_Connection* connection, const Call& 
   }
   if (TargetHasNul(call, version)) return Refuse(connection, 400, "Bad Request", "The address holds a NUL.");
   if (std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 &&
-      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST) == nullptr) {
+      Http().lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST) == nullptr) {
     return Refuse(connection, 400, "Bad Request", "HTTP/1.1 needs a Host header.");
   }
   if (!MethodAllowed(method)) return Refuse(connection, 405, "Method Not Allowed", "Only GET and HEAD.");
@@ -479,7 +480,7 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
   request.method = method;
   request.path = url;
   QueryTally query{&request};
-  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &query);
+  Http().get_connection_values(connection, MHD_GET_ARGUMENT_KIND, TakeArgument, &query);
   if (request.path == kStreamPath) return OpenStream(state, connection, request.method == "HEAD");
   if (request.path == kMetricsPath) return Send(connection, state.Metrics());
   Plan plan = state.site.Route(request);
@@ -576,7 +577,7 @@ void Server::State::MakeReports() {
     if (!report->more) report->body.reset();
     if (report->suspended && !report->closed) {
       report->suspended = false;
-      MHD_resume_connection(report->connection);
+      Http().resume_connection(report->connection);
     }
   }
 }
@@ -585,7 +586,7 @@ void Server::State::ResumeStreams() {
   for (Stream* stream : streams) {
     if (!stream->suspended) continue;
     stream->suspended = false;
-    MHD_resume_connection(stream->connection);
+    Http().resume_connection(stream->connection);
   }
 }
 
@@ -595,6 +596,7 @@ Server::Server(const Site& site, const LiveFeed& feed, Limits limits)
 Server::~Server() { Stop(); }
 
 bool Server::Start(const ListenAddress& address, std::string& error) {
+  if (!LoadHttp(error)) return false;
   sockaddr_storage storage{};
   if (address.ipv6) {
     auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
@@ -612,7 +614,7 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
   // [::] takes IPv4 clients too, whatever the system's default for it.
   if (address.ipv6 && ListensEverywhere(address)) flags |= MHD_USE_DUAL_STACK;
   State& state = *state_;
-  state.daemon = MHD_start_daemon(
+  state.daemon = Http().start_daemon(
       flags, address.port, nullptr, nullptr, Answer, &state,                                   //
       MHD_OPTION_SOCK_ADDR, &storage,                                                          //
       MHD_OPTION_THREAD_POOL_SIZE, state.limits.workers,                                       //
@@ -637,7 +639,7 @@ bool Server::Start(const ListenAddress& address, std::string& error) {
 
 uint16_t Server::Port() const {
   if (state_->daemon == nullptr) return 0;
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(state_->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  const MHD_DaemonInfo* info = Http().get_daemon_info(state_->daemon, MHD_DAEMON_INFO_BIND_PORT);
   return info ? info->port : 0;
 }
 
@@ -686,7 +688,7 @@ void Server::Stop() {
     for (Report* report : state.reports) {
       if (!report->suspended) continue;
       report->suspended = false;
-      MHD_resume_connection(report->connection);
+      Http().resume_connection(report->connection);
     }
   }
   // Suspended connections must be resumed before the daemon stops; give
@@ -699,7 +701,7 @@ void Server::Stop() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  MHD_stop_daemon(state.daemon);
+  Http().stop_daemon(state.daemon);
   state.daemon = nullptr;
 }
 
