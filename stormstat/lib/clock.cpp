@@ -151,18 +151,42 @@ bool InSecondPass(TrueMillis at) {
   return InSecondPass(local.date, local.millis, at);
 }
 
-std::string SecondPassNote(const Date& date) {
-  // The repeated span: from the local time the clock is set back to, as
-  // long as the offsets differ.
-  const int64_t start = int64_t{DayNumber(date)} * kSecondsPerDay;
-  const int32_t before = OffsetAt(start - kSecondsPerDay), after = OffsetAt(start + 2 * kSecondsPerDay);
-  // The change's instant: the first second of the day with the later offset.
+namespace {
+
+// The instant (s) of the change of offset around the local day that
+// starts, counted as UTC, at `start`: the first second with the later
+// offset.
+int64_t ChangeAround(int64_t start, int32_t before) {
   int64_t low = start - kSecondsPerDay, high = start + 2 * kSecondsPerDay;
   while (high - low > 1) {
     const int64_t middle = low + (high - low) / 2;
     (OffsetAt(middle) == before ? low : high) = middle;
   }
-  const int64_t from = high + after, to = high + before;
+  return high;
+}
+
+}  // namespace
+
+bool SecondPassSpan(const Date& date, TrueMillis& from, TrueMillis& to) {
+  const int64_t start = int64_t{DayNumber(date)} * kSecondsPerDay;
+  const int32_t before = OffsetAt(start - kSecondsPerDay), after = OffsetAt(start + 2 * kSecondsPerDay);
+  if (after >= before) return false;
+  const int64_t change = ChangeAround(start, before);
+  // The offsets a day either side may differ by a change on the day
+  // before or after: the clock must be set back to a time of this day.
+  if (FloorDiv(change + after, kSecondsPerDay) != DayNumber(date)) return false;
+  from = change * 1000;
+  to = (change + before - after) * 1000;
+  return true;
+}
+
+std::string SecondPassNote(const Date& date) {
+  // The repeated span: from the local time the clock is set back to, as
+  // long as the offsets differ.
+  const int64_t start = int64_t{DayNumber(date)} * kSecondsPerDay;
+  const int32_t before = OffsetAt(start - kSecondsPerDay), after = OffsetAt(start + 2 * kSecondsPerDay);
+  const int64_t change = ChangeAround(start, before);
+  const int64_t from = change + after, to = change + before;
   char text[160];
   const auto clock = [](int64_t local) {
     const int64_t second = ((local % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;

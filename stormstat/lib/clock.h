@@ -107,6 +107,9 @@ bool DayHasChange(const Date& date);
 bool InSecondPass(const Date& date, uint32_t millis, TrueMillis at);
 // The same for a true time alone, its local time by the zone's rules.
 bool InSecondPass(TrueMillis at);
+// The true times from and to which the second pass of the local day's
+// repeated hour runs; false on a day without one.
+bool SecondPassSpan(const Date& date, TrueMillis& from, TrueMillis& to);
 // The mark after a time of that second pass, and what it means.
 inline constexpr const char* kSecondPassMark = "*";
 // "* 02:00-03:00 of 2026-10-25 the second time, after summer time ended

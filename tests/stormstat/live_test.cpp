@@ -187,6 +187,15 @@ TEST(ClockTest, LocalTimesAndTheirTrueTimesAcrossBothChanges) {
   }
   EXPECT_EQ(stormstat::LocalOf(Utc({2026, 10, 25}, 30 * kMinute)).offsetSeconds, 7200);
   EXPECT_EQ(stormstat::LocalOf(Utc({2026, 10, 25}, 90 * kMinute)).offsetSeconds, 3600);
+  // The second pass runs from the change for the hour the clock went back;
+  // only the day of the change has one.
+  TrueMillis from = 0, to = 0;
+  ASSERT_TRUE(stormstat::SecondPassSpan({2026, 10, 25}, from, to));
+  EXPECT_EQ(from, Utc({2026, 10, 25}, 1 * kHour));
+  EXPECT_EQ(to, Utc({2026, 10, 25}, 2 * kHour));
+  for (const Date day : {Date{2026, 10, 24}, Date{2026, 10, 26}, Date{2026, 3, 29}, Date{2026, 7, 1}}) {
+    EXPECT_FALSE(stormstat::SecondPassSpan(day, from, to)) << stormstat::IsoDate(day);
+  }
 
   // Of the repeated hour's two, a time read now is the later one not ahead
   // of now; times read in order from a file follow the one before.

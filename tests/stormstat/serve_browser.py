@@ -10,6 +10,7 @@ Last the page that loses its server while strikes go on, looked at after
 25 s and 60 s.
 
 usage: serve_browser.py STORMSTAT CHROMIUM [SCREENSHOT_DIR]"""
+import base64
 import json
 import os
 import re
@@ -297,6 +298,82 @@ def check_lost_contact(browser, stormstat, work, out_dir):
             server.stop()
 
 
+def check_repeated_hour(browser, url, out_dir):
+    """The live page in the autumn's repeated hour: its clock times carry no
+    offset, so one of the second pass is marked "*" as the reports mark it
+    and the note says what the mark means. The server's answers are the
+    test's own (the server runs on today's clock): the page is shown the
+    snapshot /api/now gives then, by polling, the event stream refused."""
+    note = "* 02:00-03:00 of 2026-10-25 the second time, after summer time ended (+01:00)"
+    autumn = {
+        "state": "storm", "last_minute": 0, "last_10_minutes": 2, "last_hour": 3, "today": 3,
+        "last_strike": "2026-10-25T02:05:00+01:00", "seconds_since_last": 120, "all_clear_in": 1680,
+        "file": "20261025.GEW", "bad_lines": 0, "file_seen": True, "logger": None, "logger_silent": False,
+        "time": "2026-10-25T02:07:00+01:00", "zone": "CET", "clear_after_seconds": 1800,
+        "recent": [{"time": "2026-10-25T02:05:00+01:00", "strength": 20},
+                   {"time": "2026-10-25T02:50:00+02:00", "strength": 90},
+                   {"time": "2026-10-25T02:10:00+02:00", "strength": 10}],
+        "per_minute": [0] * 60, "hours": [0] * 24,
+        "leaving": {"last_minute": [], "last_10_minutes": [], "last_hour": []},
+        "second_pass": [{"from": "2026-10-25T02:00:00+01:00", "to": "2026-10-25T03:00:00+01:00", "note": note}],
+    }
+    storms = {"storms": [{"start": "2026-10-25T02:50:00+02:00", "end": "2026-10-25T02:05:00+01:00",
+                          "strikes": 2, "strongest": 90}]}
+    snapshot = {"now": autumn}
+
+    def answer(event):
+        request = event["params"]
+        path = request["request"]["url"].split("/", 3)[3]
+        if path.startswith("api/stream"):
+            browser.call("Fetch.failRequest", {"requestId": request["requestId"], "errorReason": "Failed"})
+            return
+        body = snapshot["now"] if path.startswith("api/now") else storms if path.startswith("api/storms") \
+            else {"days": []}
+        browser.call("Fetch.fulfillRequest", {
+            "requestId": request["requestId"], "responseCode": 200,
+            "responseHeaders": [{"name": "Content-Type", "value": "application/json"}],
+            "body": base64.b64encode(json.dumps(body).encode()).decode()})
+
+    def shown_within(seconds, expression, expected):
+        end = time.monotonic() + seconds
+        value = None
+        while time.monotonic() < end:
+            paused = [e for e in browser.events if e.get("method") == "Fetch.requestPaused"]
+            browser.events = [e for e in browser.events if e.get("method") != "Fetch.requestPaused"]
+            for event in paused:
+                answer(event)
+            value = browser.evaluate(expression)
+            if value == expected:
+                return True
+            time.sleep(0.05)
+        fail(f"{expression} is {value!r}, not {expected!r}")
+        return False
+
+    browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*/api/*"}]})
+    try:
+        browser.call("Page.navigate", {"url": url})
+        shown_within(10, text_of("last_strike"), "2026-10-25 02:05:00*")
+        shown_within(5, text_of("last_storm"), "2026-10-25 02:50:00 \u2013 02:05:00*, 2 strikes, strongest 90 (going on)")
+        shown_within(5, "Array.from(document.querySelectorAll('#recent td:first-child')).map(c => c.textContent)",
+                     ["02:05:00*", "02:50:00", "02:10:00"])
+        shown_within(5, "(document.getElementById('second_pass') || {}).textContent", note)
+        path = os.path.join(out_dir, "stormstat-live-autumn-1280.png")
+        screenshot(browser, 1280, path)
+        print("screenshot", path)
+        # Later, no time of the second pass left on the page (the storm,
+        # asked for anew as the state changed, ends after the hour): no
+        # mark, and the note hidden.
+        later = dict(autumn, state="all_clear", all_clear_in=None, last_strike="2026-10-25T03:40:00+01:00",
+                     time="2026-10-25T04:11:00+01:00", recent=[{"time": "2026-10-25T03:40:00+01:00", "strength": 5}])
+        storms["storms"][0]["end"] = "2026-10-25T03:40:00+01:00"
+        snapshot["now"] = later
+        shown_within(10, text_of("last_strike"), "2026-10-25 03:40:00")
+        shown_within(5, "document.getElementById('second_pass').hidden && "
+                        "document.getElementById('recent').textContent.indexOf('*') < 0", True)
+    finally:
+        browser.call("Fetch.disable")
+
+
 def check_every_address(stormstat, folder):
     """On [::] the page says where another device finds it, and that it has
     no password."""
@@ -418,6 +495,7 @@ def main():
             fail("the page does not say logger silent after the logger's end")
 
         check_days(browser, url, folder, out_dir)
+        check_repeated_hour(browser, url, out_dir)
         check_lost_contact(browser, stormstat, work, out_dir)
     finally:
         if browser:

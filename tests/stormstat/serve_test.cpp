@@ -362,6 +362,49 @@ std::vector<std::string> BodyRows(const std::string& html) {
   return rows;
 }
 
+// The pages' clock times carry no offset: one of the second pass of the
+// hour the autumn change repeats is marked as the reports mark it, the note
+// under the table, and /api/now gives the live page the second pass to
+// mark its own by. Away from the change every answer is as it was.
+TEST_F(ServeTest, TheRepeatedHoursSecondPassIsMarkedOnThePages) {
+  Turn(now);
+  EXPECT_FALSE(Now().contains("second_pass"));
+  for (const char* path : {"/days", "/storms", "/day/2000-02-20"}) EXPECT_EQ(Get(path).body.find('*'), std::string::npos);
+
+  // Three storms: 01:30 and 02:10 of summer time, 02:05 after the clock went
+  // back; the page looked at, at 02:06 winter time.
+  folder.Write("20001029.GEW", File({Line(2000, 10, 29, 1, 30, 0, 0, 10), Line(2000, 10, 29, 2, 10, 0, 0, 20),
+                                     Line(2000, 10, 29, 2, 5, 0, 0, 30)}));
+  const TrueMillis midnightUtc = TrueMillis{stormstat::DayNumber({2000, 10, 29})} * stormstat::kMillisPerDay;
+  now = midnightUtc + 66 * kMinute;
+  Turn(now);
+  const std::string note = "* 02:00-03:00 of 2000-10-29 the second time, after summer time ended (+01:00)";
+  const json state = Now();
+  EXPECT_EQ(state["last_strike"], "2000-10-29T02:05:00+01:00");
+  EXPECT_EQ(state["second_pass"],
+            json::parse(R"([{"from": "2000-10-29T02:00:00+01:00", "to": "2000-10-29T03:00:00+01:00", "note": ")" + note +
+                        "\"}]"));
+
+  const std::string days = Get("/days").body;
+  const std::vector<std::string> rows = BodyRows(days);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].substr(0, 40), "2000-10-29 3 01:30 02:05* 30 20.0 01:30 ") << rows[0];
+  EXPECT_NE(days.find("</table></div>\n<p class=\"say\">" + note + "</p>\n</main>"), std::string::npos) << days;
+  for (const std::string& page : {Get("/storms").body, Get("/day/2000-10-29").body}) {
+    EXPECT_NE(page.find("02:05:00*</td><td>02:05:00*</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("02:10:00</td><td>02:10:00</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td class=\"n opt\">02:05* (1)</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p class=\"say\">" + note + "</p>\n</main>"), std::string::npos) << page;
+  }
+
+  // Before the change nothing is marked yet; eight days on the live page no
+  // longer shows that day's times.
+  now = midnightUtc + 30 * kMinute;
+  EXPECT_FALSE(Now().contains("second_pass"));
+  now = midnightUtc + 9 * 24 * 60 * kMinute;
+  EXPECT_FALSE(Now().contains("second_pass"));
+}
+
 // Every day from the first file to today, the days without one as the
 // terminal's table says them: by the run log where there is one (run A
 // from the 20th to the 23rd 10:00, run B from the 27th, still running at

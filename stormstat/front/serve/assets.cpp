@@ -145,6 +145,37 @@ const char* const kLiveScript = R"js("use strict";
     return plural(seconds, "second");
   }
   function timeOf(iso) { return iso.substring(11, 19); }
+  // What each part of the page shows of the autumn's repeated hour: its
+  // times of the second pass are marked "*" as the reports mark them, and
+  // the notes of the marks shown stand under the page.
+  var passNotes = {};
+  function marked(iso, part) {
+    var at = Date.parse(iso), passes = now.second_pass || [];
+    for (var i = 0; i < passes.length; ++i) {
+      if (at >= Date.parse(passes[i].from) && at < Date.parse(passes[i].to)) {
+        if (passNotes[part].indexOf(passes[i].note) < 0) passNotes[part].push(passes[i].note);
+        return timeOf(iso) + "*";
+      }
+    }
+    return timeOf(iso);
+  }
+  function noting(part) { passNotes[part] = []; }
+  function showNotes() {
+    var all = [];
+    Object.keys(passNotes).forEach(function (part) {
+      passNotes[part].forEach(function (note) { if (all.indexOf(note) < 0) all.push(note); });
+    });
+    var el = $("second_pass");
+    if (!el && !all.length) return;
+    if (!el) {
+      el = document.createElement("p");
+      el.id = "second_pass";
+      el.className = "label";
+      document.querySelector("main").insertBefore(el, document.querySelector("footer"));
+    }
+    setText("second_pass", all.join(" "));
+    el.hidden = !all.length;
+  }
   function dateOf(iso) { return iso.substring(0, 10); }
   function isoDay(date) { return date.getFullYear() + "-" + two(date.getMonth() + 1) + "-" + two(date.getDate()); }
   function daysBefore(iso, days) {
@@ -178,6 +209,7 @@ const char* const kLiveScript = R"js("use strict";
   }
 
   function drawRecent(recent) {
+    noting("recent");
     var body = $("recent");
     while (body.firstChild) body.removeChild(body.firstChild);
     if (!recent.length) {
@@ -191,7 +223,7 @@ const char* const kLiveScript = R"js("use strict";
     recent.forEach(function (strike) {
       var row = body.insertRow();
       var day = dateOf(strike.time);
-      row.insertCell().textContent = (day === today ? "" : day + " ") + timeOf(strike.time);
+      row.insertCell().textContent = (day === today ? "" : day + " ") + marked(strike.time, "recent");
       var strength = row.insertCell();
       strength.className = "n";
       strength.textContent = strike.strength;
@@ -235,14 +267,17 @@ const char* const kLiveScript = R"js("use strict";
       stormsAt = Date.now();
       fetchJson("/api/storms?from=" + daysBefore(today, STORM_DAYS), function (list) {
         var last = list.storms[list.storms.length - 1];
+        noting("storm");
         if (!last) {
           setText("last_storm", "none in the last " + STORM_DAYS + " days");
+          showNotes();
           return;
         }
-        var end = (dateOf(last.end) === dateOf(last.start) ? "" : dateOf(last.end) + " ") + timeOf(last.end);
-        setText("last_storm", dateOf(last.start) + " " + timeOf(last.start) + " \u2013 " + end + ", " +
+        var end = (dateOf(last.end) === dateOf(last.start) ? "" : dateOf(last.end) + " ") + marked(last.end, "storm");
+        setText("last_storm", dateOf(last.start) + " " + marked(last.start, "storm") + " \u2013 " + end + ", " +
                 plural(last.strikes, "strike") + ", strongest " + last.strongest +
                 (now.state === "storm" ? " (going on)" : ""));
+        showNotes();
       });
     }
   }
@@ -271,7 +306,8 @@ const char* const kLiveScript = R"js("use strict";
                        : state === "all_clear" ? "no strike for " + words(now.clear_after_seconds)
                        : "no strike today");
     setText("ago", now.seconds_since_last === null ? "" : span(now.seconds_since_last + age / 1000) + " ago");
-    var lost = "no contact since " + timeOf(now.time);
+    noting("time");
+    var lost = "no contact since " + (stale ? marked(now.time, "time") : timeOf(now.time));
     $("stale").hidden = !stale;
     setText("stale", lost);
     if (stale) showLink(lost, true);
@@ -280,14 +316,16 @@ const char* const kLiveScript = R"js("use strict";
     if (document.title !== title) document.title = title;
     var icon = !stale && state === "storm" ? "/favicon-storm.svg" : "/favicon.svg";
     if ($("icon").getAttribute("href") !== icon) $("icon").setAttribute("href", icon);
+    showNotes();
   }
 
   function take(snapshot) {
     now = snapshot;
     receivedAt = Date.now();
     setText("today", now.today);
+    noting("last");
     setText("last_strike", now.last_strike === null ? "none"
-                           : dateOf(now.last_strike) + " " + timeOf(now.last_strike));
+                           : dateOf(now.last_strike) + " " + marked(now.last_strike, "last"));
     setText("file", now.file + (now.file_seen ? "" : " (not there yet)"));
     setText("bad_lines", now.bad_lines ? now.bad_lines + " bad lines skipped today" : "");
     var offset = "UTC" + now.time.slice(-6);

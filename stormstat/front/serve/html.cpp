@@ -75,38 +75,63 @@ std::string DurationText(uint32_t millis) {
   return text;
 }
 
+// The times of a page in the second pass of the hour the autumn change
+// repeats, marked as the reports mark them, and the notes under the page
+// that say what the mark means.
+class PassMarks {
+ public:
+  const char* Of(const Date& date, bool secondPass) {
+    if (!secondPass) return "";
+    dates_.push_back(date);
+    return kSecondPassMark;
+  }
+  const char* Of(const Stamp& stamp) { return Of(stamp.date, InSecondPass(stamp.date, stamp.millis, stamp.at)); }
+  std::string Notes() {
+    std::sort(dates_.begin(), dates_.end());
+    dates_.erase(std::unique(dates_.begin(), dates_.end()), dates_.end());
+    std::string notes;
+    for (const Date& date : dates_) notes += "<p class=\"say\">" + EscapeHtml(SecondPassNote(date)) + "</p>\n";
+    return notes;
+  }
+
+ private:
+  std::vector<Date> dates_;
+};
+
 // A storm's start or end: its time, with the date when it is another day's.
-std::string StampText(const Stamp& stamp, const Date& than) {
-  return (stamp.date == than ? "" : IsoDate(stamp.date) + " ") + ClockText(stamp.millis);
+std::string StampText(const Stamp& stamp, const Date& than, PassMarks& marks) {
+  return (stamp.date == than ? "" : IsoDate(stamp.date) + " ") + ClockText(stamp.millis) + marks.Of(stamp);
 }
 
 // `end`: the end's time, dated where it is another day's than the row's.
-std::string StormRow(const Storm& storm, const std::string& start, const std::string& end) {
+std::string StormRow(const Storm& storm, const std::string& start, const std::string& end, PassMarks& marks) {
   return "<tr><td class=\"wrap\">" + start + "</td>" + Cell(end, false) +
          "<td class=\"n opt\">" + DurationText(static_cast<uint32_t>(storm.Duration())) + "</td>" +
-         Cell(std::to_string(storm.events)) + "<td class=\"n opt\">" + MinuteText(storm.peakMinute.millis) + " (" +
-         std::to_string(storm.peakCount) + ")</td>" + Cell(StrengthText(storm.strongest)) + "</tr>\n";
+         Cell(std::to_string(storm.events)) + "<td class=\"n opt\">" + MinuteText(storm.peakMinute.millis) +
+         marks.Of(storm.peakMinute) + " (" + std::to_string(storm.peakCount) + ")</td>" +
+         Cell(StrengthText(storm.strongest)) + "</tr>\n";
 }
 
 // Newest first, each start with its date.
-std::string StormRows(const std::vector<Storm>& storms) {
+std::string StormRows(const std::vector<Storm>& storms, PassMarks& marks) {
   std::string rows;
   for (auto storm = storms.rbegin(); storm != storms.rend(); ++storm) {
-    rows += StormRow(*storm, DayLink(storm->start.date) + " " + ClockText(storm->start.millis),
-                     StampText(storm->end, storm->start.date));
+    const std::string start = DayLink(storm->start.date) + " " + ClockText(storm->start.millis) + marks.Of(storm->start);
+    rows += StormRow(*storm, start, StampText(storm->end, storm->start.date, marks), marks);
   }
   return rows;
 }
 
 // The storms of one day in order of start; a start or end on another day
 // has its date.
-std::string StormRowsOfDay(std::vector<Storm> storms, const Date& day) {
+std::string StormRowsOfDay(std::vector<Storm> storms, const Date& day, PassMarks& marks) {
   std::stable_sort(storms.begin(), storms.end(), [](const Storm& a, const Storm& b) { return a.start.at < b.start.at; });
   std::string rows;
   for (const Storm& storm : storms) {
-    const std::string start = StampText(storm.start, day);
-    rows += StormRow(storm, storm.start.date == day ? start : DayLink(storm.start.date) + " " + ClockText(storm.start.millis),
-                     StampText(storm.end, day));
+    const std::string start = storm.start.date == day ? StampText(storm.start, day, marks)
+                                                      : DayLink(storm.start.date) + " " + ClockText(storm.start.millis) +
+                                                            marks.Of(storm.start);
+    rows += StormRow(storm, start, StampText(storm.end, day, marks), marks);
   }
   return rows;
 }
@@ -237,6 +262,7 @@ std::string DaysPage(const DayList& list) {
           "<th class=\"opt\">first</th><th class=\"opt\">last</th><th class=\"n\">max</th><th class=\"n opt\">mean</th>"
           "<th class=\"opt\">busiest 10 min</th><th>per hour 0&ndash;23</th></tr></thead>\n<tbody>\n";
   // Newest first: the day a visitor asks about is usually today's.
+  PassMarks marks;
   for (auto row = list.rows.rbegin(); row != list.rows.rend(); ++row) {
     if (!row->day) {
       // Said as the terminal's table says it; a run of days as one row,
@@ -259,14 +285,16 @@ std::string DaysPage(const DayList& list) {
       continue;
     }
     const std::string busiest = MinuteText(static_cast<uint32_t>(day->busiest.startMinute) * kMillisPerMinute) +
-                                " (" + std::to_string(day->busiest.events) + ")";
+                                marks.Of(day->date, day->busiest.secondPass) + " (" +
+                                std::to_string(day->busiest.events) + ")";
     html += "<tr>" + Cell(date, false) + Cell(std::to_string(day->events)) + "<td class=\"opt\">" +
-            MinuteText(day->first) + "</td><td class=\"opt\">" + MinuteText(day->last) + "</td>" +
+            MinuteText(day->first) + marks.Of(day->date, day->firstSecondPass) + "</td><td class=\"opt\">" +
+            MinuteText(day->last) + marks.Of(day->date, day->lastSecondPass) + "</td>" +
             Cell(StrengthText(day->maxStrength)) + "<td class=\"n opt\">" +
             MeanText(day->strengthSum, day->events) + "</td><td class=\"opt\">" + busiest + "</td>" +
             "<td class=\"spark\">" + HourCells(day->hours, row->cover, largest) + "</td></tr>\n";
   }
-  return html + "</tbody></table></div>\n" + Tail();
+  return html + "</tbody></table></div>\n" + marks.Notes() + Tail();
 }
 
 std::string DayPage(const Date& date, const DayReading& reading, const std::vector<Storm>& storms,
@@ -330,9 +358,10 @@ std::string DayPage(const Date& date, const DayReading& reading, const std::vect
   }
   html += "</tbody></table></div>\n<h2>Storms</h2>\n";
   if (storms.empty()) return html + "<p>None.</p>\n" + Tail();
+  PassMarks marks;
   html += "<p>Runs of strikes with no gap over 30 minutes, across midnight as one, in order of start.</p>\n" +
-          std::string(kStormHeader) + StormRowsOfDay(storms, date);
-  return html + "</tbody></table></div>\n" + Tail();
+          std::string(kStormHeader) + StormRowsOfDay(storms, date, marks);
+  return html + "</tbody></table></div>\n" + marks.Notes() + Tail();
 }
 
 std::string StormsPage(const std::vector<Storm>& storms) {
@@ -340,7 +369,9 @@ std::string StormsPage(const std::vector<Storm>& storms) {
                      "<h1>Storms</h1>\n<p>Runs of strikes with no gap over 30 minutes, across midnight as one, "
                      "newest first.</p>\n";
   if (storms.empty()) return html + "<p>No storms yet.</p>\n" + Tail();
-  return html + kStormHeader + StormRows(storms) + "</tbody></table></div>\n" + Tail();
+  PassMarks marks;
+  html += kStormHeader + StormRows(storms, marks);
+  return html + "</tbody></table></div>\n" + marks.Notes() + Tail();
 }
 
 std::string MonthsPage(const std::vector<PeriodRow>& months, bool byRunLog) {

@@ -24,6 +24,25 @@ const char* RecordName(DayRecord record) {
 
 json EventJson(TrueMillis at, int strength) { return {{"time", IsoWithOffset(at)}, {"strength", strength}}; }
 
+// The days back from today whose times the live page may show: its last
+// storm is of the last week, its strikes since yesterday.
+constexpr int32_t kDaysThePageShows = 8;
+
+// The second passes of the autumn's repeated hour over those days, for the
+// page to mark the times in them as the reports do: the page's clock
+// times carry no offset.
+json SecondPasses(TrueMillis now) {
+  json passes = json::array();
+  const int32_t today = DayNumber(LocalOf(now).date);
+  for (int32_t day = today - kDaysThePageShows; day <= today; ++day) {
+    TrueMillis from = 0, to = 0;
+    const Date date = DateOfDayNumber(day);
+    if (!SecondPassSpan(date, from, to) || from > now) continue;
+    passes.push_back({{"from", IsoWithOffset(from)}, {"to", IsoWithOffset(to)}, {"note", SecondPassNote(date)}});
+  }
+  return passes;
+}
+
 }  // namespace
 
 std::string NowJson(const NowState& now) {
@@ -46,6 +65,9 @@ std::string NowJson(const NowState& now) {
       {"clear_after_seconds", now.clearAfterSeconds},
       {"leaving", {{"last_minute", now.leaving[0]}, {"last_10_minutes", now.leaving[1]}, {"last_hour", now.leaving[2]}}},
   });
+  // Only around an autumn change: every other answer stays as it was.
+  json passes = SecondPasses(now.now);
+  if (!passes.empty()) document["second_pass"] = std::move(passes);
   return document.dump();
 }
 
