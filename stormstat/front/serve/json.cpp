@@ -33,7 +33,12 @@ constexpr int32_t kDaysThePageShows = 8;
 // times carry no offset.
 json SecondPasses(TrueMillis now) {
   json passes = json::array();
-  const int32_t today = DayNumber(LocalOf(now).date);
+  const LocalTime local = LocalOf(now);
+  // The clock set back since: an offset larger then than now (the changes
+  // are months apart). Nearly always not, and found in one look.
+  const TrueMillis before = now - TrueMillis{kDaysThePageShows + 1} * kMillisPerDay;
+  if (LocalOf(before).offsetSeconds <= local.offsetSeconds) return passes;
+  const int32_t today = DayNumber(local.date);
   for (int32_t day = today - kDaysThePageShows; day <= today; ++day) {
     TrueMillis from = 0, to = 0;
     const Date date = DateOfDayNumber(day);
