@@ -150,13 +150,14 @@ struct ColumnRange {
 };
 constexpr ColumnRange Digit() { return {'0', 9}; }
 constexpr ColumnRange Fixed(char c) { return {static_cast<unsigned char>(c), 0}; }
+constexpr ColumnRange DigitUpTo(unsigned char most) { return {'0', most}; }
 constexpr ColumnRange BlankOrDigit() { return {' ', '9' - ' '}; }
 constexpr std::array<ColumnRange, kStrengthAt> kColumns = [] {
   std::array<ColumnRange, kStrengthAt> columns{};
-  constexpr const char* kShape = "dddd/dd/dd @ dd:dd:dd:ddd  bbb.dddddd  =  ";
+  constexpr const char* kShape = "dddd/dd/dd @ 2d:5d:5d:ddd  bbd.dddddd  =  ";
   for (size_t i = 0; i < kStrengthAt; ++i) {
     const char c = kShape[i];
-    columns[i] = c == 'd' ? Digit() : c == 'b' ? BlankOrDigit() : Fixed(c);
+    columns[i] = c == 'd' ? Digit() : c == 'b' ? BlankOrDigit() : c == '5' ? DigitUpTo(5) : c == '2' ? DigitUpTo(2) : Fixed(c);
   }
   return columns;
 }();
@@ -296,6 +297,62 @@ ColumnVectors VectorsOfDate(std::string_view dateText) {
     vectors.high[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(high + 16 * v));
   }
   return vectors;
+}
+
+// The numbers of a line whose columns are in range, as ReadNumbers reads
+// them, eight digits at a time: each run of digits weighed by its place.
+inline bool VectorNumbers(const char* p, size_t size, uint32_t& millisOut, unsigned& strengthOut) {
+  const __m128i zero = _mm_setzero_si128();
+  // Digits as their values; a blank or a point as 0, what else lies
+  // between them is weighed 0.
+  const auto digitsAt = [p](size_t at) {
+    return _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), _mm_set1_epi8('0'));
+  };
+  // Sums of two 32-bit lanes times their weights, as two 64-bit lanes.
+  const auto weighed = [zero](__m128i lanes, __m128i evenWeights, __m128i oddWeights) {
+    return _mm_add_epi64(_mm_mul_epu32(lanes, evenWeights), _mm_mul_epu32(_mm_srli_epi64(lanes, 32), oddWeights));
+  };
+  // hh:mm:ss:mmm as hour, tens of the minute, its units, second; then the
+  // milliseconds in two.
+  const __m128i clock = digitsAt(kTimeAt);
+  const __m128i hms = _mm_madd_epi16(_mm_unpacklo_epi8(clock, zero), _mm_setr_epi16(10, 1, 0, 10, 1, 0, 10, 1));
+  const __m128i milli = _mm_madd_epi16(_mm_unpackhi_epi8(clock, zero), _mm_setr_epi16(0, 100, 10, 1, 0, 0, 0, 0));
+  const __m128i millis = _mm_add_epi64(weighed(hms, _mm_setr_epi32(3'600'000, 0, 60'000, 0), _mm_setr_epi32(60'000, 0, 1000, 0)),
+                                       _mm_unpacklo_epi32(milli, zero));
+  // The hours from the blank before them: whole, then the decimals in
+  // threes.
+  const __m128i hoursText = digitsAt(kHoursAt + 1);
+  const __m128i hours = _mm_madd_epi16(_mm_unpacklo_epi8(hoursText, zero), _mm_setr_epi16(0, 100, 10, 1, 0, 100, 10, 1));
+  const __m128i lastDecimals = _mm_madd_epi16(_mm_unpackhi_epi8(hoursText, zero), _mm_setr_epi16(100, 10, 1, 0, 0, 0, 0, 0));
+  const __m128i thousands = _mm_setr_epi32(1'000'000, 0, 1000, 0);
+  const __m128i microHours = _mm_add_epi64(weighed(hours, thousands, thousands), _mm_unpacklo_epi32(lastDecimals, zero));
+  const __m128i sums = _mm_add_epi64(_mm_unpacklo_epi64(millis, microHours), _mm_unpackhi_epi64(millis, microHours));
+  const auto millisValue = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+  const auto microValue = static_cast<int64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  const auto hour = static_cast<unsigned>(_mm_cvtsi128_si32(hms));
+  // The hours' whole part: blanks, then digits.
+  constexpr size_t kHoursText = kHoursAt + 2;
+  const bool blank0 = p[kHoursText] == ' ', blank1 = p[kHoursText + 1] == ' ';
+  const bool hoursBad = (!blank0 & (p[kHoursText] < '0')) | (!blank1 & (p[kHoursText + 1] < '0')) | (!blank0 & blank1);
+  // One to three digits, read without a branch on how many: the count
+  // varies line by line, and a mispredicted loop costs more than the line.
+  const size_t digits = size - kStrengthAt;
+  const size_t second = kStrengthAt + (digits > 1), third = second + (digits > 2);
+  const unsigned s0 = static_cast<unsigned char>(p[kStrengthAt]) - unsigned{'0'};
+  const unsigned s1 = static_cast<unsigned char>(p[second]) - unsigned{'0'};
+  const unsigned s2 = static_cast<unsigned char>(p[third]) - unsigned{'0'};
+  const bool strengthBad = (s0 > 9) | (s1 > 9) | (s2 > 9);
+  const unsigned strength = digits == 1 ? s0 : digits == 2 ? s0 * 10 + s1 : (s0 * 10 + s1) * 10 + s2;
+  const bool leadingZero = (digits > 1) & (s0 == 0);
+  const int64_t tenthsMs = microValue * 36;
+  const int64_t shown = int64_t{millisValue} * 10;
+  if (hoursBad | strengthBad | leadingZero | (strength > kMaxStrength) | (hour > 23) |
+      (tenthsMs < shown - kHoursSlackBelowTenthsMs) | (tenthsMs > shown + kHoursSlackAboveTenthsMs)) {
+    return false;
+  }
+  millisOut = millisValue;
+  strengthOut = strength;
+  return true;
 }
 
 // The line end's offset from `p` when every column is in range and the
@@ -470,10 +527,14 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
   while (count < most) {
     const char* const p = data + at;
     size_t lf = 0;  // from p
+    uint32_t millis = 0;
+    unsigned strength = 0;
 #if defined(__SSE2__)
     if (at + kVectorSpan <= size) {
       lf = VectorLineEnd(p, vectors);
       if (lf == 0) break;
+      const size_t length = lf - (p[lf - 1] == '\r' ? 1 : 0);
+      if (!FitsAnEvent(length) || !VectorNumbers(p, length, millis, strength)) break;
     } else
 #endif
     {
@@ -481,11 +542,9 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
           !ColumnsInRange<true>(p)) {
         break;
       }
+      const size_t length = lf - (p[lf - 1] == '\r' ? 1 : 0);
+      if (!FitsAnEvent(length) || !ReadNumbers(p, length, millis, strength)) break;
     }
-    const size_t length = lf - (p[lf - 1] == '\r' ? 1 : 0);
-    uint32_t millis = 0;
-    unsigned strength = 0;
-    if (!FitsAnEvent(length) || !ReadNumbers(p, length, millis, strength)) break;
     EventLine& event = events[count++];
     event.date = date;
     event.millis = millis;

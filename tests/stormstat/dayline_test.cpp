@@ -125,7 +125,7 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
       "1999/07/14 @ 00:00:00:000    0.000000  =  0",
       "2026/10/25 @ 02:05:00:999    2.083611  =  9",
   };
-  const char replacements[] = {'0', '1', '2', '5', '9', ' ', '/', ':', '.', '=', '@', 'x', '\0', '\r', '\x7f', '\x80', '\xff'};
+  const char replacements[] = {'0', '1', '2', '4', '5', '6', '9', ' ', '/', ':', '.', '=', '@', 'x', '\0', '\r', '\x7f', '\x80', '\xff'};
   size_t agreed = 0;
   const auto check = [&agreed](const std::string& line) {
     EventLine fast, full;
@@ -188,6 +188,11 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
       check(good.substr(0, at));
     }
     for (const char* tail : {"0", "7", " ", "00"}) check(good + tail);
+  }
+  // Times out of range whose hours agree with them: only the range tells.
+  for (const char* line : {"1999/07/14 @ 00:60:00:000    1.000000  =  42", "1999/07/14 @ 23:59:60:000   24.000000  =  1",
+                           "1999/07/14 @ 24:00:00:000   24.000000  =  7", "1999/07/14 @ 09:59:60:000   10.000000  =  7"}) {
+    check(line);
   }
   EXPECT_GT(agreed, 4u * 44 * 16);
 }
