@@ -117,17 +117,19 @@ void WriteTimeAxis(std::ostream& out, const TimeAxis& axis) {
   std::string repeatedNote;
   if (hourStep > 0) {
     for (int d = 0; d < days; ++d) {
-      for (int h = 0; h < 24; h += hourStep) {
+      for (int h = 0; h < 24; ++h) {
         if (!axis.HourExists(d, h)) continue;
         const std::string label = (h < 10 ? "0" : "") + std::to_string(h) + ":00";
-        const double x = axis.X(static_cast<double>(axis.HourStart(d, h)));
-        Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
-        Text(out, x, bottom + 18, label, "middle");
-        const int64_t again = axis.RepeatedHourStart(d, h);
+        if (h % hourStep == 0) {
+          const double x = axis.X(static_cast<double>(axis.HourStart(d, h)));
+          Line(out, x, bottom, x, bottom + 5, "stroke=\"#333\"");
+          Text(out, x, bottom + 18, label, "middle");
+        }
+        // The hour the autumn change repeats, whichever it is, where the
+        // hours are read one by one: marked as the reports mark its second
+        // pass, a row lower, since an hour is narrower than two labels.
+        const int64_t again = days == 1 ? axis.RepeatedHourStart(d, h) : -1;
         if (again < 0) continue;
-        // The hour the autumn change repeats, marked as the reports mark
-        // its second pass; a row lower, since an hour is narrower than
-        // two labels.
         const double second = axis.X(static_cast<double>(again));
         Line(out, second, bottom, second, bottom + 23, "stroke=\"#333\"");
         Text(out, second, bottom + 36, label + kSecondPassMark, "middle");

@@ -349,6 +349,16 @@ TEST(SvgTest, TheAutumnDayIsTwentyFiveHoursWide) {
   std::ostringstream out;
   twoDays.Write(out);
   EXPECT_EQ(Count(out.str(), "*"), 0u) << "six-hourly labels: no 02:00 to mark";
+
+  // Where the clock goes back to 01:00, an hour the axis does not label
+  // otherwise: its second start is labelled all the same.
+  stormstattest::ZoneForTest america("EST5EDT,M3.2.0,M11.1.0");
+  const std::string november = Chart(Events{{65 * kMinute, 50}}, Date{2026, 11, 1});
+  EXPECT_NE(november.find("<text x=\"135.6\" y=\"444\" text-anchor=\"middle\">01:00*</text>"), std::string::npos)
+      << november;
+  EXPECT_NE(november.find("; * 01:00-02:00 of 2026-11-01 the second time, after summer time ended (-05:00)</text>"),
+            std::string::npos)
+      << november;
 }
 
 }  // namespace
