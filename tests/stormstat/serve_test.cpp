@@ -390,12 +390,23 @@ TEST_F(ServeTest, TheRepeatedHoursSecondPassIsMarkedOnThePages) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].substr(0, 40), "2000-10-29 3 01:30 02:05* 30 20.0 01:30 ") << rows[0];
   EXPECT_NE(days.find("</table></div>\n<p class=\"say\">" + note + "</p>\n</main>"), std::string::npos) << days;
-  for (const std::string& page : {Get("/storms").body, Get("/day/2000-10-29").body}) {
+  const std::string storms = Get("/storms").body, day = Get("/day/2000-10-29").body;
+  for (const std::string& page : {storms, day}) {
     EXPECT_NE(page.find("02:05:00*</td><td>02:05:00*</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("02:10:00</td><td>02:10:00</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("<td class=\"n opt\">02:05* (1)</td>"), std::string::npos) << page;
-    EXPECT_NE(page.find("<p class=\"say\">" + note + "</p>\n</main>"), std::string::npos) << page;
   }
+  EXPECT_NE(storms.find("<p class=\"say\">" + note + "</p>\n</main>"), std::string::npos) << storms;
+  // The day's hours as the day view has them, the second pass a row of its
+  // own; the note once, under the hours.
+  const std::vector<std::string> hours = BodyRows(day);
+  ASSERT_GT(hours.size(), 4u);
+  EXPECT_EQ(hours[2], "02 1  20");
+  EXPECT_EQ(hours[3], "02* 1  30");
+  EXPECT_EQ(hours[4], "03 0  ");
+  EXPECT_NE(day.find("</tbody></table></div>\n<p class=\"say\">" + note + "</p>\n<h2>Storms</h2>"), std::string::npos)
+      << day;
+  EXPECT_EQ(day.find(note), day.rfind(note));
 
   // Before the change nothing is marked yet; eight days on the live page no
   // longer shows that day's times.

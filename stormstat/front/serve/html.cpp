@@ -86,16 +86,22 @@ class PassMarks {
     return kSecondPassMark;
   }
   const char* Of(const Stamp& stamp) { return Of(stamp.date, InSecondPass(stamp.date, stamp.millis, stamp.at)); }
+  // The notes of the dates marked since the last call, each once a page.
   std::string Notes() {
     std::sort(dates_.begin(), dates_.end());
     dates_.erase(std::unique(dates_.begin(), dates_.end()), dates_.end());
     std::string notes;
-    for (const Date& date : dates_) notes += "<p class=\"say\">" + EscapeHtml(SecondPassNote(date)) + "</p>\n";
+    for (const Date& date : dates_) {
+      if (std::find(told_.begin(), told_.end(), date) != told_.end()) continue;
+      told_.push_back(date);
+      notes += "<p class=\"say\">" + EscapeHtml(SecondPassNote(date)) + "</p>\n";
+    }
+    dates_.clear();
     return notes;
   }
 
  private:
-  std::vector<Date> dates_;
+  std::vector<Date> dates_, told_;
 };
 
 // A storm's start or end: its time, with the date when it is another day's.
@@ -342,23 +348,35 @@ std::string DayPage(const Date& date, const DayReading& reading, const std::vect
 
   html += "<h2>Per hour</h2>\n<div class=\"scroll\"><table class=\"hours\">\n<thead><tr><th>hour</th>"
           "<th class=\"n\">strikes</th><th class=\"bars\"></th><th class=\"n\">max</th></tr></thead>\n<tbody>\n";
-  const uint64_t busiest = *std::max_element(day->hours.begin(), day->hours.end());
+  // The rows as the day view has them: the repeated hour's second pass a
+  // row of its own.
+  std::vector<HourRow> rows;
   for (int hour = 0; hour < 24; ++hour) {
-    char label[8];
-    std::snprintf(label, sizeof label, "%02d", hour);
     const size_t h = static_cast<size_t>(hour);
-    const uint64_t count = day->hours[h];
-    if (reading.cover.missed[h]) {
+    const auto& repeated = day->repeatedHour;
+    if (repeated && repeated->first.hour == hour) {
+      rows.push_back(repeated->first);
+      rows.push_back(repeated->second);
+    } else {
+      rows.push_back({hour, false, day->hours[h], day->hourMaxStrengths[h]});
+    }
+  }
+  uint64_t busiest = 0;
+  for (const HourRow& row : rows) busiest = std::max(busiest, row.events);
+  PassMarks marks;
+  for (const HourRow& row : rows) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%02d%s", row.hour, marks.Of(date, row.secondPass));
+    if (reading.cover.missed[static_cast<size_t>(row.hour)]) {
       html += "<tr class=\"nofile\">" + Cell(label, false) + "<td colspan=\"3\">not recorded</td></tr>\n";
       continue;
     }
-    html += "<tr>" + Cell(label, false) + Cell(std::to_string(count)) +
-            "<td class=\"bars\">" + (count > 0 ? BarSvg(count, busiest) : "") + "</td>" +
-            Cell(count > 0 ? std::to_string(day->hourMaxStrengths[h]) : "") + "</tr>\n";
+    html += "<tr>" + Cell(label, false) + Cell(std::to_string(row.events)) +
+            "<td class=\"bars\">" + (row.events > 0 ? BarSvg(row.events, busiest) : "") + "</td>" +
+            Cell(row.events > 0 ? std::to_string(row.maxStrength) : "") + "</tr>\n";
   }
-  html += "</tbody></table></div>\n<h2>Storms</h2>\n";
+  html += "</tbody></table></div>\n" + marks.Notes() + "<h2>Storms</h2>\n";
   if (storms.empty()) return html + "<p>None.</p>\n" + Tail();
-  PassMarks marks;
   html += "<p>Runs of strikes with no gap over 30 minutes, across midnight as one, in order of start.</p>\n" +
           std::string(kStormHeader) + StormRowsOfDay(storms, date, marks);
   return html + "</tbody></table></div>\n" + marks.Notes() + Tail();

@@ -29,6 +29,12 @@ class SummarySink : public DaySink {
     summary.strengthSum = day_->StrengthSum();
     summary.hours = day_->HourCounts();
     summary.hourMaxStrengths = day_->HourMaxStrengths();
+    if (day_->AnySecondPass()) {
+      const std::vector<HourRow> rows = day_->HourRows();
+      for (size_t r = 1; r < rows.size(); ++r) {
+        if (rows[r].secondPass) summary.repeatedHour = std::pair{rows[r - 1], rows[r]};
+      }
+    }
     if (summary.events > 0) {
       const TimeOfDay first = day_->First(), last = day_->Last();
       summary.first = first.millis;

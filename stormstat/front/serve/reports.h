@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stormstat/lib/clock.h"
@@ -36,6 +37,9 @@ struct DaySummary {
   Busiest busiest;
   std::array<uint64_t, 24> hours{};
   std::array<int, 24> hourMaxStrengths{};
+  // The hour the autumn change repeats, when its second pass has events:
+  // its two passes apart (`hours` holds both).
+  std::optional<std::pair<HourRow, HourRow>> repeatedHour;
   uint64_t badLines = 0;  // left out of the figures
 };
 
