@@ -269,6 +269,7 @@ def check_lost_contact(browser, stormstat, work, out_dir):
         # The strike 50 s old leaves the last minute by the page's own clock.
         if wait_for(browser, text_of("last_minute"), "1", 11) is None:
             fail("the last minute did not count down by the page's clock")
+        ages = []
         for look_at in (25, 60):
             while time.monotonic() - stopped < look_at:
                 with open(name, "a", newline="") as out:
@@ -289,6 +290,12 @@ def check_lost_contact(browser, stormstat, work, out_dir):
                 fail("the state box hides its no contact line")
             if browser.evaluate(text_of("last_strike")) != last_snapshot:
                 fail("the last strike changed without a server")
+            ages.append(browser.evaluate(text_of("ago")) or "")
+        # The age of the last strike known goes on by the page's clock.
+        seconds = [sum(int(part) * 60 ** i for i, part in enumerate(reversed(age.split()[0].split(":"))))
+                   if age.endswith(" ago") else -1 for age in ages]
+        if min(seconds) < 0 or not 30 <= seconds[1] - seconds[0] <= 40:
+            fail(f"the last strike's age said {ages[0]!r} at 25 s and {ages[1]!r} at 60 s")
         for width in (360, 1280):
             path = os.path.join(out_dir, f"stormstat-lost-{width}.png")
             screenshot(browser, width, path)

@@ -305,7 +305,9 @@ const char* const kLiveScript = R"js("use strict";
                        : state === "storm" ? "all clear in " + span(left)
                        : state === "all_clear" ? "no strike for " + words(now.clear_after_seconds)
                        : "no strike today");
-    setText("ago", now.seconds_since_last === null ? "" : span(now.seconds_since_last + age / 1000) + " ago");
+    // The last strike known keeps its age by this page's clock: its time
+    // stands beside it, and a frozen age would say it is still that recent.
+    setText("ago", now.seconds_since_last === null ? "" : span(now.seconds_since_last + sinceSnapshot / 1000) + " ago");
     noting("time");
     var lost = "no contact since " + (stale ? marked(now.time, "time") : timeOf(now.time));
     $("stale").hidden = !stale;
