@@ -1,6 +1,7 @@
 #include "stormstat/lib/daystats.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace stormstat {
 namespace {
@@ -26,39 +27,38 @@ void DayStats::Add(const EventLine* events, const TrueMillis* at, size_t count) 
   // minute's counters from them.
   int firstIndex = firstIndex_, lastIndex = lastIndex_, maxStrength = maxStrength_;
   uint64_t strengthSum = strengthSum_;
-  // Lines in order of time come a minute at a time: a minute's figures
-  // are kept here while its events last, and written once.
-  int current = -1;
-  Minute open{};
-  const auto close = [&] {
-    if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
-  };
-  for (size_t i = 0; i < count; ++i) {
-    const EventLine& event = events[i];
+  // Lines in order of time come a minute at a time: the events of a minute
+  // are counted in a loop of their own, told by its true times, and the
+  // minute written once.
+  for (size_t i = 0; i < count;) {
     // A time no zone gives for the day (a line of another date) is kept at
-    // the nearest edge rather than lost.
+    // the nearest edge rather than lost: the edges' minutes reach on.
     const TrueMillis offset = std::clamp<TrueMillis>(at[i] - base_, 0, kSpan - 1);
     const int index = static_cast<int>(static_cast<uint32_t>(offset) / kMillisPerMinute);
-    if (index != current) {
-      close();
-      current = index;
-      open = minutes_[static_cast<size_t>(index)];
-      firstIndex = std::min(firstIndex, index);
-      lastIndex = std::max(lastIndex, index);
-    }
-    const uint32_t millis = event.millis;
-    if (open.events == 0) {
-      open.first = open.last = millis;
-    } else {
-      open.first = std::min(open.first, millis);
-      open.last = std::max(open.last, millis);
-    }
-    ++open.events;
-    open.maxStrength = std::max(open.maxStrength, event.strength);
-    strengthSum += static_cast<uint64_t>(event.strength);
-    maxStrength = std::max(maxStrength, event.strength);
+    const TrueMillis start = base_ + TrueMillis{index} * kMillisPerMinute;
+    const TrueMillis from = index == 0 ? INT64_MIN : start;
+    const TrueMillis to = index == kMinutes - 1 ? INT64_MAX : start + kMillisPerMinute;
+    firstIndex = std::min(firstIndex, index);
+    lastIndex = std::max(lastIndex, index);
+    Minute& minute = minutes_[static_cast<size_t>(index)];
+    uint32_t taken = minute.events;
+    uint32_t first = taken > 0 ? minute.first : UINT32_MAX, last = taken > 0 ? minute.last : 0;
+    int strongest = minute.maxStrength;
+    // The first is of the minute by its index; those after it, while
+    // their times are.
+    do {
+      const uint32_t millis = events[i].millis;
+      const int strength = events[i].strength;
+      first = std::min(first, millis);
+      last = std::max(last, millis);
+      strongest = std::max(strongest, strength);
+      strengthSum += static_cast<uint64_t>(strength);
+      ++taken;
+      ++i;
+    } while (i < count && at[i] >= from && at[i] < to);
+    minute = {taken, first, last, strongest};
+    maxStrength = std::max(maxStrength, strongest);
   }
-  close();
   firstIndex_ = firstIndex;
   lastIndex_ = lastIndex;
   maxStrength_ = maxStrength;

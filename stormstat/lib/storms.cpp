@@ -31,33 +31,51 @@ inline int StormFinder::MinuteOf(TrueMillis at) const {
 void StormFinder::Strike(const EventLine& event, TrueMillis at) { StrikeAll(&event, &at, 1); }
 
 void StormFinder::StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) {
-  // Lines in order of time come a minute at a time: the minute is counted
-  // here while its strikes last, and written once.
-  int current = -1;
-  Minute open;
-  for (size_t i = 0; i < count; ++i) {
+  // Lines in order of time come a minute at a time: the strikes of a
+  // minute are counted in a loop of their own, told by its true times, and
+  // the minute written once.
+  for (size_t i = 0; i < count;) {
     const int index = MinuteOf(at[i]);
-    if (index != current) {
-      if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
-      current = index;
-      open = minutes_[static_cast<size_t>(index)];
-      firstIndex_ = std::min(firstIndex_, index);
-      lastIndex_ = std::max(lastIndex_, index);
-    }
-    const TrueMillis when = at[i];
-    const Moment stamp{events[i].millis, when};
-    const int strength = events[i].strength;
-    if (open.events == 0) open.first = open.last = stamp;
-    // Of strikes at one time, the first line first, as a stable sort puts them.
-    if (when < open.first.at) open.first = stamp;
-    if (when >= open.last.at) open.last = stamp;
-    if (strength > open.strongest || (strength == open.strongest && when < open.strongestAt.at)) {
-      open.strongest = strength;
-      open.strongestAt = stamp;
-    }
-    ++open.events;
+    // The edges' minutes hold the times beyond them (see MinuteOf).
+    const TrueMillis start = base_ + TrueMillis{index} * kMinuteMillis;
+    const TrueMillis from = index == 0 ? INT64_MIN : start;
+    const TrueMillis to = index == kDayMinutes - 1 ? INT64_MAX : start + kMinuteMillis;
+    firstIndex_ = std::min(firstIndex_, index);
+    lastIndex_ = std::max(lastIndex_, index);
+    Minute& minute = minutes_[static_cast<size_t>(index)];
+    const bool empty = minute.events == 0;
+    uint64_t taken = minute.events;
+    TrueMillis firstAt = empty ? INT64_MAX : minute.first.at, lastAt = empty ? INT64_MIN : minute.last.at;
+    TrueMillis strongestAt = minute.strongestAt.at;
+    uint32_t firstMillis = minute.first.millis, lastMillis = minute.last.millis,
+             strongestMillis = minute.strongestAt.millis;
+    int strongest = minute.strongest;
+    // The first is of the minute by its index; those after it, while
+    // their times are.
+    do {
+      const TrueMillis when = at[i];
+      const uint32_t millis = events[i].millis;
+      const int strength = events[i].strength;
+      // Of strikes at one time, the first line first, as a stable sort
+      // puts them.
+      const bool earlier = when < firstAt, later = when >= lastAt;
+      firstAt = earlier ? when : firstAt;
+      firstMillis = earlier ? millis : firstMillis;
+      lastAt = later ? when : lastAt;
+      lastMillis = later ? millis : lastMillis;
+      const bool stronger = (strength > strongest) | ((strength == strongest) & (when < strongestAt));
+      strongest = stronger ? strength : strongest;
+      strongestAt = stronger ? when : strongestAt;
+      strongestMillis = stronger ? millis : strongestMillis;
+      ++taken;
+      ++i;
+    } while (i < count && at[i] >= from && at[i] < to);
+    minute.events = taken;
+    minute.first = {firstMillis, firstAt};
+    minute.last = {lastMillis, lastAt};
+    minute.strongestAt = {strongestMillis, strongestAt};
+    minute.strongest = strongest;
   }
-  if (current >= 0) minutes_[static_cast<size_t>(current)] = open;
 }
 
 void StormFinder::EndDay() {
