@@ -234,7 +234,7 @@ inline bool ColumnsInRange(const char* p) {
   const unsigned h1 = static_cast<unsigned char>(p[kHoursText + 1]) - unsigned{'0'};
   const unsigned h2 = static_cast<unsigned char>(p[kHoursText + 2]) - unsigned{'0'};
   const bool blank0 = p[kHoursText] == ' ', blank1 = p[kHoursText + 1] == ' ';
-  const bool hoursBad = (h2 > 9) | !(((h0 <= 9) & (h1 <= 9)) | (blank0 & ((h1 <= 9) | blank1)));
+  if (h2 > 9 || !((h0 <= 9 && h1 <= 9) || (blank0 && (h1 <= 9 || blank1)))) return false;
   const unsigned wholeHours = (blank0 ? 0 : h0 * 100) + (blank1 ? 0 : h1 * 10) + h2;
   // One to three digits, read without a branch on how many: the count
   // varies line by line, and a mispredicted loop costs more than the line.
@@ -243,18 +243,15 @@ inline bool ColumnsInRange(const char* p) {
   const unsigned s0 = static_cast<unsigned char>(p[kStrengthAt]) - unsigned{'0'};
   const unsigned s1 = static_cast<unsigned char>(p[second]) - unsigned{'0'};
   const unsigned s2 = static_cast<unsigned char>(p[third]) - unsigned{'0'};
-  const bool strengthBad = (s0 > 9) | (s1 > 9) | (s2 > 9);
+  if ((s0 > 9) | (s1 > 9) | (s2 > 9)) return false;
   const unsigned strength = digits == 1 ? s0 : digits == 2 ? s0 * 10 + s1 : (s0 * 10 + s1) * 10 + s2;
   // hh:mm:ss as pairs of digits in one word: the hour in its byte 0, the
-  // minute in 3, the second in 6.
+  // minute in 3, the second in 6; the tens of the minute and the second
+  // are in range with the columns.
   const uint64_t clock = DigitPairs(Word(p + kTimeAt));
   const unsigned hour = static_cast<unsigned>(clock & 0xFF), minute = static_cast<unsigned>((clock >> 24) & 0xFF),
                  seconds = static_cast<unsigned>((clock >> 48) & 0xFF);
-  const bool leadingZero = (digits > 1) & (s0 == 0);
-  if (hoursBad | strengthBad | leadingZero | (strength > kMaxStrength) | (hour > 23) | (minute > 59) |
-      (seconds > 59)) {
-    return false;
-  }
+  if ((digits > 1 && s0 == 0) || strength > kMaxStrength || hour > 23) return false;
   const uint32_t millis = ((hour * 60 + minute) * 60 + seconds) * 1000 + Two(p + 22) * 10 + static_cast<unsigned>(p[24] - '0');
   // The six decimals, the two bytes before them read as zeros.
   constexpr uint64_t kTwoZeros = 0x3030;
@@ -517,6 +514,13 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
                          EventLine* events, size_t most, size_t& taken) {
   taken = 0;
   if (dateText.size() != kAtSignAt) return 0;
+  // The lines' date columns are compared with the text alone: a text no
+  // line may hold takes none.
+  for (size_t i = 0; i < kAtSignAt; ++i) {
+    if (static_cast<unsigned char>(static_cast<unsigned char>(dateText[i]) - kColumns[i].low) > kColumns[i].span) {
+      return 0;
+    }
+  }
   // The date as one word and the two bytes after it.
   const uint64_t dateWord = Word(dateText.data());
   const char dateTail[2] = {dateText[8], dateText[9]};

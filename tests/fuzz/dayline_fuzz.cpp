@@ -1,6 +1,7 @@
 // The day-file reader under arbitrary bytes. A line taken as an event must
 // say back exactly what it holds (date, time text, strength); a refused one
-// must say why. Fed in two pieces or in one, a file gives the same lines.
+// must say why. Fed in two pieces or in one, a file gives the same lines;
+// read a run at a time, the same events.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,11 +62,37 @@ std::vector<std::string> Lines(const uint8_t* data, size_t size, size_t cut) {
   return lines;
 }
 
+// The reader of a run of lines takes, of the date the bytes start with,
+// the lines the one-line reader takes, with the same events, and stops at
+// the first it does not.
+void CheckRun(std::string_view input) {
+  if (input.size() < 10) return;
+  const std::string date(input.substr(0, 10));
+  std::vector<stormstat::EventLine> events(input.size() / stormstat::kShortestEventLine + 1);
+  size_t taken = 0;
+  const size_t count =
+      stormstat::ParseEventsOfDate(input.data(), input.size(), date, stormstat::Date{}, events.data(), events.size(), taken);
+  size_t at = 0, lines = 0;
+  for (size_t lf = input.find('\n'); lf != std::string_view::npos; lf = input.find('\n', at)) {
+    std::string_view line = input.substr(at, lf - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    uint32_t millis = 0;
+    int strength = 0;
+    if (!stormstat::ParseEventOfDate(line, date, millis, strength)) break;
+    Check(lines < count, "a line of the date not taken in a run", line);
+    Check(events[lines].millis == millis && events[lines].strength == strength, "a line read otherwise in a run", line);
+    ++lines;
+    at = lf + 1;
+  }
+  Check(lines == count && at == taken, "a run took a line the one-line reader does not", input);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   CheckLine(input);
+  CheckRun(input);
   const std::vector<std::string> whole = Lines(data, size, size);
   const std::vector<std::string> cut = Lines(data, size, size == 0 ? 0 : data[0] % size);
   Check(whole == cut, "the lines depend on where the bytes were cut", input);
