@@ -1,5 +1,5 @@
 // The line is fixed-column: every field is checked in place, no copies, so
-// a year of files reads in about a second.
+// a year of files reads in about twice the time `wc -l` counts its lines.
 #include "stormstat/lib/dayline.h"
 
 #include <algorithm>
@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
+// Every x86-64 has SSE2.
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -157,7 +158,11 @@ constexpr std::array<ColumnRange, kStrengthAt> kColumns = [] {
   constexpr const char* kShape = "dddd/dd/dd @ 2d:5d:5d:ddd  bbd.dddddd  =  ";
   for (size_t i = 0; i < kStrengthAt; ++i) {
     const char c = kShape[i];
-    columns[i] = c == 'd' ? Digit() : c == 'b' ? BlankOrDigit() : c == '5' ? DigitUpTo(5) : c == '2' ? DigitUpTo(2) : Fixed(c);
+    columns[i] = c == 'd'   ? Digit()
+                 : c == 'b' ? BlankOrDigit()
+                 : c == '5' ? DigitUpTo(5)
+                 : c == '2' ? DigitUpTo(2)
+                            : Fixed(c);
   }
   return columns;
 }();
@@ -269,7 +274,7 @@ inline bool FastColumns(const char* p, size_t size, uint32_t& millisOut, unsigne
   return ColumnsInRange<dateChecked>(p) && ReadNumbers(p, size, millisOut, strengthOut);
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 // A line's columns checked sixteen at a time: the lowest and highest byte
 // each may hold, the date's columns the one date of the file. Reads 48
 // bytes from the line's start, past its end into the next.
@@ -306,23 +311,28 @@ inline bool VectorNumbers(const char* p, size_t size, uint32_t& millisOut, unsig
     return _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), _mm_set1_epi8('0'));
   };
   // Sums of two 32-bit lanes times their weights, as two 64-bit lanes.
-  const auto weighed = [zero](__m128i lanes, __m128i evenWeights, __m128i oddWeights) {
-    return _mm_add_epi64(_mm_mul_epu32(lanes, evenWeights), _mm_mul_epu32(_mm_srli_epi64(lanes, 32), oddWeights));
+  const auto weighed = [](__m128i lanes, __m128i evenWeights, __m128i oddWeights) {
+    return _mm_add_epi64(_mm_mul_epu32(lanes, evenWeights),
+                         _mm_mul_epu32(_mm_srli_epi64(lanes, 32), oddWeights));
   };
   // hh:mm:ss:mmm as hour, tens of the minute, its units, second; then the
   // milliseconds in two.
   const __m128i clock = digitsAt(kTimeAt);
   const __m128i hms = _mm_madd_epi16(_mm_unpacklo_epi8(clock, zero), _mm_setr_epi16(10, 1, 0, 10, 1, 0, 10, 1));
   const __m128i milli = _mm_madd_epi16(_mm_unpackhi_epi8(clock, zero), _mm_setr_epi16(0, 100, 10, 1, 0, 0, 0, 0));
-  const __m128i millis = _mm_add_epi64(weighed(hms, _mm_setr_epi32(3'600'000, 0, 60'000, 0), _mm_setr_epi32(60'000, 0, 1000, 0)),
-                                       _mm_unpacklo_epi32(milli, zero));
+  const __m128i millis =
+      _mm_add_epi64(weighed(hms, _mm_setr_epi32(3'600'000, 0, 60'000, 0), _mm_setr_epi32(60'000, 0, 1000, 0)),
+                    _mm_unpacklo_epi32(milli, zero));
   // The hours from the blank before them: whole, then the decimals in
   // threes.
   const __m128i hoursText = digitsAt(kHoursAt + 1);
-  const __m128i hours = _mm_madd_epi16(_mm_unpacklo_epi8(hoursText, zero), _mm_setr_epi16(0, 100, 10, 1, 0, 100, 10, 1));
-  const __m128i lastDecimals = _mm_madd_epi16(_mm_unpackhi_epi8(hoursText, zero), _mm_setr_epi16(100, 10, 1, 0, 0, 0, 0, 0));
+  const __m128i hours =
+      _mm_madd_epi16(_mm_unpacklo_epi8(hoursText, zero), _mm_setr_epi16(0, 100, 10, 1, 0, 100, 10, 1));
+  const __m128i lastDecimals =
+      _mm_madd_epi16(_mm_unpackhi_epi8(hoursText, zero), _mm_setr_epi16(100, 10, 1, 0, 0, 0, 0, 0));
   const __m128i thousands = _mm_setr_epi32(1'000'000, 0, 1000, 0);
-  const __m128i microHours = _mm_add_epi64(weighed(hours, thousands, thousands), _mm_unpacklo_epi32(lastDecimals, zero));
+  const __m128i microHours =
+      _mm_add_epi64(weighed(hours, thousands, thousands), _mm_unpacklo_epi32(lastDecimals, zero));
   const __m128i sums = _mm_add_epi64(_mm_unpacklo_epi64(millis, microHours), _mm_unpackhi_epi64(millis, microHours));
   const auto millisValue = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
   const auto microValue = static_cast<int64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
@@ -330,7 +340,8 @@ inline bool VectorNumbers(const char* p, size_t size, uint32_t& millisOut, unsig
   // The hours' whole part: blanks, then digits.
   constexpr size_t kHoursText = kHoursAt + 2;
   const bool blank0 = p[kHoursText] == ' ', blank1 = p[kHoursText + 1] == ' ';
-  const bool hoursBad = (!blank0 & (p[kHoursText] < '0')) | (!blank1 & (p[kHoursText + 1] < '0')) | (!blank0 & blank1);
+  const bool hoursBad =
+      (!blank0 & (p[kHoursText] < '0')) | (!blank1 & (p[kHoursText + 1] < '0')) | (!blank0 & blank1);
   // One to three digits, read without a branch on how many: the count
   // varies line by line, and a mispredicted loop costs more than the line.
   const size_t digits = size - kStrengthAt;
@@ -525,7 +536,7 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
   const uint64_t dateWord = Word(dateText.data());
   const char dateTail[2] = {dateText[8], dateText[9]};
   size_t count = 0, at = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
   const ColumnVectors vectors = VectorsOfDate(dateText);
 #endif
   while (count < most) {
@@ -533,7 +544,7 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
     size_t lf = 0;  // from p
     uint32_t millis = 0;
     unsigned strength = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     if (at + kVectorSpan <= size) {
       lf = VectorLineEnd(p, vectors);
       if (lf == 0) break;
@@ -542,8 +553,8 @@ size_t ParseEventsOfDate(const char* data, size_t size, std::string_view dateTex
     } else
 #endif
     {
-      if (!LineEndOfEvent(p, size - at, lf) || Word(p) != dateWord || p[8] != dateTail[0] || p[9] != dateTail[1] ||
-          !ColumnsInRange<true>(p)) {
+      if (!LineEndOfEvent(p, size - at, lf) || Word(p) != dateWord || p[8] != dateTail[0] ||
+          p[9] != dateTail[1] || !ColumnsInRange<true>(p)) {
         break;
       }
       const size_t length = lf - (p[lf - 1] == '\r' ? 1 : 0);

@@ -70,8 +70,8 @@ void CheckRun(std::string_view input) {
   const std::string date(input.substr(0, 10));
   std::vector<stormstat::EventLine> events(input.size() / stormstat::kShortestEventLine + 1);
   size_t taken = 0;
-  const size_t count =
-      stormstat::ParseEventsOfDate(input.data(), input.size(), date, stormstat::Date{}, events.data(), events.size(), taken);
+  const size_t count = stormstat::ParseEventsOfDate(input.data(), input.size(), date, stormstat::Date{}, events.data(),
+                                                    events.size(), taken);
   size_t at = 0, lines = 0;
   for (size_t lf = input.find('\n'); lf != std::string_view::npos; lf = input.find('\n', at)) {
     std::string_view line = input.substr(at, lf - at);

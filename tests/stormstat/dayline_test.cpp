@@ -191,7 +191,8 @@ TEST(DayLineTest, TheFastPathAgreesWithTheFullParseOnEveryChangedColumn) {
   }
   // Times out of range whose hours agree with them: only the range tells.
   for (const char* line : {"1999/07/14 @ 00:60:00:000    1.000000  =  42", "1999/07/14 @ 23:59:60:000   24.000000  =  1",
-                           "1999/07/14 @ 24:00:00:000   24.000000  =  7", "1999/07/14 @ 09:59:60:000   10.000000  =  7"}) {
+                           "1999/07/14 @ 24:00:00:000   24.000000  =  7",
+                           "1999/07/14 @ 09:59:60:000   10.000000  =  7"}) {
     check(line);
   }
   EXPECT_GT(agreed, 4u * 44 * 16);
