@@ -1,6 +1,5 @@
 #include "stormstat/front/alerts/mosquittocalls.h"
 
-
 #include "stormstat/front/libs/loaded.h"
 
 #ifndef LPT_MOSQUITTO_SONAME
