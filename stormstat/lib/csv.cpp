@@ -1,7 +1,9 @@
 #include "stormstat/lib/csv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace stormstat {
@@ -22,6 +24,13 @@ void CsvWriter::BeginDay(const Date& date) {
 }
 
 void CsvWriter::Strike(const EventLine& event, TrueMillis at) { rows_.push_back({at, event.millis, event.strength}); }
+
+void CsvWriter::StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) {
+  const size_t start = rows_.size();
+  rows_.resize(start + count);
+  Row* row = rows_.data() + start;
+  for (size_t i = 0; i < count; ++i) row[i] = {at[i], events[i].millis, events[i].strength};
+}
 
 namespace {
 
@@ -45,16 +54,33 @@ char* DatePart(char* out, const Date& date) {
   return out;
 }
 
-// "15:32:07.450" into `out`.
+// "00" to "99", two digits a look-up.
+constexpr std::array<char, 200> kTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (size_t i = 0; i < 100; ++i) {
+    digits[2 * i] = static_cast<char>('0' + i / 10);
+    digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return digits;
+}();
+
+char* TwoDigits(char* out, uint32_t value) {
+  std::memcpy(out, &kTwoDigits[2 * value], 2);
+  return out + 2;
+}
+
+// "15:32:07.450" into `out`, from the ms of a day.
 char* TimePart(char* out, uint32_t millis) {
-  const uint32_t seconds = millis / 1000;
-  out = Digits(out, seconds / 3600, 2);
+  const uint32_t seconds = millis / 1000, milli = millis - seconds * 1000;
+  const uint32_t hours = seconds / 3600, rest = seconds - hours * 3600, minutes = rest / 60;
+  out = TwoDigits(out, hours);
   *out++ = ':';
-  out = Digits(out, seconds / 60 % 60, 2);
+  out = TwoDigits(out, minutes);
   *out++ = ':';
-  out = Digits(out, seconds % 60, 2);
+  out = TwoDigits(out, rest - minutes * 60);
   *out++ = '.';
-  return Digits(out, millis % 1000, 3);
+  *out++ = static_cast<char>('0' + milli / 100);
+  return TwoDigits(out, milli % 100);
 }
 
 // The longest row: a timestamp with its offset, a comma, 127 and the LF.

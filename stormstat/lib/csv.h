@@ -34,6 +34,7 @@ class CsvWriter : public DaySink {
 
  protected:
   void Strike(const EventLine& event, TrueMillis at) override;
+  void StrikeAll(const EventLine* events, const TrueMillis* at, size_t count) override;
 
  private:
   struct Row {
