@@ -171,7 +171,9 @@ bool DayFollower::ReadNew() {
   struct stat info {};
   if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
     close(fd);
-    if (!notRegularNoted_) diagnostics_.Note(path_ + ": " + ErrorText(kNotRegularFile));
+    // A folder said as the reports say it, not taken for a pipe.
+    const int why = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+    if (!notRegularNoted_) diagnostics_.Note(path_ + ": " + ErrorText(why));
     notRegularNoted_ = true;
     NoteMessages();
     fileSeen_ = false;

@@ -350,17 +350,30 @@ TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSa
   EXPECT_EQ(stormstat::ReadLive(late->Follower(), now).last10Minutes, 1u);
 }
 
-TEST(DayFollowerTest, ANamedPipeForTodaysFileIsNotWaitedOn) {
+// Today's file that is no file is not waited on, and said once for what it
+// is, as the reports say it.
+TEST(DayFollowerTest, AnOddFileForTodayIsNotWaitedOnAndSaidForWhatItIs) {
+  const struct {
+    const char* what;
+    int (*make)(const char* path);
+    const char* message;
+  } cases[] = {
+      {"a named pipe", [](const char* path) { return mkfifo(path, 0600); },
+       "not a regular file (a named pipe or a device?): not read"},
+      {"a folder", [](const char* path) { return mkdir(path, 0700); }, "Is a directory"},
+  };
   stormstattest::ZoneForTest zone("UTC0");
-  TempFolder folder;
-  ASSERT_EQ(mkfifo((folder / "20000229.GEW").c_str(), 0600), 0);
-  stormstat::DayFollower follower(folder.Path());
-  const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
-  follower.Update(now);
-  follower.Update(now + 1000);
-  EXPECT_FALSE(follower.FileSeen());
-  EXPECT_EQ(follower.Messages(),
-            "stormstat: " + folder / "20000229.GEW" + ": not a regular file (a named pipe or a device?): not read\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_EQ(c.make((folder / "20000229.GEW").c_str()), 0);
+    stormstat::DayFollower follower(folder.Path());
+    const TrueMillis now = Utc({2000, 2, 29}, 12 * kHour);
+    follower.Update(now);
+    follower.Update(now + 1000);
+    EXPECT_FALSE(follower.FileSeen());
+    EXPECT_EQ(follower.Messages(), "stormstat: " + folder / "20000229.GEW" + ": " + c.message + "\n");
+  }
 }
 
 // Links whose targets are missing, for yesterday's and today's files: each
