@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -620,6 +621,43 @@ TEST(RunLogTest, TheLastRunSaysWhetherTheLoggerRuns) {
     if (!c.log.empty()) folder.Write("stormlog.runs", c.log);
     stormstat::serve::LoggerWatch watch(folder.Path());
     EXPECT_EQ(watch.Status(start + c.after).state, c.state) << c.log;
+  }
+}
+
+// A run log that cannot be read, or a bad line in it, goes to the journal
+// once: the log is read again at every change, its hourly line among them.
+TEST(RunLogTest, WhatIsWrongWithTheRunLogIsSaidOnce) {
+  const std::string started = "2026-12-25T19:03:47+01:00 start LPT1 378h ppdev\n";
+  const std::string running = "2026-12-25T20:03:47+01:00 running LPT1 378h\n";
+  TrueMillis now = 0;
+  ASSERT_TRUE(stormstat::ParseIsoWithOffset("2026-12-25T20:10:00+01:00", now));
+  const struct {
+    const char* what;
+    std::function<bool(TempFolder&)> make;
+    std::string message;  // after "stormstat: FOLDER/stormlog.runs"
+  } cases[] = {
+      {"a named pipe", [](TempFolder& f) { return mkfifo((f / "stormlog.runs").c_str(), 0600) == 0; },
+       ": not a regular file (a named pipe or a device?): not read\n"},
+      {"a dangling link", [](TempFolder& f) { return symlink("gone.runs", (f / "stormlog.runs").c_str()) == 0; },
+       ": a link to gone.runs, which is missing: not read\n"},
+      {"a bad line",
+       [&](TempFolder& f) {
+         f.Write("stormlog.runs", started + "yesterday start\n");
+         return true;
+       },
+       ":2: no time with its UTC offset and a word\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_TRUE(c.make(folder));
+    std::ostringstream journal;
+    stormstat::serve::LoggerWatch watch(folder.Path(), journal);
+    watch.Status(now);
+    watch.Status(now + 1000);
+    if (std::string(c.what) == "a bad line") folder.Append("stormlog.runs", running);
+    watch.Status(now + 2000);
+    EXPECT_EQ(journal.str(), "stormstat: " + folder / "stormlog.runs" + c.message);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <sstream>
+#include <utility>
 
 namespace stormstat::serve {
 
@@ -26,11 +27,23 @@ LoggerStatus LoggerWatch::Status(TrueMillis now) {
     changed_ = changed;
     inode_ = inode;
     log_ = RunLog();
-    std::ostringstream ignored;
-    Diagnostics diagnostics(ignored, 0);
+    std::ostringstream messages;
+    Diagnostics diagnostics(messages);
     log_.ReadFolder(folder_, diagnostics);
+    SayNew(messages.str());
   }
   return StatusOfRuns(log_, now);
+}
+
+void LoggerWatch::SayNew(const std::string& messages) {
+  std::set<std::string> now;
+  std::istringstream lines(messages);
+  for (std::string line; std::getline(lines, line);) {
+    if (said_.count(line) == 0) journal_ << line << '\n';
+    now.insert(line);
+  }
+  journal_.flush();
+  said_ = std::move(now);
 }
 
 }  // namespace stormstat::serve

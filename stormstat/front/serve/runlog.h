@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
+#include <set>
 #include <string>
 
 #include "stormstat/lib/clock.h"
@@ -23,14 +25,20 @@ struct LoggerStatus {
 
 LoggerStatus StatusOfRuns(const RunLog& log, TrueMillis now);
 
-// The run log of a folder, read again only when the file changed.
+// The run log of a folder, read again only when the file changed; what is
+// wrong with it said to `journal` once.
 class LoggerWatch {
  public:
-  explicit LoggerWatch(std::string folder) : folder_(std::move(folder)) {}
+  explicit LoggerWatch(std::string folder, std::ostream& journal = std::cerr)
+      : folder_(std::move(folder)), journal_(journal) {}
   LoggerStatus Status(TrueMillis now);
 
  private:
+  void SayNew(const std::string& messages);
+
   std::string folder_;
+  std::ostream& journal_;
+  std::set<std::string> said_;  // the messages of the last reading
   RunLog log_;
   bool read_ = false;
   int64_t size_ = -1;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "stormstat/engine/engine.h"
 #include "stormstat/front/serve/feed.h"
@@ -45,6 +46,23 @@ class ServerTicker : public LiveSubscriber {
  private:
   serve::Server& server_;
   const serve::LiveFeed& feed_;
+};
+
+// Today's file's messages (bad lines, a file that cannot be read) to the
+// journal as they come, as --watch gives them: the page only counts them.
+class MessageEcho : public LiveSubscriber {
+ public:
+  explicit MessageEcho(const LiveEngine& engine) : engine_(engine) {}
+  void Turned(const LiveNews&) override {
+    const std::string messages = engine_.Follower().Messages();
+    if (messages.size() <= shown_) return;
+    std::cerr << messages.substr(shown_) << std::flush;
+    shown_ = messages.size();
+  }
+
+ private:
+  const LiveEngine& engine_;
+  size_t shown_ = 0;
 };
 
 }  // namespace
@@ -104,6 +122,8 @@ int RunServe(const Options& options) {
     return 2;
   }
   serve::LiveFeed feed(engine);
+  MessageEcho echo(engine);
+  engine.Subscribe(echo);
   // The hooks and MQTT on the same engine: one state for the page and them.
   std::unique_ptr<AlertVoice> voice;
   if (AlertVoice::Wanted(options.alert)) {
