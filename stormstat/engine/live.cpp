@@ -147,6 +147,7 @@ void DayFollower::Open(const Date& day) {
   againLeft_ = 0;
   skippedAtOpen_ = diagnostics_.SkippedLines();
   fileSeen_ = false;
+  unread_.clear();
   splitter_.Clear();
   // A file read anew from its start is read as the first time.
   if (day != clockDay_) {
@@ -173,7 +174,8 @@ bool DayFollower::ReadNew() {
     close(fd);
     // A folder said as the reports say it, not taken for a pipe.
     const int why = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
-    if (!notRegularNoted_) diagnostics_.Note(path_ + ": " + ErrorText(why));
+    unread_ = path_ + ": " + ErrorText(why);
+    if (!notRegularNoted_) diagnostics_.Note(unread_);
     notRegularNoted_ = true;
     NoteMessages();
     fileSeen_ = false;
@@ -183,9 +185,11 @@ bool DayFollower::ReadNew() {
   if (fd < 0) {
     const int error = errno;
     std::string target;
-    if (error == ENOENT && !missingTargetNoted_ && MissingLinkTarget(path_, target)) {
+    const bool dangling = error == ENOENT && MissingLinkTarget(path_, target);
+    unread_ = dangling ? path_ + ": " + FileErrorText(path_, ENOENT) : "";
+    if (dangling && !missingTargetNoted_) {
       // Said once, as the logger may yet write the file it points to.
-      diagnostics_.Note(path_ + ": " + FileErrorText(path_, ENOENT));
+      diagnostics_.Note(unread_);
       missingTargetNoted_ = true;
       NoteMessages();
     }
@@ -214,6 +218,7 @@ bool DayFollower::ReadNew() {
     againLeft_ = read;
   }
   fileSeen_ = true;
+  unread_.clear();
   inode_ = static_cast<uint64_t>(info.st_ino);
   // What lies beyond the last look was written after it, give or take the
   // logger's clock and its write.
@@ -401,9 +406,12 @@ std::vector<std::string> LiveScreen(const DayFollower& follower, TrueMillis now,
   // What the mark means, in the gap under the strikes: the screen keeps its
   // rows.
   lines.push_back(marks.any ? SecondPassNote(marks.date) : "");
-  // The newest bad line (its end is the telling part), and how many.
+  // Why today's file reads nothing, or the newest bad line (its end is the
+  // telling part) and how many.
   const uint64_t skipped = follower.SkippedLines();
-  lines.push_back(skipped > 0 ? FitLeft(follower.LastMessage(), kScreenWidth) : "");
+  lines.push_back(!follower.Unread().empty() ? FitLeft(follower.Unread(), kScreenWidth)
+                  : skipped > 0              ? FitLeft(follower.LastMessage(), kScreenWidth)
+                                             : "");
   lines.push_back(skipped == 0 ? "q quit"
                                : Spread("q quit", std::to_string(skipped) + (skipped == 1 ? " bad line" : " bad lines") +
                                                       " skipped"));

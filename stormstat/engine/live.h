@@ -85,6 +85,9 @@ class DayFollower {
   // read anew count once.
   uint64_t SkippedLines() const { return diagnostics_.SkippedLines() - forgotten_; }
   std::string LastMessage() const { return lastMessage_; }
+  // While today's file is there but cannot be read (a named pipe, a folder,
+  // a link to a missing file): why, as said in Messages(); else empty.
+  const std::string& Unread() const { return unread_; }
   std::string Messages() const { return messages_.str(); }
 
   // Told when today's file is (re)opened from its start -- a new day, or the
@@ -127,6 +130,7 @@ class DayFollower {
   LineSplitter splitter_;
   std::unique_ptr<DayFileChecker> checker_;
   std::string lastMessage_;
+  std::string unread_;
   size_t messagesSeen_ = 0;
   std::function<void(const LiveEvent&)> onEvent_;
   std::function<void()> onOpen_;

@@ -351,7 +351,8 @@ TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSa
 }
 
 // Today's file that is no file is not waited on, and said once for what it
-// is, as the reports say it.
+// is, as the reports say it; the screen says why it reads nothing (the
+// message above is seen only once the view has ended).
 TEST(DayFollowerTest, AnOddFileForTodayIsNotWaitedOnAndSaidForWhatItIs) {
   const struct {
     const char* what;
@@ -361,6 +362,8 @@ TEST(DayFollowerTest, AnOddFileForTodayIsNotWaitedOnAndSaidForWhatItIs) {
       {"a named pipe", [](const char* path) { return mkfifo(path, 0600); },
        "not a regular file (a named pipe or a device?): not read"},
       {"a folder", [](const char* path) { return mkdir(path, 0700); }, "Is a directory"},
+      {"a dangling link", [](const char* path) { return symlink("gone.GEW", path); },
+       "a link to gone.GEW, which is missing: not read"},
   };
   stormstattest::ZoneForTest zone("UTC0");
   for (const auto& c : cases) {
@@ -373,6 +376,11 @@ TEST(DayFollowerTest, AnOddFileForTodayIsNotWaitedOnAndSaidForWhatItIs) {
     follower.Update(now + 1000);
     EXPECT_FALSE(follower.FileSeen());
     EXPECT_EQ(follower.Messages(), "stormstat: " + folder / "20000229.GEW" + ": " + c.message + "\n");
+    const std::vector<std::string> screen = stormstat::LiveScreen(follower, now + 1000);
+    const std::string& why = screen[screen.size() - 2];
+    const std::string message = c.message;
+    EXPECT_TRUE(why.size() >= message.size() && why.compare(why.size() - message.size(), message.size(), message) == 0)
+        << "the row: " << why;
   }
 }
 
