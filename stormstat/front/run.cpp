@@ -268,6 +268,12 @@ bool WriteOutputFile(const std::string& given, const std::string& content, std::
     why = ErrorText(errno);
     return false;
   }
+  // A file the user may not write is not theirs to replace, though its
+  // folder would let the rename through: refused as a write would be.
+  if (exists && S_ISREG(info.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    why = ErrorText(errno);
+    return false;
+  }
   bool ok = false;
   if (!exists || S_ISREG(info.st_mode)) {
     ok = ReplaceWhole(path, content, exists ? &info : nullptr);

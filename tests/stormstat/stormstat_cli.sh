@@ -143,13 +143,34 @@ before=$(stat -c '%u:%g %a' "$WORK/kept.svg")
 run 1 --svg "$WORK/kept.svg" "$WORK/c/Zorodavi"
 [ "$(stat -c '%u:%g %a' "$WORK/kept.svg")" = "$before" ] ||
   fail "--svg over a file changed its owner or mode: $before -> $(stat -c '%u:%g %a' "$WORK/kept.svg")"
+# A file the user may not write is not replaced, though the folder would
+# let the rename through: said as a write would say it. As root, tried as
+# nobody on a root's file.
+printf 'their chart\n' >"$WORK/theirs.svg"
+chmod 0444 "$WORK/theirs.svg"
+as_user=
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1; then
+  chmod 0777 "$WORK" && chmod 0755 "$WORK/c" "$WORK/c/Zorodavi"
+  as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  $as_user "$PROGRAM" --version >/dev/null 2>&1 || as_user=skip
+fi
+if [ "$as_user" = skip ]; then
+  echo "SKIP: nobody cannot run $PROGRAM here: the chart over a file nobody may write is not tried"
+else
+  $as_user "$PROGRAM" --svg "$WORK/theirs.svg" "$WORK/c/Zorodavi" >"$WORK/out" 2>"$WORK/err"
+  code=$?
+  [ "$code" = 2 ] || fail "--svg over a file the user may not write: exit code $code, expected 2 ($(cat "$WORK/err"))"
+  expect_err "$WORK/theirs.svg: Permission denied"
+  [ "$(cat "$WORK/theirs.svg")" = "their chart" ] || fail "--svg replaced a file the user may not write"
+fi
+chmod 0700 "$WORK"
 printf 'old chart\n' >"$WORK/lim.svg"
 (ulimit -f 4 && exec "$PROGRAM" --svg "$WORK/lim.svg" "$WORK/c/Zorodavi" >"$WORK/out" 2>"$WORK/err")
 code=$?
 [ "$code" = 2 ] || fail "--svg past the file size limit: exit code $code, expected 2 ($(cat "$WORK/err"))"
 expect_err "$WORK/lim.svg: File too large"
 [ "$(cat "$WORK/lim.svg")" = "old chart" ] || fail "--svg past the file size limit changed the old chart"
-leftover=$(find "$WORK" -name 'lim.svg.*' -o -name 'kept.svg.*')
+leftover=$(find "$WORK" -name 'lim.svg.*' -o -name 'kept.svg.*' -o -name 'theirs.svg.*')
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
 
 # The web's and the broker's libraries are opened only by what needs them:
