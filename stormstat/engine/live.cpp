@@ -174,10 +174,7 @@ bool DayFollower::ReadNew() {
     close(fd);
     // A folder said as the reports say it, not taken for a pipe.
     const int why = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
-    unread_ = path_ + ": " + ErrorText(why);
-    if (!notRegularNoted_) diagnostics_.Note(unread_);
-    notRegularNoted_ = true;
-    NoteMessages();
+    SayUnread(path_ + ": " + ErrorText(why));
     fileSeen_ = false;
     lookedAt_ = now_;
     return false;
@@ -185,13 +182,13 @@ bool DayFollower::ReadNew() {
   if (fd < 0) {
     const int error = errno;
     std::string target;
-    const bool dangling = error == ENOENT && MissingLinkTarget(path_, target);
-    unread_ = dangling ? path_ + ": " + FileErrorText(path_, ENOENT) : "";
-    if (dangling && !missingTargetNoted_) {
-      // Said once, as the logger may yet write the file it points to.
-      diagnostics_.Note(unread_);
-      missingTargetNoted_ = true;
-      NoteMessages();
+    // No file yet is the usual wait; a link to a missing one, no access or
+    // a loop of links is said, as the logger may yet write it or the
+    // access be given.
+    if (error != ENOENT || MissingLinkTarget(path_, target)) {
+      SayUnread(path_ + ": " + FileErrorText(path_, error));
+    } else {
+      unread_.clear();
     }
     // Deleted after it was read: its strikes are no longer the day's, and
     // a file made anew under its name is read from its start.
@@ -258,6 +255,15 @@ bool DayFollower::SameTail(int fd) const {
   std::string now(tail_.size(), '\0');
   const ssize_t got = pread(fd, now.data(), now.size(), static_cast<off_t>(offset_ - tail_.size()));
   return got == static_cast<ssize_t>(now.size()) && now == tail_;
+}
+
+void DayFollower::SayUnread(const std::string& why) {
+  unread_ = why;
+  // Said once, not at every look at the file.
+  if (why == unreadSaid_) return;
+  unreadSaid_ = why;
+  diagnostics_.Note(why);
+  NoteMessages();
 }
 
 void DayFollower::NoteMessages() {

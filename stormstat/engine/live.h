@@ -104,6 +104,7 @@ class DayFollower {
   void ReadWholeDay(const Date& day);
   LiveEvent TakeEvent(const EventLine& event, bool again = false);
   TrueMillis TrueTimeOf(const EventLine& event);
+  void SayUnread(const std::string& why);
   void NoteMessages();
   void KeepTail(const char* data, size_t size);
   bool SameTail(int fd) const;
@@ -118,8 +119,6 @@ class DayFollower {
   std::string path_;
   bool started_ = false;
   bool fileSeen_ = false;
-  bool notRegularNoted_ = false;
-  bool missingTargetNoted_ = false;
   uint64_t today_ = 0;
   uint64_t againLeft_ = 0;  // events of a file read anew that were read before
   uint64_t skippedAtOpen_ = 0;
@@ -131,6 +130,7 @@ class DayFollower {
   std::unique_ptr<DayFileChecker> checker_;
   std::string lastMessage_;
   std::string unread_;
+  std::string unreadSaid_;  // the last of them said in Messages()
   size_t messagesSeen_ = 0;
   std::function<void(const LiveEvent&)> onEvent_;
   std::function<void()> onOpen_;

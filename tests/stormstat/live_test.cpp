@@ -5,6 +5,7 @@
 #include "stormstat/engine/live.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,10 +365,19 @@ TEST(DayFollowerTest, AnOddFileForTodayIsNotWaitedOnAndSaidForWhatItIs) {
       {"a folder", [](const char* path) { return mkdir(path, 0700); }, "Is a directory"},
       {"a dangling link", [](const char* path) { return symlink("gone.GEW", path); },
        "a link to gone.GEW, which is missing: not read"},
+      {"a link to itself", [](const char* path) { return symlink("20000229.GEW", path); },
+       "Too many levels of symbolic links"},
+      {"an unreadable file",
+       [](const char* path) {
+         const int fd = creat(path, 0);
+         return fd < 0 ? -1 : close(fd);
+       },
+       "Permission denied"},
   };
   stormstattest::ZoneForTest zone("UTC0");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "an unreadable file" && geteuid() == 0) continue;  // root reads it all the same
     TempFolder folder;
     ASSERT_EQ(c.make((folder / "20000229.GEW").c_str()), 0);
     stormstat::DayFollower follower(folder.Path());
