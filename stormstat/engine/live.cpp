@@ -170,10 +170,10 @@ bool DayFollower::ReadNew() {
   // Without waiting: a named pipe of that name must not stop the view.
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info {};
-  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+  const bool statFailed = fd >= 0 && fstat(fd, &info) != 0;
+  if (fd >= 0 && (statFailed || !S_ISREG(info.st_mode))) {
+    const int why = statFailed ? errno : NotRegularFileError(info.st_mode);
     close(fd);
-    // A folder said as the reports say it, not taken for a pipe.
-    const int why = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
     SayUnread(path_ + ": " + ErrorText(why));
     fileSeen_ = false;
     lookedAt_ = now_;

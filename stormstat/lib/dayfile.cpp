@@ -25,8 +25,9 @@ int OpenDayFile(const std::string& path, int& error) {
     return -1;
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = S_ISREG(info.st_mode) ? errno : (S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile);
+  const bool statFailed = fstat(fd, &info) != 0;
+  if (statFailed || !S_ISREG(info.st_mode)) {
+    error = statFailed ? errno : NotRegularFileError(info.st_mode);
     close(fd);
     return -1;
   }
@@ -378,6 +379,12 @@ void DayFileChecker::End(const LineSplitter& splitter) {
   }
   if (!tolerated.empty()) diagnostics_.Note(path_ + ": read in spite of " + tolerated);
   diagnostics_.EndOfFile(path_);
+}
+
+int NotRegularFileError(unsigned mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  // A socket never gets this far: opening one fails (ENXIO).
+  return S_ISFIFO(mode) ? kNamedPipe : kDeviceFile;
 }
 
 bool ReadDayFile(const std::string& path, DayFileChecker& checker, int& error) {

@@ -147,9 +147,12 @@ class DayFileChecker {
   uint64_t firstJunkLine_ = 0;
 };
 
-// The error of a day file that is no regular file (a named pipe, a device):
-// never read, since a read could wait for ever.
-constexpr int kNotRegularFile = -1;
+// The error of a day file that is no regular file: never read, since a
+// read could wait for ever. No errno value is negative.
+constexpr int kNamedPipe = -1, kDeviceFile = -2;
+// The error for a file of `mode` that is no regular file: EISDIR for a
+// folder, else what it is.
+int NotRegularFileError(unsigned mode);
 
 // Reads the whole file through `checker`. False (errno kept) when it cannot
 // be opened or read; the file is then reported to the checker's diagnostics

@@ -64,9 +64,11 @@ void RunLog::ReadFolder(const std::string& folder, Diagnostics& diagnostics) {
     return;
   }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool statFailed = fstat(fd, &info) != 0;
+  if (statFailed || !S_ISREG(info.st_mode)) {
+    const int why = statFailed ? errno : NotRegularFileError(info.st_mode);
     close(fd);
-    diagnostics.FileError(path, ErrorText(kNotRegularFile));
+    diagnostics.FileError(path, ErrorText(why));
     return;
   }
   std::string bytes;

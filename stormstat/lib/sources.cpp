@@ -73,7 +73,14 @@ std::string LoggerFolder() {
 }
 
 std::string ErrorText(int error) {
-  return error == kNotRegularFile ? "not a regular file (a named pipe or a device?): not read" : std::strerror(error);
+  switch (error) {
+    case kNamedPipe:
+      return "not a regular file (a named pipe): not read";
+    case kDeviceFile:
+      return "not a regular file (a device): not read";
+    default:
+      return std::strerror(error);
+  }
 }
 
 bool MissingLinkTarget(const std::string& path, std::string& target) {

@@ -361,7 +361,7 @@ TEST(DayFollowerTest, AnOddFileForTodayIsNotWaitedOnAndSaidForWhatItIs) {
     const char* message;
   } cases[] = {
       {"a named pipe", [](const char* path) { return mkfifo(path, 0600); },
-       "not a regular file (a named pipe or a device?): not read"},
+       "not a regular file (a named pipe): not read"},
       {"a folder", [](const char* path) { return mkdir(path, 0700); }, "Is a directory"},
       {"a dangling link", [](const char* path) { return symlink("gone.GEW", path); },
        "a link to gone.GEW, which is missing: not read"},

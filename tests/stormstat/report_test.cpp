@@ -450,9 +450,9 @@ TEST(SparklineTest, ScaledToTheLargestWithBlanksForNothing) {
 }
 
 // Whatever stands under a day file's name that cannot be read (a named
-// pipe, which would hang a read for ever, a folder, a dangling link, a
-// file without read access) is said, its row says "file not read", and the
-// run ends with exit code 2; named on its own too.
+// pipe, which would hang a read for ever, a device, a folder, a dangling
+// link, a file without read access) is said for what it is, its row says
+// "file not read", and the run ends with exit code 2; named on its own too.
 TEST(ReportTest, AnOddFileUnderADaysNameIsNotReadAndSaidSo) {
   const struct {
     const char* what;
@@ -460,8 +460,10 @@ TEST(ReportTest, AnOddFileUnderADaysNameIsNotReadAndSaidSo) {
     std::string message;
   } cases[] = {
       {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
-       "not a regular file (a named pipe or a device?): not read"},
+       "not a regular file (a named pipe): not read"},
       {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }, "Is a directory"},
+      {"a device", [](const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; },
+       "not a regular file (a device): not read"},
       {"a dangling link", [](const std::string& path) { return symlink("gone.GEW", path.c_str()) == 0; },
        "a link to gone.GEW, which is missing: not read"},
       {"an unreadable file",
@@ -502,7 +504,7 @@ TEST(ReportTest, AnOddRunLogIsNotReadAndSaidSo) {
     std::string message;
   } cases[] = {
       {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
-       "not a regular file (a named pipe or a device?): not read"},
+       "not a regular file (a named pipe): not read"},
       {"a dangling link", [](const std::string& path) { return symlink("/nowhere/stormlog.runs", path.c_str()) == 0; },
        "a link to /nowhere/stormlog.runs, which is missing: not read"},
   };

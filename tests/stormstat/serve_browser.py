@@ -11,6 +11,7 @@ Last the page that loses its server while strikes go on, looked at after
 
 usage: serve_browser.py STORMSTAT CHROMIUM [SCREENSHOT_DIR]"""
 import base64
+import fcntl
 import json
 import os
 import re
@@ -42,8 +43,11 @@ class Browser:
             flags.insert(0, "--no-sandbox")  # the sandbox refuses to run as root
 
         def fds():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            # Through fds above 4 first: a pipe end that is 3 or 4 already
+            # would be overwritten by the other, or stay close-on-exec.
+            high = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_browser_r, from_browser_w)]
+            os.dup2(high[0], 3)
+            os.dup2(high[1], 4)
 
         self.process = subprocess.Popen([chromium] + flags, preexec_fn=fds, close_fds=False,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

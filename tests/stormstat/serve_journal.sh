@@ -39,7 +39,7 @@ wait_for() {
   grep -qF -- "$1" "$WORK/err" || fail "not said: $1 (said: $(cat "$WORK/err"))"
 }
 
-pipe_said="stormstat: $today: not a regular file (a named pipe or a device?): not read"
+pipe_said="stormstat: $today: not a regular file (a named pipe): not read"
 link_said="stormstat: $WORK/stormlog.runs: a link to gone.runs, which is missing: not read"
 wait_for "$pipe_said"
 wait_for "$link_said"

@@ -637,7 +637,7 @@ TEST(RunLogTest, WhatIsWrongWithTheRunLogIsSaidOnce) {
     std::string message;  // after "stormstat: FOLDER/stormlog.runs"
   } cases[] = {
       {"a named pipe", [](TempFolder& f) { return mkfifo((f / "stormlog.runs").c_str(), 0600) == 0; },
-       ": not a regular file (a named pipe or a device?): not read\n"},
+       ": not a regular file (a named pipe): not read\n"},
       {"a dangling link", [](TempFolder& f) { return symlink("gone.runs", (f / "stormlog.runs").c_str()) == 0; },
        ": a link to gone.runs, which is missing: not read\n"},
       {"a bad line",
