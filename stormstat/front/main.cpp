@@ -1,4 +1,6 @@
 // stormstat: the logger's day files summed up, charted and followed live.
+#include <unistd.h>
+
 #include <iostream>
 
 #ifndef LPT_VERSION
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stormstat/front/fdoutput.h"
 #include "stormstat/front/follow.h"
 #include "stormstat/front/options.h"
 #include "stormstat/front/run.h"
@@ -57,5 +60,7 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
-  return stormstat::RunReport(options, std::cout, std::cerr);
+  stormstat::FdOutput standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  return stormstat::RunReport(options, out, std::cerr);
 }

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "stormstat/front/fdoutput.h"
 #include "stormstat/lib/csv.h"
 #include "stormstat/lib/daystats.h"
 #include "stormstat/lib/periods.h"
@@ -393,7 +394,7 @@ int RunReport(const Options& options, std::ostream& out, std::ostream& err) {
   }
   out.flush();
   if (!out) {
-    err << "stormstat: standard output: write error\n";
+    err << "stormstat: standard output: " << WriteErrorText(out) << "\n";
     return 2;
   }
   return diagnostics.ExitCode();

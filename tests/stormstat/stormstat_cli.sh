@@ -48,6 +48,16 @@ expect_err "stormstat: $WORK/missing: No such file or directory"
 [ "$(wc -l <"$WORK/err")" -eq 1 ] || fail "a missing path gave more than one message"
 LPT_DRIVE_C="$WORK/c" run 0
 expect_out "2000-02-29       41 12:00 18:00  127  95.6 12:00    40"
+# A report that cannot be written says why, each output the same way.
+if [ -w /dev/full ]; then
+  for output in "" --csv --storms "--svg -"; do
+    # shellcheck disable=SC2086 # the output's option and its word
+    "$PROGRAM" $output "$day" >/dev/full 2>"$WORK/err"
+    code=$?
+    [ "$code" = 2 ] || fail "stormstat $output >/dev/full: exit code $code, expected 2"
+    expect_err "stormstat: standard output: No space left on device"
+  done
+fi
 HOME="$WORK" LPT_DRIVE_C= run 2
 expect_err "$WORK/Zorodavi: No such file or directory"
 HOME= LPT_DRIVE_C= run 2
