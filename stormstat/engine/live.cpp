@@ -10,6 +10,7 @@
 #include <ctime>
 #include <utility>
 
+#include "stormstat/engine/livestart.h"
 #include "stormstat/lib/csv.h"
 #include "stormstat/lib/report.h"
 #include "stormstat/lib/sources.h"
@@ -22,10 +23,6 @@ constexpr int kChartRows = 4;
 constexpr size_t kChartLeft = 7;
 constexpr size_t kScreenWidth = 80;
 constexpr const char* kChartBlocks[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
-
-// A strike read now cannot lie ahead of the clock, but the logger's clock
-// may be a little ahead of ours.
-constexpr TrueMillis kClockSlack = 5 * kMinute;
 
 // h:mm:ss of a span; whole seconds, rounded down.
 std::string SpanText(TrueMillis span) {
@@ -65,6 +62,10 @@ struct PassMarks {
 std::string FitLeft(const std::string& text, size_t width) {
   if (Columns(text) <= width) return text;
   return "..." + text.substr(text.size() - (width - 3));
+}
+
+TrueMillis ModifiedAt(const struct stat& info) {
+  return static_cast<TrueMillis>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
 }
 
 }  // namespace
@@ -120,21 +121,34 @@ TrueMillis DayFollower::TrueTimeOf(const EventLine& event) {
   return lineClock_.At(event.date, event.millis, newSince_, now_ + kClockSlack);
 }
 
-LiveEvent DayFollower::TakeEvent(const EventLine& event, bool again) {
-  const LiveEvent live{TrueTimeOf(event), event.date, event.millis, event.strength, again};
+LiveEvent DayFollower::TakeEvent(const EventLine& event, TrueMillis at, bool again) {
+  const LiveEvent live{at, event.date, event.millis, event.strength, again};
   window_.Add(live);
   if (onEvent_) onEvent_(live);
   return live;
 }
 
+void DayFollower::TakeTodayEvent(const EventLine& event, TrueMillis at) {
+  const LiveEvent live = TakeEvent(event, at, againLeft_ > 0);
+  if (againLeft_ > 0) --againLeft_;
+  ++today_;
+  if (onTodayEvent_) onTodayEvent_(live);
+}
+
 void DayFollower::ReadWholeDay(const Date& day) {
   const std::string path = folder_ + "/" + DayFileName(day);
-  DayFileChecker checker(path, &day, diagnostics_, [this](const EventLine& e) { TakeEvent(e); });
+  StartLines start(lineClock_, [this](const EventLine& e, TrueMillis at) { TakeEvent(e, at); });
+  DayFileChecker checker(path, &day, diagnostics_,
+                         [&](const EventLine& e) { start.Take(e, TrueTimeOf(e), diagnostics_.SkippedLines()); });
   int error = 0;
   std::string target;
   if (access(path.c_str(), F_OK) == 0 ? !ReadDayFile(path, checker, error) : MissingLinkTarget(path, target)) {
     diagnostics_.FileError(path, FileErrorText(path, error != 0 ? error : ENOENT));
   }
+  // Read to its end, a line left open already said as a bad one.
+  struct stat info {};
+  const bool statted = stat(path.c_str(), &info) == 0;
+  start.End(diagnostics_.SkippedLines(), false, statted ? ModifiedAt(info) : kNever, now_);
 }
 
 void DayFollower::Open(const Date& day) {
@@ -158,10 +172,12 @@ void DayFollower::Open(const Date& day) {
   }
   lookedAt_ = newSince_ = kNever;
   checker_ = std::make_unique<DayFileChecker>(path_, &day_, diagnostics_, [this](const EventLine& e) {
-    const LiveEvent live = TakeEvent(e, againLeft_ > 0);
-    if (againLeft_ > 0) --againLeft_;
-    ++today_;
-    if (onTodayEvent_) onTodayEvent_(live);
+    const TrueMillis at = TrueTimeOf(e);
+    if (newSince_ == kNever) {
+      start_.Take(e, at, diagnostics_.SkippedLines());
+    } else {
+      TakeTodayEvent(e, at);
+    }
   });
   if (onOpen_) onOpen_();
 }
@@ -234,6 +250,7 @@ bool DayFollower::ReadNew() {
     });
   }
   close(fd);
+  if (newSince_ == kNever) start_.End(diagnostics_.SkippedLines(), splitter_.HasOpenLine(), ModifiedAt(info), now_);
   NoteMessages();
   return today_ != before;
 }

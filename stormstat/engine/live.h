@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "stormstat/engine/livestart.h"
 #include "stormstat/lib/alert.h"
 #include "stormstat/lib/clock.h"
 #include "stormstat/lib/dayfile.h"
@@ -102,7 +103,8 @@ class DayFollower {
   bool ReadNew();
   void Open(const Date& day);
   void ReadWholeDay(const Date& day);
-  LiveEvent TakeEvent(const EventLine& event, bool again = false);
+  LiveEvent TakeEvent(const EventLine& event, TrueMillis at, bool again = false);
+  void TakeTodayEvent(const EventLine& event, TrueMillis at);
   TrueMillis TrueTimeOf(const EventLine& event);
   void SayUnread(const std::string& why);
   void NoteMessages();
@@ -144,6 +146,9 @@ class DayFollower {
   Date clockDay_;
   TrueMillis lookedAt_ = kNever;
   TrueMillis newSince_ = kNever;
+  // What today's file held when it was first read, its last lines in the
+  // pass its modification time says.
+  StartLines start_{lineClock_, [this](const EventLine& e, TrueMillis at) { TakeTodayEvent(e, at); }};
 };
 
 // What the live view shows at `now`, for the terminal, the web page and the

@@ -113,6 +113,15 @@ TrueMillis LineClock::At(const Date& date, uint32_t millis, TrueMillis notBefore
   return last_;
 }
 
+TrueMillis LineClock::AtSecondPass(const Date& date, uint32_t millis) {
+  const Readings readings = ReadingsOf(date, millis);
+  if (readings.count == 0) return At(date, millis, INT64_MIN, INT64_MAX);
+  day_ = date;
+  last_ = readings.at[readings.count - 1];
+  latest_ = std::max(latest_, last_);
+  return last_;
+}
+
 void LineClock::AtAll(const EventLine* events, size_t count, TrueMillis* at) {
   size_t done = 0;
   while (done < count) {

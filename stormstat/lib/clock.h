@@ -93,6 +93,10 @@ class LineClock {
   // (it was not there at an earlier look) and no later than `notAfter`
   // (a line read now is not ahead of the clock).
   TrueMillis At(const Date& date, uint32_t millis, TrueMillis notBefore, TrueMillis notAfter);
+  // A line taken again, in the second pass of the local time the autumn
+  // change gives twice, where more than the order knows it (a file's
+  // modification time); the lines after it follow it.
+  TrueMillis AtSecondPass(const Date& date, uint32_t millis);
 
  private:
   LocalDayCache zone_;

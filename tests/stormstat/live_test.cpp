@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "stormstat/engine/engine.h"
@@ -349,6 +350,97 @@ TEST(LiveClockChangeTest, TheRepeatedHoursLinesFallInThePassTheFileAndTheClockSa
   late->Turn(now);
   EXPECT_EQ(stormstat::ReadLive(late->Follower(), now).sinceLast, 30'000);
   EXPECT_EQ(stormstat::ReadLive(late->Follower(), now).last10Minutes, 1u);
+}
+
+// Started in the repeated hour's second pass: the file's order puts its
+// last lines of that hour in the first pass, an hour before they came; the
+// file's modification time, the logger's last write, says which pass.
+TEST(LiveClockChangeTest, AStartPutsTheFilesLastLinesInThePassItsModificationTimeSays) {
+  stormstattest::ZoneForTest zone(stormstattest::kCentralEurope);
+  const TrueMillis midnightUtc = Utc({2026, 10, 25}, 0);
+  const auto summer = [&](int hour, int minute) { return midnightUtc + (hour - 2) * TrueMillis{kHour} + minute * kMinute; };
+  const auto winter = [&](int hour, int minute) { return midnightUtc + (hour - 1) * TrueMillis{kHour} + minute * kMinute; };
+  constexpr TrueMillis kHalfMinute = 30'000;
+  const std::string header = std::string(kHeader) + "\r\n";
+  // "hh:mm" an event of 2026-10-25, "+..." a line still open, anything
+  // else a bad line.
+  const auto file = [&](const std::vector<std::string>& lines) {
+    std::string text = header;
+    for (const std::string& line : lines) {
+      if (line[0] == '+') {
+        text += line.substr(1);
+      } else if (line.size() == 5 && line[2] == ':') {
+        text += Line(2026, 10, 25, std::stoi(line.substr(0, 2)), std::stoi(line.substr(3)), 0, 0, 50) + "\r\n";
+      } else {
+        text += line + "\r\n";
+      }
+    }
+    return text;
+  };
+  TrueMillis now = 0;
+  const auto engineOn = [&](const std::string& folder) {
+    return std::make_unique<stormstat::LiveEngine>(folder, stormstat::AlertSettings{}, [&] { return now; },
+                                                   [&] { return now; });
+  };
+  const auto touch = [](const std::string& path, TrueMillis at) {
+    const timespec times[2] = {{at / 1000, 0}, {at / 1000, (at % 1000) * 1'000'000}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  };
+
+  // The case seen: 02:05 of the second pass, written then, read at 02:10.
+  {
+    TempFolder folder;
+    ASSERT_TRUE(touch(folder.Write("20261025.GEW", file({"02:05"})), winter(2, 5) + kHalfMinute));
+    now = winter(2, 10);
+    const auto engine = engineOn(folder.Path());
+    engine->Turn(now);
+    const std::vector<std::string> screen = stormstat::LiveScreen(engine->Follower(), now);
+    EXPECT_EQ(screen[2], "strikes  last minute 0   last 10 minutes 1   last hour 1                 today 1");
+    EXPECT_EQ(AllClearLine(screen), "last strike 02:05:00*, 0:05:00 ago                            all clear in 25:00");
+    EXPECT_EQ(engine->Alert().State(), stormstat::AlertState::Storm);
+    EXPECT_EQ(engine->Alert().Machine().LastStrike(), winter(2, 5));
+  }
+
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    TrueMillis modified, now;
+    std::vector<TrueMillis> expected;  // the lines' true times, oldest first
+    bool yesterday = false;            // read at the next day's start
+  } cases[] = {
+      {"a storm going forward: the run at the end moves, the line before it stays",
+       {"01:30", "02:05", "02:06"}, winter(2, 6) + kHalfMinute, winter(2, 10),
+       {summer(1, 30), winter(2, 5), winter(2, 6)}},
+      {"going back within the hour: the order tells already", {"02:50", "02:05"}, winter(2, 5) + kHalfMinute,
+       winter(2, 10), {summer(2, 50), winter(2, 5)}},
+      {"written in the first pass, just after the line", {"02:05"}, summer(2, 5) + kHalfMinute, winter(2, 10),
+       {summer(2, 5)}},
+      {"written just before the clock went back", {"02:00"}, summer(2, 58), winter(2, 10), {summer(2, 0)}},
+      {"written before the line's second pass came", {"02:30"}, winter(2, 10), winter(2, 40), {summer(2, 30)}},
+      {"the second pass ahead of the clock", {"02:30"}, winter(2, 30), winter(2, 3), {summer(2, 30)}},
+      {"a time ahead of the clock counts as now", {"02:05"}, winter(4, 0), winter(2, 10), {winter(2, 5)}},
+      {"touched within the hour after the second pass", {"02:05"}, winter(2, 40), winter(2, 45), {winter(2, 5)}},
+      {"touched more than an hour after the second pass", {"02:05"}, winter(3, 20), winter(3, 30), {summer(2, 5)}},
+      {"a line after the hour: the file's end tells nothing of the run", {"02:05", "03:10"},
+       winter(3, 10) + kHalfMinute, winter(3, 15), {summer(2, 5), winter(3, 10)}},
+      {"a bad line after the run", {"02:05", "junk"}, winter(2, 5) + kHalfMinute, winter(2, 10), {summer(2, 5)}},
+      {"a line still being written after the run", {"02:05", "+2026/10/25 @ 02:06"}, winter(2, 6), winter(2, 10),
+       {summer(2, 5)}},
+      {"yesterday's file", {"01:30", "02:05"}, winter(2, 5) + kHalfMinute, winter(24, 30),
+       {summer(1, 30), winter(2, 5)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_TRUE(touch(folder.Write("20261025.GEW", file(c.lines)), c.modified));
+    now = c.now;
+    const auto engine = engineOn(folder.Path());
+    engine->Turn(now);
+    std::vector<TrueMillis> times;
+    for (const stormstat::LiveEvent& event : engine->Follower().Window().Recent()) times.push_back(event.at);
+    EXPECT_EQ(times, c.expected);
+    EXPECT_EQ(engine->Follower().EventsToday(), c.yesterday ? 0u : c.expected.size());
+  }
 }
 
 // Today's file that is no file is not waited on, and said once for what it
