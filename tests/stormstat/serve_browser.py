@@ -324,9 +324,12 @@ def check_repeated_hour(browser, url, out_dir):
         "recent": [{"time": "2026-10-25T02:05:00+01:00", "strength": 20},
                    {"time": "2026-10-25T02:50:00+02:00", "strength": 90},
                    {"time": "2026-10-25T02:10:00+02:00", "strength": 10}],
-        "per_minute": [0] * 60, "hours": [0] * 24,
+        # Today's hours by the clock: 02 holds both passes' strikes, one of
+        # them the second's.
+        "per_minute": [0] * 60, "hours": [0, 0, 3] + [0] * 21,
         "leaving": {"last_minute": [], "last_10_minutes": [], "last_hour": []},
-        "second_pass": [{"from": "2026-10-25T02:00:00+01:00", "to": "2026-10-25T03:00:00+01:00", "note": note}],
+        "second_pass": [{"from": "2026-10-25T02:00:00+01:00", "to": "2026-10-25T03:00:00+01:00", "note": note,
+                         "strikes": 1}],
     }
     storms = {"storms": [{"start": "2026-10-25T02:50:00+02:00", "end": "2026-10-25T02:05:00+01:00",
                           "strikes": 2, "strongest": 90}]}
@@ -368,6 +371,12 @@ def check_repeated_hour(browser, url, out_dir):
         shown_within(5, "Array.from(document.querySelectorAll('#recent td:first-child')).map(c => c.textContent)",
                      ["02:05:00*", "02:50:00", "02:10:00"])
         shown_within(5, "(document.getElementById('second_pass') || {}).textContent", note)
+        # The last 24 hours are 24 true hours: the passes a bar each, and
+        # the chart beginning an hour later (bar i at x = 20 i + 2).
+        hour_bars = ("[document.getElementById('hours_from').textContent].concat(Array.from("
+                     "document.querySelectorAll('#hours rect')).map(r => Math.round(r.getAttribute('x') / 20) + "
+                     "':' + r.textContent))")
+        shown_within(5, hour_bars, ["04:00", "22:2", "23:1"])
         path = os.path.join(out_dir, "stormstat-live-autumn-1280.png")
         screenshot(browser, 1280, path)
         print("screenshot", path)
@@ -379,6 +388,7 @@ def check_repeated_hour(browser, url, out_dir):
         storms["storms"][0]["end"] = "2026-10-25T03:40:00+01:00"
         snapshot["now"] = later
         shown_within(10, text_of("last_strike"), "2026-10-25 03:40:00")
+        shown_within(5, hour_bars, ["06:00", "20:2", "21:1"])
         shown_within(5, "document.getElementById('second_pass').hidden && "
                         "document.getElementById('recent').textContent.indexOf('*') < 0", True)
     finally:

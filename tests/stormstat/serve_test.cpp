@@ -366,7 +366,8 @@ std::vector<std::string> BodyRows(const std::string& html) {
 // The pages' clock times carry no offset: one of the second pass of the
 // hour the autumn change repeats is marked as the reports mark it, the note
 // under the table, and /api/now gives the live page the second pass to
-// mark its own by. Away from the change every answer is as it was.
+// mark its own by, with today's strikes in it for its hours. Away from the
+// change every answer is as it was.
 TEST_F(ServeTest, TheRepeatedHoursSecondPassIsMarkedOnThePages) {
   Turn(now);
   EXPECT_FALSE(Now().contains("second_pass"));
@@ -382,9 +383,11 @@ TEST_F(ServeTest, TheRepeatedHoursSecondPassIsMarkedOnThePages) {
   const std::string note = "* 02:00-03:00 of 2000-10-29 the second time, after summer time ended (+01:00)";
   const json state = Now();
   EXPECT_EQ(state["last_strike"], "2000-10-29T02:05:00+01:00");
+  // Today's hours by the clock, and how many of them in the second pass.
+  EXPECT_EQ(state["hours"][2], 2);
   EXPECT_EQ(state["second_pass"],
             json::parse(R"([{"from": "2000-10-29T02:00:00+01:00", "to": "2000-10-29T03:00:00+01:00", "note": ")" + note +
-                        "\"}]"));
+                        R"(", "strikes": 1}])"));
 
   const std::string days = Get("/days").body;
   const std::vector<std::string> rows = BodyRows(days);

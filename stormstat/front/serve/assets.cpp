@@ -230,16 +230,28 @@ const char* const kLiveScript = R"js("use strict";
     });
   }
 
-  // The 24 hours up to this one: the end of yesterday, then today.
+  // The 24 hours up to this one: the end of yesterday, then today. Today's
+  // hours are the clock's: once the autumn's repeated hour has come round
+  // again, its second pass is a bar of its own, and the 24 hours begin an
+  // hour later.
   function drawDay() {
     var hour = +now.time.substring(11, 13);
     var before = yesterday || [];
     var counts = [];
     for (var h = hour + 1; h < 24; ++h) counts.push(before[h] || 0);
     for (h = 0; h <= hour; ++h) counts.push(now.hours[h]);
+    var first = hour + 1;
+    (now.second_pass || []).forEach(function (pass) {
+      if (typeof pass.strikes !== "number") return;
+      var repeated = counts.length - 1 - (hour - +pass.from.substring(11, 13));
+      counts[repeated] -= pass.strikes;
+      counts.splice(repeated + 1, 0, pass.strikes);
+      counts.shift();
+      ++first;
+    });
     bars($("hours"), "hours_top", counts, 480, 120);
-    setText("hours_from", two((hour + 1) % 24) + ":00");
-    setText("hours_mid", two((hour + 13) % 24) + ":00");
+    setText("hours_from", two(first % 24) + ":00");
+    setText("hours_mid", two((first + 12) % 24) + ":00");
   }
 
   function fetchJson(url, done) {

@@ -34,7 +34,8 @@ void LiveFeed::DayOpened(const Date& day) {
 }
 
 void LiveFeed::TodayEvent(const LiveEvent& event) {
-  today_.Add(event.millis, event.strength);
+  // On its true time: the autumn's repeated hour in its two passes.
+  today_.Add(EventLine{openedDay_, event.millis, event.strength}, event.at);
   changed_ = true;
   if (replaying_) return;
   strikes_.push_back({nextSeq_++, event.at, event.strength});
@@ -113,6 +114,11 @@ NowState LiveFeed::Now(TrueMillis now) const {
     for (const TrueMillis at : window.TimesBetween(since, since + kExpiryHorizon)) state.leaving[i].push_back(now - at);
   }
   state.hours = today_.HourCounts();
+  if (today_.AnySecondPass()) {
+    for (const HourRow& row : today_.HourRows()) {
+      if (row.secondPass) state.secondPassStrikes += row.events;
+    }
+  }
   const auto& recent = window.Recent();
   for (auto event = recent.rbegin(); event != recent.rend(); ++event) {
     state.recent.push_back({0, event->at, event->strength});

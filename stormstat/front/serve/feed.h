@@ -46,7 +46,9 @@ struct NowState {
   bool loggerSilent = false;
   std::vector<Strike> recent;  // newest first, without numbers
   std::array<uint64_t, kRateMinutes> perMinute{};
-  std::array<uint64_t, 24> hours{};
+  std::array<uint64_t, 24> hours{};  // by the clock: a repeated hour's passes in one
+  // Of those, today's in the second pass of the autumn's repeated hour.
+  uint64_t secondPassStrikes = 0;
   // Per window (last minute, 10 minutes, hour): the ages at `now` (ms) of
   // the strikes that leave it within kExpiryHorizon, oldest first.
   std::array<std::vector<TrueMillis>, 3> leaving;

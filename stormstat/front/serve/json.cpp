@@ -31,7 +31,7 @@ constexpr int32_t kDaysThePageShows = 8;
 // The second passes of the autumn's repeated hour over those days, for the
 // page to mark the times in them as the reports do: the page's clock
 // times carry no offset.
-json SecondPasses(TrueMillis now) {
+json SecondPasses(TrueMillis now, uint64_t todaysStrikes) {
   json passes = json::array();
   const LocalTime local = LocalOf(now);
   // The clock set back since: an offset larger then than now (the changes
@@ -44,6 +44,8 @@ json SecondPasses(TrueMillis now) {
     const Date date = DateOfDayNumber(day);
     if (!SecondPassSpan(date, from, to) || from > now) continue;
     passes.push_back({{"from", IsoWithOffset(from)}, {"to", IsoWithOffset(to)}, {"note", SecondPassNote(date)}});
+    // Today's strikes in it, for the page's hours to tell the passes apart.
+    if (day == today) passes.back()["strikes"] = todaysStrikes;
   }
   return passes;
 }
@@ -71,7 +73,7 @@ std::string NowJson(const NowState& now) {
       {"leaving", {{"last_minute", now.leaving[0]}, {"last_10_minutes", now.leaving[1]}, {"last_hour", now.leaving[2]}}},
   });
   // Only around an autumn change: every other answer stays as it was.
-  json passes = SecondPasses(now.now);
+  json passes = SecondPasses(now.now, now.secondPassStrikes);
   if (!passes.empty()) document["second_pass"] = std::move(passes);
   return document.dump();
 }
