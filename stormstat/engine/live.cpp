@@ -64,11 +64,11 @@ std::string FitLeft(const std::string& text, size_t width) {
   return "..." + text.substr(text.size() - (width - 3));
 }
 
+}  // namespace
+
 TrueMillis ModifiedAt(const struct stat& info) {
   return static_cast<TrueMillis>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
 }
-
-}  // namespace
 
 void LiveWindow::Add(const LiveEvent& event) {
   const auto later = [](const LiveEvent& a, const LiveEvent& b) { return a.at < b.at; };

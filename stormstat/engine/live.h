@@ -6,6 +6,8 @@
 // things, so a test can drive it with any time.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -60,6 +62,9 @@ class LiveWindow {
   std::deque<LiveEvent> hour_;    // in order of time
   std::deque<LiveEvent> recent_;  // the last kRecentEvents, in order of time
 };
+
+// When a file was last written, on the clock the strikes are timed by.
+TrueMillis ModifiedAt(const struct stat& info);
 
 // Follows the day files of one folder: today's as it grows, the next one
 // once the date has changed. Bad lines are kept in Messages().

@@ -187,8 +187,6 @@ std::vector<Episode> DayStats::Episodes() const {
   return episodes;
 }
 
-void Totals::Add(const DayStats& day) { Add(day.Events(), day.StrengthSum(), day.MaxStrength(), day.HourCounts()); }
-
 void Totals::Add(uint64_t dayEvents, uint64_t dayStrengthSum, int dayMaxStrength,
                  const std::array<uint64_t, 24>& dayHours) {
   ++days;

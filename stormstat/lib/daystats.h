@@ -122,7 +122,6 @@ struct Totals {
   int maxStrength = -1;
   std::array<uint64_t, 24> hours{};
 
-  void Add(const DayStats& day);
   // A day by its figures, as a table row keeps them.
   void Add(uint64_t dayEvents, uint64_t dayStrengthSum, int dayMaxStrength, const std::array<uint64_t, 24>& dayHours);
 };

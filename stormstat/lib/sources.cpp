@@ -376,10 +376,7 @@ void ReadDaysInParts(const std::vector<DayFile>& files, Diagnostics& diagnostics
     }
     if (wake) roomAhead.notify_one();
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    joined = batches.size();
-  }
+  // Every batch taken: whoever still waits for room is done.
   roomAhead.notify_all();
   for (std::thread& worker : workers) worker.join();
 }

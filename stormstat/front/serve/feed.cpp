@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "stormstat/engine/live.h"
 
 namespace stormstat::serve {
 namespace {
@@ -51,7 +52,7 @@ bool LiveFeed::LookAtLogger(TrueMillis now) {
   bool silent = logger_.state == LoggerState::Down;
   struct stat info {};
   if (silent && stat(engine_.Follower().Path().c_str(), &info) == 0) {
-    const TrueMillis grown = TrueMillis{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    const TrueMillis grown = ModifiedAt(info);
     // A line after the end record: someone writes, whatever the log says.
     silent = grown <= logger_.since + 1000;
   }
